@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+// The main window of a run and everything the run asks of the toolkit through
+// it. The run talks only to this interface; the Qt port shows real windows,
+// the scripted port replays answers in tests.
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+
+  // The window's size as the run gives it to the window's geometry.
+  int maxw = 0;
+  int maxh = 0;
+
+  virtual void set_title(const std::string& title) = 0;
+  // Geometry text in the form "800x600+0+0".
+  virtual void set_geometry(const std::string& geometry) = 0;
+  // Draws the window now, without waiting for an event loop.
+  virtual void draw_now() = 0;
+  virtual void hide() = 0;
+  virtual void show() = 0;
+
+  // The directory chooser, owned by this window, opening in basedir with prompt
+  // as its title. Only existing folders can be chosen unless allownew is set.
+  // Returns the chosen folder as the chooser gives it, or nothing on cancel.
+  virtual std::optional<std::string> askdir(const std::string& basedir, const std::string& prompt,
+                                            bool allownew) = 0;
+
+  // A question with one button per label, in this order. Returns the label of
+  // the button pressed, or nothing when the dialog was closed.
+  virtual std::optional<std::string> ask(const std::string& message,
+                                         const std::vector<std::string>& buttons) = 0;
+
+  // The platform's standard message boxes; they return once dismissed.
+  virtual void show_info(const std::string& title, const std::string& text) = 0;
+  virtual void show_error(const std::string& title, const std::string& text) = 0;
+};
+
+// Makes the main window; the program has exactly one per run.
+class Toolkit {
+ public:
+  virtual ~Toolkit() = default;
+  virtual std::unique_ptr<MainWindow> make_main_window() = 0;
+};
+
+}  // namespace ui
