@@ -24,7 +24,7 @@ std::span<const std::uint8_t> HeaderReader::prefix() const {
 }
 
 std::expected<std::span<const std::uint8_t>, Error> HeaderReader::bytes(std::uint64_t offset,
-                                                                       std::size_t n) {
+                                                                        std::size_t n) {
   if (n > window_.size()) return std::unexpected(Error::malformed);
   if (offset >= window_offset_ && offset - window_offset_ <= window_length_ &&
       window_length_ - (offset - window_offset_) >= n) {

@@ -44,7 +44,8 @@ bool copy_contents(int from, int to, std::uint64_t size) {
   bool use_copy_range = true;
   bool use_sendfile = true;
   while (done < size) {
-    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30));
+    const std::size_t chunk =
+        static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30));
     ssize_t n = -1;
     if (use_copy_range) {
       n = ::copy_file_range(from, nullptr, to, nullptr, chunk, 0);
@@ -61,7 +62,8 @@ bool copy_contents(int from, int to, std::uint64_t size) {
     } else {
       char buffer[1 << 16];
       n = ::read(from, buffer, sizeof buffer);
-      if (n > 0 && !write_all(to, std::string_view(buffer, static_cast<std::size_t>(n)))) return false;
+      if (n > 0 && !write_all(to, std::string_view(buffer, static_cast<std::size_t>(n))))
+        return false;
     }
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -94,9 +96,7 @@ std::optional<std::vector<std::string>> list_folder(std::string_view folder) {
   return opened->entries();
 }
 
-bool create_folder(std::string_view path) {
-  return ::mkdir(native_path(path).c_str(), 0777) == 0;
-}
+bool create_folder(std::string_view path) { return ::mkdir(native_path(path).c_str(), 0777) == 0; }
 
 CreateResult create_folders(std::string_view path) {
   std::error_code error;
@@ -177,8 +177,8 @@ ReadFile::~ReadFile() {
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done,
-                              static_cast<off_t>(offset + done));
+    const ssize_t n =
+        ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end, or a folder or a broken file: what was read stands
     done += static_cast<std::size_t>(n);

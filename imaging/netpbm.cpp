@@ -1,0 +1,84 @@
+// The raw (binary) Netpbm formats: PBM "P4", PGM "P5" and PPM "P6". One reader
+// serves all three, as they share the text header: the magic, then width and
+// height (and, for P5 and P6, the largest sample value) as decimal numbers
+// separated by whitespace, where "#" starts a comment that runs to the end of
+// the line. Layout: the Netpbm manual pages pbm(5), pgm(5) and ppm(5).
+#include "imaging/netpbm.hpp"
+
+#include <cstdint>
+
+namespace imaging {
+namespace {
+
+// A header is a few dozen bytes; a longer one is comments without end.
+constexpr std::uint64_t kLongestHeader = 1 << 20;
+constexpr std::uint32_t kLargestDimension = 0x7FFFFFFF;
+
+bool accept(std::span<const std::uint8_t> prefix) {
+  return prefix.size() >= 2 && prefix[0] == 'P' && prefix[1] >= '4' && prefix[1] <= '6';
+}
+
+bool is_blank(std::uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+
+// Reads one decimal number at offset after any blanks and comments, and leaves
+// offset on the byte that ends it, which must be a blank or a comment.
+std::expected<std::uint32_t, Error> read_number(HeaderReader& reader, std::uint64_t& offset) {
+  for (;;) {
+    if (offset > kLongestHeader) return std::unexpected(Error::malformed);
+    const auto c = reader.u8(offset);
+    if (!c) return std::unexpected(c.error());
+    if (is_blank(*c)) {
+      ++offset;
+    } else if (*c == '#') {
+      for (;;) {
+        ++offset;
+        if (offset > kLongestHeader) return std::unexpected(Error::malformed);
+        const auto d = reader.u8(offset);
+        if (!d) return std::unexpected(d.error());
+        if (*d == '\n' || *d == '\r') break;
+      }
+    } else if (is_digit(*c)) {
+      break;
+    } else {
+      return std::unexpected(Error::malformed);
+    }
+  }
+  std::uint32_t value = 0;
+  for (;;) {
+    const auto c = reader.u8(offset);
+    if (!c) return std::unexpected(c.error());
+    if (!is_digit(*c)) {
+      if (!is_blank(*c) && *c != '#') return std::unexpected(Error::malformed);
+      return value;
+    }
+    const std::uint32_t digit = *c - '0';
+    if (value > (kLargestDimension - digit) / 10) return std::unexpected(Error::too_large);
+    value = value * 10 + digit;
+    ++offset;
+  }
+}
+
+std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
+  std::uint64_t offset = 2;
+  const auto after_magic = reader.u8(offset);
+  if (!after_magic) return std::unexpected(after_magic.error());
+  if (!is_blank(*after_magic) && *after_magic != '#') return std::unexpected(Error::malformed);
+  const auto width = read_number(reader, offset);
+  if (!width) return std::unexpected(width.error());
+  const auto height = read_number(reader, offset);
+  if (!height) return std::unexpected(height.error());
+  return ImageHeader{*width, *height};
+}
+
+}  // namespace
+
+const FormatDriver& netpbm_driver() {
+  static constexpr FormatDriver driver{"PPM", accept, read_header};
+  return driver;
+}
+
+}  // namespace imaging

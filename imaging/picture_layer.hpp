@@ -1,0 +1,13 @@
+#pragma once
+
+#include "imaging/registry.hpp"
+
+namespace imaging {
+
+// The image layer as the picture survey uses it: exactly the five formats whose
+// headers it reads (BMP, GIF, JPEG, raw PBM/PGM/PPM, PNG). Their identification
+// tests exclude one another, so the order of the table does not decide
+// anything.
+const Registry& picture_layer();
+
+}  // namespace imaging

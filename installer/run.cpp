@@ -1,0 +1,69 @@
+#include "installer/run.hpp"
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "installer/survey.hpp"
+#include "installer/texts.hpp"
+#include "platform/fs.hpp"
+
+namespace installer {
+namespace {
+
+std::string geometry_text(int width, int height) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%dx%d+0+0", width, height);
+  return text;
+}
+
+// Returns false when the user chose to stop. Only an explicit "No" stops: a
+// closed question goes on as "Yes" does.
+bool check_game(ui::MainWindow& root) {
+  if (!platform::exists(kGameDefinitionFile)) {
+    return root.ask(kGameMissingQuestion, {"Yes", "No"}) != "No";
+  }
+  return true;
+}
+
+}  // namespace
+
+void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
+  std::vector<std::string> allowed_extensions{".bmp", ".jpg", ".jpeg"};
+  root.set_geometry(geometry_text(root.maxw, root.maxh));
+  root.draw_now();
+
+  if (!check_game(root)) return;
+
+  std::string basedir = basedir_argument.value_or("");
+  if (basedir.empty()) basedir = kDefaultBaseFolder;
+
+  for (;;) {
+    root.hide();
+    if (!basedir.ends_with('\\')) basedir += '\\';
+    const auto source = root.askdir(basedir, kSourcePrompt, false);
+    if (!source || source->empty()) return;
+    root.show();
+
+    const SurveyResult found = survey(*source, allowed_extensions);
+    if (found.goodfiles.empty()) {
+      root.ask(kNoGoodFiles, {"OK"});
+      continue;
+    }
+    if (root.ask(survey_report(found), {"OK", "Cancel"}) == "Cancel") continue;
+    return;
+  }
+}
+
+void mainer(ui::Toolkit& toolkit, std::span<const std::string> arguments) {
+  auto root = toolkit.make_main_window();
+  root->set_title(kProgramTitle);
+  root->maxw = kMainWidth;
+  root->maxh = kMainHeight;
+  std::optional<std::string> basedir;
+  if (!arguments.empty()) basedir = arguments.front();
+  main(*root, std::move(basedir));
+  root.reset();
+}
+
+}  // namespace installer

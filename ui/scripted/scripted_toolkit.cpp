@@ -1,0 +1,58 @@
+#include "ui/scripted/scripted_toolkit.hpp"
+
+#include <utility>
+
+namespace ui {
+
+class ScriptedMainWindow final : public MainWindow {
+ public:
+  explicit ScriptedMainWindow(ScriptedToolkit& toolkit) : toolkit_(toolkit) { log("create"); }
+  ~ScriptedMainWindow() override { log("destroy"); }
+
+  void set_title(const std::string& title) override { log("title " + title); }
+  void set_geometry(const std::string& geometry) override { log("geometry " + geometry); }
+  void draw_now() override { log("draw"); }
+  void hide() override { log("hide"); }
+  void show() override { log("show"); }
+
+  std::optional<std::string> askdir(const std::string& basedir, const std::string& prompt,
+                                    bool allownew) override {
+    log("askdir " + basedir + " | " + prompt + " | " + (allownew ? "new allowed" : "existing"));
+    return toolkit_.next_answer();
+  }
+
+  std::optional<std::string> ask(const std::string& message,
+                                 const std::vector<std::string>& buttons) override {
+    std::string line = "ask " + message + " |";
+    for (std::size_t i = 0; i < buttons.size(); ++i) line += (i == 0 ? " " : ", ") + buttons[i];
+    log(line);
+    return toolkit_.next_answer();
+  }
+
+  void show_info(const std::string& title, const std::string& text) override {
+    log("info " + title + " | " + text);
+  }
+  void show_error(const std::string& title, const std::string& text) override {
+    log("error " + title + " | " + text);
+  }
+
+ private:
+  void log(std::string line) { toolkit_.calls_.push_back(std::move(line)); }
+  ScriptedToolkit& toolkit_;
+};
+
+ScriptedToolkit::ScriptedToolkit(std::vector<Answer> answers) : answers_(std::move(answers)) {}
+
+std::unique_ptr<MainWindow> ScriptedToolkit::make_main_window() {
+  return std::make_unique<ScriptedMainWindow>(*this);
+}
+
+ScriptedToolkit::Answer ScriptedToolkit::next_answer() {
+  if (next_ >= answers_.size()) {
+    calls_.push_back("unscripted");
+    return std::nullopt;
+  }
+  return answers_[next_++];
+}
+
+}  // namespace ui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/port.hpp"
+
+namespace ui {
+
+// A toolkit for tests: it shows nothing, replays the answers of a script in
+// order (one per chooser or question) and records every call in one log, so a
+// test states a run as the answers given and the calls expected.
+class ScriptedToolkit final : public Toolkit {
+ public:
+  // An answer is the folder a chooser returns or the label a question returns;
+  // nothing means cancelled or closed.
+  using Answer = std::optional<std::string>;
+
+  explicit ScriptedToolkit(std::vector<Answer> answers);
+
+  std::unique_ptr<MainWindow> make_main_window() override;
+
+  // Each call as one line, such as
+  //   askdir C:\ | Please select which set of pictures to install | existing
+  //   ask Found 2 useful files totalling about 0.0 MB | OK, Cancel
+  // A chooser or question asked after the script ran out is logged as
+  // "unscripted" and answered with nothing.
+  const std::vector<std::string>& calls() const { return calls_; }
+  std::size_t answers_left() const { return answers_.size() - next_; }
+
+ private:
+  friend class ScriptedMainWindow;
+  Answer next_answer();
+
+  std::vector<Answer> answers_;
+  std::size_t next_ = 0;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace ui
