@@ -4,9 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "installer/destination.hpp"
+#include "installer/game_update.hpp"
 #include "installer/survey.hpp"
 #include "installer/texts.hpp"
-#include "platform/fs.hpp"
 
 namespace installer {
 namespace {
@@ -17,15 +18,6 @@ std::string geometry_text(int width, int height) {
   return text;
 }
 
-// Returns false when the user chose to stop. Only an explicit "No" stops: a
-// closed question goes on as "Yes" does.
-bool check_game(ui::MainWindow& root) {
-  if (!platform::exists(kGameDefinitionFile)) {
-    return root.ask(kGameMissingQuestion, {"Yes", "No"}) != "No";
-  }
-  return true;
-}
-
 }  // namespace
 
 void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
@@ -33,7 +25,7 @@ void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
 
-  if (!check_game(root)) return;
+  if (!check_game(root, allowed_extensions)) return;
 
   std::string basedir = basedir_argument.value_or("");
   if (basedir.empty()) basedir = kDefaultBaseFolder;
@@ -45,12 +37,22 @@ void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
     if (!source || source->empty()) return;
     root.show();
 
-    const SurveyResult found = survey(*source, allowed_extensions);
+    SurveyResult found;
+    {
+      const auto busy = root.busy_box(kBusyExamining);
+      found = survey(*source, allowed_extensions);
+    }
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;
     }
     if (root.ask(survey_report(found), {"OK", "Cancel"}) == "Cancel") continue;
+
+    const auto destination = choose_destination(root);
+    if (!destination) return;
+    if (!create_destination(root, *destination)) continue;
+    if (!copy_pictures(root, found.goodfiles, *destination)) return;
+    update_gamedef(root, *destination);
     return;
   }
 }

@@ -2,131 +2,393 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "installer/testing/disk.hpp"
+#include "game/testing/version_record.hpp"
+#include "installer/testing/pictures.hpp"
+#include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
 
 namespace installer {
 namespace {
 
+using platform::testing::TempDrive;
 using testing::gif_picture;
-using testing::TempDrive;
+using testing::png_picture;
 using Answer = ui::ScriptedToolkit::Answer;
+using Calls = std::vector<std::string>;
 
-const std::string kSource = "Please select which set of pictures to install";
-const std::string kAskSourceInRoot = "askdir C:\\ | " + kSource + " | existing";
+const std::string kSourcePrompt = "Please select which set of pictures to install";
+const std::string kAskSource = "askdir C:\\ | " + kSourcePrompt + " | existing";
+const std::string kBusy = "busy Busy examining picture folder...";
+const std::string kBusyGone = "busy closed";
 const std::string kReportOfPics = "ask Found 2 useful files totalling about 0.0 MB | OK, Cancel";
-const std::string kReportOfOther = "ask Found 1 useful files totalling about 0.1 MB | OK, Cancel";
+const std::string kReportOfOne = "ask Found 1 useful files totalling about 0.1 MB | OK, Cancel";
 const std::string kNoGoodFiles = "ask NO GOOD FILES FOUND! | OK";
 const std::string kGameMissing =
     "ask Lumetra not installed on this computer!\n Continue? | Yes, No";
-const std::vector<std::string> kOpening{"create", "title Vantrel for Lumetra 0.4",
-                                        "geometry 800x600+0+0", "draw"};
+const std::string kAskDestination =
+    "askdir c:\\ExtraImages | Please select/create folder for pictures to be stored on your hard "
+    "drive | new allowed";
+const std::string kHasFiles =
+    "ask Folder already has files!\nIs it ok to store the pictures there? | OK, Cancel";
+const std::string kCreateFailed =
+    "error Creating destination folder | Unable to create destination folder- try again";
+const std::string kCompleted =
+    "ask Installation process completed.\nYou must still run the Title Registry Builder,\n(Fetch "
+    "Title Registry on 2-computer systems)\nand Adjust Titles before you can select the new folder "
+    "for Lumetra use | OK";
+const std::string kListed =
+    "info Vantrel | Folder already existed but pictures copied there anyway";
+const std::string kMissing = "error Vantrel | Lumetra.gamedef not found so no update to it";
+const std::string kUpdateFailed =
+    "error Vantrel | Lumetra.gamedef could not be updated, so the new folder is not listed in "
+    "it.\nThe pictures are copied; the file is as it was.";
+
+const std::string kGamedef =
+    "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats',]\r\nsound=on\r\n";
+const std::string kPicA = gif_picture(640, 480);
+const std::string kPicB = gif_picture(320, 200) + std::string(100, 'b');
+const std::string kOne = gif_picture(10, 10) + std::string(60'000, '\0');
+
+// The calls of one pass from the source chooser to the report.
+Calls survey_pass(const std::string& report, const std::string& ask_source = kAskSource) {
+  return {"hide", ask_source, "show", kBusy, kBusyGone, report};
+}
+Calls destination_pass() { return {"hide", kAskDestination, "show"}; }
+Calls join(std::initializer_list<Calls> parts) {
+  Calls all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::string gamedef_with(const std::string& item) {
+  return "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats'," + item + ",]\r\nsound=on\r\n";
+}
+
+using Disk = std::map<std::string, std::string>;
+constexpr const char* kFolder = "<folder>";
 
 struct Scenario {
   const char* name;
-  bool game_installed;
   std::vector<std::string> arguments;
   std::vector<Answer> answers;
   // The calls after the opening ones (window made, titled, placed, drawn).
-  std::vector<std::string> calls;
+  Calls calls;
+  // What the run adds to or changes on drive C:.
+  Disk changes = {};
+  // Changes the standard disk before the run; false when this machine cannot.
+  bool (*prepare)(const TempDrive&) = nullptr;
 };
 
+const Disk kNewDogs{{"ExtraImages", kFolder},
+                    {"ExtraImages/Dogs", kFolder},
+                    {"ExtraImages/Dogs/a.jpg", kPicA},
+                    {"ExtraImages/Dogs/b.bmp", kPicB},
+                    {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}};
+
 const Scenario kScenarios[] = {
+    // The start: arguments, the game question, the source loop.
     {"NoArgumentStartsInDriveC",
-     true,
      {},
-     {"C:/Pics", "OK"},
-     {"hide", kAskSourceInRoot, "show", kReportOfPics, "destroy"}},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics), destination_pass(), {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
     {"EmptyArgumentIsLikeNone",
-     true,
      {""},
-     {"C:/Pics", "OK"},
-     {"hide", kAskSourceInRoot, "show", kReportOfPics, "destroy"}},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics), destination_pass(), {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
     {"ArgumentGetsATrailingBackslash",
-     true,
      {"C:\\Pics"},
-     {"C:/Pics", "OK"},
-     {"hide", "askdir C:\\Pics\\ | " + kSource + " | existing", "show", kReportOfPics, "destroy"}},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics, "askdir C:\\Pics\\ | " + kSourcePrompt + " | existing"),
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
     {"ArgumentWithBackslashIsKept",
-     true,
      {"C:\\Pics\\", "D:\\ignored"},
-     {"C:/Pics", "OK"},
-     {"hide", "askdir C:\\Pics\\ | " + kSource + " | existing", "show", kReportOfPics, "destroy"}},
-    {"GameMissingAndNoEndsAtOnce", false, {}, {"No"}, {kGameMissing, "destroy"}},
-    {"GameMissingAndYesGoesOn",
-     false,
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics, "askdir C:\\Pics\\ | " + kSourcePrompt + " | existing"),
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
+    {"GameMissingAndNoEndsAtOnce",
      {},
-     {"Yes", "C:/Pics", "OK"},
-     {kGameMissing, "hide", kAskSourceInRoot, "show", kReportOfPics, "destroy"}},
-    {"GameMissingQuestionClosedCountsAsYes",
-     false,
+     {"No"},
+     {kGameMissing, "destroy"},
      {},
-     {std::nullopt, "C:/Pics", "OK"},
-     {kGameMissing, "hide", kAskSourceInRoot, "show", kReportOfPics, "destroy"}},
-    {"SourceCancelledEndsWithTheWindowHidden",
-     true,
+     [](const TempDrive& d) {
+       return std::filesystem::remove(d.native("velcon/games/Lumetra.gamedef"));
+     }},
+    {"GameMissingQuestionClosedGoesOnWithoutPng",
      {},
-     {std::nullopt},
-     {"hide", kAskSourceInRoot, "destroy"}},
-    {"SourceGivenAsEmptyTextIsCancelled", true, {}, {""}, {"hide", kAskSourceInRoot, "destroy"}},
+     {std::nullopt, "C:/Pics", "OK", "C:/ExtraImages/Dogs"},
+     join({{kGameMissing}, survey_pass(kReportOfPics), destination_pass(), {kMissing, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/gamedll.dll", game::testing::version_record(3, 2, 2, 12));
+       return std::filesystem::remove(d.native("velcon/games/Lumetra.gamedef"));
+     }},
+    {"SourceCancelledEndsWithTheWindowHidden", {}, {std::nullopt}, {"hide", kAskSource, "destroy"}},
+    {"SourceGivenAsEmptyTextIsCancelled", {}, {""}, {"hide", kAskSource, "destroy"}},
     {"CancelOnReportThenAnotherFolderStartsEmpty",
-     true,
      {},
-     {"C:/Pics", "Cancel", "C:/Other", "OK"},
-     {"hide", kAskSourceInRoot, "show", kReportOfPics, "hide", kAskSourceInRoot, "show",
-      kReportOfOther, "destroy"}},
+     {"C:/Pics", "Cancel", "C:/One", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics), survey_pass(kReportOfOne), destination_pass(), {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
     {"CancelOnReportThenChooserCancelled",
-     true,
      {},
      {"C:/Pics", "Cancel", std::nullopt},
-     {"hide", kAskSourceInRoot, "show", kReportOfPics, "hide", kAskSourceInRoot, "destroy"}},
-    {"ReportClosedGoesOnLikeOk",
-     true,
-     {},
-     {"C:/Pics", std::nullopt},
-     {"hide", kAskSourceInRoot, "show", kReportOfPics, "destroy"}},
+     join({survey_pass(kReportOfPics), {"hide", kAskSource, "destroy"}})},
     {"NoGoodFilesReturnsToTheBaseFolder",
-     true,
      {"C:\\Start"},
-     {"C:/Junk", "OK", "C:/Pics", "OK"},
-     {"hide", "askdir C:\\Start\\ | " + kSource + " | existing", "show", kNoGoodFiles, "hide",
-      "askdir C:\\Start\\ | " + kSource + " | existing", "show", kReportOfPics, "destroy"}},
+     {"C:/Junk", "OK", std::nullopt},
+     join({survey_pass(kNoGoodFiles, "askdir C:\\Start\\ | " + kSourcePrompt + " | existing"),
+           {"hide", "askdir C:\\Start\\ | " + kSourcePrompt + " | existing", "destroy"}})},
     {"NoGoodFilesClosedAlsoReturns",
-     true,
      {},
      {"C:/Missing", std::nullopt, std::nullopt},
-     {"hide", kAskSourceInRoot, "show", kNoGoodFiles, "hide", kAskSourceInRoot, "destroy"}},
+     join({survey_pass(kNoGoodFiles), {"hide", kAskSource, "destroy"}})},
+
+    // The whole run, and the PNG gate.
+    {"WholeRunIntoANewFolder",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     kNewDogs},
+    {"ReportClosedGoesOnLikeOk",
+     {},
+     {"C:/Pics", std::nullopt, "C:/ExtraImages/Dogs", std::nullopt},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     kNewDogs},
+    {"PngAllowedFromRelease3_2_2_12",
+     {},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass("ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"),
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
+       return true;
+     }},
+    {"PngRefusedBeforeRelease3_2_2_12",
+     {},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics), destination_pass(), {"destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 11));
+       return true;
+     }},
+
+    // The destination.
+    {"DestinationCancelledCopiesNothing",
+     {},
+     {"C:/Pics", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics), destination_pass(), {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
+    {"ExistingEmptyFolderWithoutQuestion",
+     {},
+     {"C:/One", "OK", "C:/Empty", "OK"},
+     join({survey_pass(kReportOfOne), destination_pass(), {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"Empty/one.jpeg", kOne},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/Empty'")}},
+     [](const TempDrive& d) {
+       d.make_folder("Empty");
+       return true;
+     }},
+    {"FolderWithFilesRefusedThenAccepted",
+     {},
+     {"C:/Pics", "OK", "C:/Full", "Cancel", "C:/Full", std::nullopt, "C:/Full", "OK", "OK"},
+     join({survey_pass(kReportOfPics),
+           destination_pass(),
+           {kHasFiles},
+           destination_pass(),
+           {kHasFiles},
+           destination_pass(),
+           {kHasFiles, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"Full/a.jpg", kPicA},
+      {"Full/b.bmp", kPicB},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/Full'")}},
+     [](const TempDrive& d) {
+       d.write("Full/a.jpg", "an older picture of the same name");
+       return true;
+     }},
+    {"NewFolderTwoLevelsDown",
+     {},
+     {"C:/Pics", "OK", "C:\\Fresh\\Two", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"Fresh", kFolder},
+      {"Fresh/Two", kFolder},
+      {"Fresh/Two/a.jpg", kPicA},
+      {"Fresh/Two/b.bmp", kPicB},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:\\\\Fresh\\\\Two'")}}},
+    {"DestinationThatIsAFileGoesBackToTheSource",
+     {},
+     {"C:/Pics", "OK", "C:/AFile", "C:/One", "OK", std::nullopt},
+     join({survey_pass(kReportOfPics),
+           destination_pass(),
+           {kCreateFailed},
+           survey_pass(kReportOfOne),
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive& d) {
+       d.write("AFile", "not a folder");
+       return true;
+     }},
+    {"ChosenFolderBelowAFileCannotBeMade",
+     {},
+     {"C:/Pics", "OK", "C:/AFile/below", std::nullopt},
+     join({survey_pass(kReportOfPics),
+           destination_pass(),
+           {kCreateFailed, "hide", kAskSource, "destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive& d) {
+       d.write("AFile", "not a folder");
+       return true;
+     }},
+    {"SourceFolderAsDestinationLeavesPicturesAlone",
+     {},
+     {"C:/Pics", "OK", "C:/Pics", "OK", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kHasFiles, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder}, {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/Pics'")}}},
+
+    // The closing outcomes.
+    {"FolderListedAlready",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Cats"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kListed, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Cats", kFolder},
+      {"ExtraImages/Cats/a.jpg", kPicA},
+      {"ExtraImages/Cats/b.bmp", kPicB}}},
+    {"NoListLine",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kMissing, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/Lumetra.gamedef", "name=Lumetra\nImageDirList=['C:/x',]\n");
+       return true;
+     }},
+
+    // Failures that must not be reported as success.
+    {"FailedCopyNamesThePictureAndLeavesTheGameAlone",
+     {},
+     {"C:/One", "OK", "C:/Locked"},
+     join(
+         {survey_pass(kReportOfOne),
+          destination_pass(),
+          {"error Copying pictures | Unable to copy C:/One/one.jpeg\nThe pictures copied before it "
+           "stay in the destination folder; Lumetra.gamedef was not changed.",
+           "destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive& d) {
+       d.make_folder("Locked");
+       return d.make_unwritable("Locked");
+     }},
+    {"GameFileThatCannotBeRewrittenIsLeftWhole",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kUpdateFailed, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB}},
+     [](const TempDrive& d) { return d.make_unwritable("velcon/games"); }},
 };
+
+// The paths where two disks differ, so that a failure names them rather than
+// printing every picture's bytes.
+std::string differences(const Disk& expected, const Disk& actual) {
+  std::string text;
+  for (const auto& [path, content] : expected) {
+    const auto it = actual.find(path);
+    if (it == actual.end()) {
+      text += "missing: " + path + "\n";
+    } else if (it->second != content) {
+      text += "differs: " + path +
+              (content.size() < 200 ? " (expected " + content + ", got " + it->second + ")" : "") +
+              "\n";
+    }
+  }
+  for (const auto& [path, content] : actual) {
+    if (expected.count(path) == 0) text += "unexpected: " + path + "\n";
+  }
+  return text;
+}
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+void lay_out_standard_disk(const TempDrive& drive) {
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("Pics/a.jpg", kPicA);
+  drive.write("Pics/b.bmp", kPicB);
+  drive.write("Pics/c.gif", gif_picture(640, 480));
+  drive.write("Pics/d.png", png_picture(640, 480));
+  drive.write("One/one.jpeg", kOne);
+  drive.write("Junk/notes.jpg", "no picture here");
+  drive.make_folder("Start");
+}
 
 class RunScenario : public ::testing::TestWithParam<Scenario> {};
 
-TEST_P(RunScenario, CallsInOrderAndLeavesTheDiskAlone) {
+TEST_P(RunScenario, CallsInOrderAndTheDiskAfterwards) {
   const Scenario& scenario = GetParam();
   TempDrive drive;
-  if (scenario.game_installed) drive.write("velcon/games/Lumetra.gamedef", "imagedirlist=[]\n");
-  drive.write("Pics/a.jpg", gif_picture(640, 480));
-  drive.write("Pics/b.bmp", gif_picture(640, 480));
-  drive.write("Pics/c.gif", gif_picture(640, 480));
-  drive.write("Other/one.jpeg", gif_picture(10, 10) + std::string(60'000, '\0'));
-  drive.write("Junk/notes.jpg", "no picture here");
-  drive.make_folder("Start");
-  const auto before = drive.snapshot();
+  lay_out_standard_disk(drive);
+  if (scenario.prepare != nullptr && !scenario.prepare(drive)) {
+    GTEST_SKIP() << "this machine cannot set the scene up";
+  }
+  Disk expected = drive.snapshot();
+  for (const auto& [path, content] : scenario.changes) expected[path] = content;
 
   ui::ScriptedToolkit toolkit(scenario.answers);
   mainer(toolkit, scenario.arguments);
 
-  std::vector<std::string> expected = kOpening;
-  expected.insert(expected.end(), scenario.calls.begin(), scenario.calls.end());
-  EXPECT_EQ(toolkit.calls(), expected);
+  Calls calls = {"create", "title Vantrel for Lumetra 0.4", "geometry 800x600+0+0", "draw"};
+  calls.insert(calls.end(), scenario.calls.begin(), scenario.calls.end());
+  EXPECT_EQ(toolkit.calls(), calls);
   EXPECT_EQ(toolkit.answers_left(), 0u);
-  EXPECT_EQ(drive.snapshot(), before);
+  EXPECT_EQ(differences(expected, drive.snapshot()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Installer, RunScenario, ::testing::ValuesIn(kScenarios),
                          [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  ui::ScriptedToolkit first({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
+  mainer(first, {});
+  const std::string newer = gif_picture(800, 600) + "newer";
+  drive.write("Pics/a.jpg", newer);
+  ui::ScriptedToolkit second({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
+  mainer(second, {});
+
+  const Calls tail(second.calls().end() - 4, second.calls().end());
+  EXPECT_EQ(tail, (Calls{"show", kHasFiles, kListed, "destroy"}));
+  const Disk disk = drive.snapshot();
+  EXPECT_EQ(disk.at("ExtraImages/Dogs/a.jpg"), newer);
+  EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB);
+  EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), gamedef_with("'C:/ExtraImages/Dogs'"));
+}
 
 }  // namespace
 }  // namespace installer

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "installer/testing/disk.hpp"
+#include "installer/testing/pictures.hpp"
 #include "platform/fs.hpp"
+#include "platform/testing/temp_drive.hpp"
 
 namespace installer {
 namespace {
 
+using platform::testing::TempDrive;
 using testing::bmp_picture;
 using testing::gif_picture;
 using testing::jpeg_picture;
 using testing::png_picture;
-using testing::TempDrive;
 
 const std::vector<std::string> kWithoutPng{".bmp", ".jpg", ".jpeg"};
 const std::vector<std::string> kWithPng{".bmp", ".jpg", ".jpeg", ".png"};

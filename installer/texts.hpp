@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The fixed paths, limits and texts of a run, all compiled in.
 namespace installer {
 
@@ -14,6 +16,33 @@ inline constexpr const char* kDefaultBaseFolder = "C:\\";
 inline constexpr const char* kGameMissingQuestion =
     "Lumetra not installed on this computer!\n Continue?";
 inline constexpr const char* kSourcePrompt = "Please select which set of pictures to install";
+inline constexpr const char* kBusyExamining = "Busy examining picture folder...";
 inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
+
+inline constexpr const char* kPictureRoot = "c:/ExtraImages";
+inline constexpr const char* kPictureRootAsFolder = "c:\\ExtraImages";
+inline constexpr const char* kDestinationPrompt =
+    "Please select/create folder for pictures to be stored on your hard drive";
+inline constexpr const char* kFolderHasFiles =
+    "Folder already has files!\nIs it ok to store the pictures there?";
+inline constexpr const char* kCreateFolderTitle = "Creating destination folder";
+inline constexpr const char* kCreateFolderFailed = "Unable to create destination folder- try again";
+inline constexpr const char* kCopyTitle = "Copying pictures";
+inline const std::string kCopyFailedBefore = "Unable to copy ";
+inline const std::string kCopyFailedAfter =
+    "\nThe pictures copied before it stay in the destination folder; Lumetra.gamedef was not "
+    "changed.";
+
+inline constexpr const char* kVantrelTitle = "Vantrel";
+inline constexpr const char* kAlreadyListed =
+    "Folder already existed but pictures copied there anyway";
+inline constexpr const char* kListMissing = "Lumetra.gamedef not found so no update to it";
+inline constexpr const char* kUpdateFailed =
+    "Lumetra.gamedef could not be updated, so the new folder is not listed in it.\nThe pictures "
+    "are copied; the file is as it was.";
+inline constexpr const char* kCompleted =
+    "Installation process completed.\nYou must still run the Title Registry Builder,\n(Fetch "
+    "Title Registry on 2-computer systems)\nand Adjust Titles before you can select the new folder "
+    "for Lumetra use";
 
 }  // namespace installer

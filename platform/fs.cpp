@@ -116,6 +116,14 @@ bool copy_into_folder(std::string_view file, std::string_view folder) {
     ::close(from);
     return false;
   }
+  // Copying a picture onto itself (the destination is its own folder) would
+  // truncate it first; it is in place already.
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
+      existing.st_ino == st.st_ino) {
+    ::close(from);
+    return true;
+  }
   const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (to < 0) {
     ::close(from);
@@ -147,11 +155,37 @@ std::optional<std::string> read_file(std::string_view path) {
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {
-  const int fd = ::open(native_path(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::error_code error;
+  std::filesystem::path target = native_path(path);
+  // A link stays a link: the file it points to is the one replaced.
+  if (const auto real = std::filesystem::canonical(target, error); !error) target = real;
+  struct stat old {};
+  if (::stat(target.c_str(), &old) != 0) return false;
+  if (!S_ISREG(old.st_mode)) return false;
+
+  // The new content goes into a file of its own beside the old one and takes
+  // its place in one rename, so that a failure at any point leaves the old file
+  // whole and a reader never sees half of the new one.
+  std::string temp =
+      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = write_all(fd, content);
+  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
+  ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
-  return ok;
+  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself is made durable by flushing the folder.
+  if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
 }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {

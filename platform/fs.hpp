@@ -29,13 +29,14 @@ enum class CreateResult { created, already_there, failed };
 CreateResult create_folders(std::string_view path);
 
 // Copies a file into a folder under its own name, replacing a file of that
-// name.
+// name. A file copied into its own folder is left as it is.
 bool copy_into_folder(std::string_view file, std::string_view folder);
 
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> read_file(std::string_view path);
 
-// Replaces the content of a file.
+// Replaces the content of an existing file in one atomic step, keeping its
+// permissions: the old content stays whole if anything fails.
 bool rewrite_file(std::string_view path, std::string_view content);
 
 // A file opened for reading by position, closed when the object goes. The

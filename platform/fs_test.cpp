@@ -102,6 +102,31 @@ TEST_F(FsTest, ReadsAndRewritesWholeFiles) {
   EXPECT_EQ(read_file("c:/velcon"), std::nullopt);
 }
 
+TEST_F(FsTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+  write(c_drive() / "games/Lumetra.gamedef", "old");
+  fs::permissions(c_drive() / "games/Lumetra.gamedef", fs::perms(0640));
+  EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new content"));
+  EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "new content");
+  EXPECT_EQ(fs::status(c_drive() / "games/Lumetra.gamedef").permissions(), fs::perms(0640));
+  EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
+}
+
+TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {
+  write(c_drive() / "real/Lumetra.gamedef", "old");
+  fs::create_directories(c_drive() / "games");
+  fs::create_symlink(c_drive() / "real/Lumetra.gamedef", c_drive() / "games/Lumetra.gamedef");
+  EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
+  EXPECT_TRUE(fs::is_symlink(c_drive() / "games/Lumetra.gamedef"));
+  EXPECT_EQ(read_file("C:/real/Lumetra.gamedef"), "new");
+}
+
+TEST_F(FsTest, CopyOntoItselfLeavesThePictureAlone) {
+  write(c_drive() / "pics/a.jpg", "picture");
+  EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:\\pics\\"));
+  EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:/pics/../pics"));
+  EXPECT_EQ(read_file("C:/pics/a.jpg"), "picture");
+}
+
 TEST_F(FsTest, FolderOpensItsEntriesByName) {
   write(c_drive() / "pics/a.jpg", "0123456789");
   fs::create_directories(c_drive() / "pics/holiday.jpg");

@@ -7,6 +7,14 @@
 
 namespace ui {
 
+// A busy window over the main window; it lives until its owner destroys it.
+class BusyWindow {
+ public:
+  virtual ~BusyWindow() = default;
+  // The status line at the bottom (the window's lbl), empty at first.
+  virtual void set_status(const std::string& text) = 0;
+};
+
 // The main window of a run and everything the run asks of the toolkit through
 // it. The run talks only to this interface; the Qt port shows real windows,
 // the scripted port replays answers in tests.
@@ -36,6 +44,14 @@ class MainWindow {
   // the button pressed, or nothing when the dialog was closed.
   virtual std::optional<std::string> ask(const std::string& message,
                                          const std::vector<std::string>& buttons) = 0;
+
+  // A window at the main window's place and size that shows text in large
+  // letters and holds the program's input until it is destroyed; drawn before
+  // this returns.
+  virtual std::unique_ptr<BusyWindow> busy_box(const std::string& text) {
+    (void)text;
+    return nullptr;
+  }
 
   // The platform's standard message boxes; they return once dismissed.
   virtual void show_info(const std::string& title, const std::string& text) = 0;

@@ -4,6 +4,18 @@
 
 namespace ui {
 
+class ScriptedBusyWindow final : public BusyWindow {
+ public:
+  explicit ScriptedBusyWindow(ScriptedToolkit& toolkit) : toolkit_(toolkit) {}
+  ~ScriptedBusyWindow() override { toolkit_.calls_.push_back("busy closed"); }
+  void set_status(const std::string& text) override {
+    toolkit_.calls_.push_back("busy status " + text);
+  }
+
+ private:
+  ScriptedToolkit& toolkit_;
+};
+
 class ScriptedMainWindow final : public MainWindow {
  public:
   explicit ScriptedMainWindow(ScriptedToolkit& toolkit) : toolkit_(toolkit) { log("create"); }
@@ -27,6 +39,11 @@ class ScriptedMainWindow final : public MainWindow {
     for (std::size_t i = 0; i < buttons.size(); ++i) line += (i == 0 ? " " : ", ") + buttons[i];
     log(line);
     return toolkit_.next_answer();
+  }
+
+  std::unique_ptr<BusyWindow> busy_box(const std::string& text) override {
+    log("busy " + text);
+    return std::make_unique<ScriptedBusyWindow>(toolkit_);
   }
 
   void show_info(const std::string& title, const std::string& text) override {

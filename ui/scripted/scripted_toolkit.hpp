@@ -32,6 +32,7 @@ class ScriptedToolkit final : public Toolkit {
 
  private:
   friend class ScriptedMainWindow;
+  friend class ScriptedBusyWindow;
   Answer next_answer();
 
   std::vector<Answer> answers_;

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace installer::testing {
+namespace platform::testing {
 
 // A fresh Wine prefix for one test, so "C:" is an empty folder of its own;
 // the program's path text ("C:\Pics\a.jpg") names files inside it.
@@ -21,6 +21,11 @@ class TempDrive {
   void make_folder(const std::string& path) const;
   std::filesystem::path native(const std::string& path) const;
 
+  // Makes a folder refuse new files and changes, also to root (which ignores
+  // permission bits): immutable where the file system allows it. False when it
+  // cannot be done here; the test then has nothing to show.
+  bool make_unwritable(const std::string& path) const;
+
   // Every file and folder below drive C: as path → content ("<folder>" for
   // folders), to compare the whole disk before and after a run.
   std::map<std::string, std::string> snapshot() const;
@@ -29,10 +34,4 @@ class TempDrive {
   std::filesystem::path prefix_;
 };
 
-// Smallest whole headers of each format, followed by a few bytes of pixels.
-std::string gif_picture(std::uint16_t width, std::uint16_t height);
-std::string bmp_picture(std::int32_t width, std::int32_t height);
-std::string png_picture(std::uint32_t width, std::uint32_t height);
-std::string jpeg_picture(std::uint16_t width, std::uint16_t height);
-
-}  // namespace installer::testing
+}  // namespace platform::testing

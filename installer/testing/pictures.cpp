@@ -1,57 +1,6 @@
-#include "installer/testing/disk.hpp"
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
+#include "installer/testing/pictures.hpp"
 
 namespace installer::testing {
-namespace fs = std::filesystem;
-
-TempDrive::TempDrive() {
-  std::string templ = (fs::temp_directory_path() / "vantrel-drive-XXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  prefix_ = templ;
-  fs::create_directories(prefix_ / "drive_c");
-  ::setenv("WINEPREFIX", prefix_.c_str(), 1);
-}
-
-TempDrive::~TempDrive() {
-  std::error_code ignored;
-  // Tests may leave folders without write or search permission behind.
-  for (auto it = fs::recursive_directory_iterator(prefix_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(prefix_, ignored);
-}
-
-fs::path TempDrive::native(const std::string& path) const { return prefix_ / "drive_c" / path; }
-
-void TempDrive::write(const std::string& path, const std::string& content) const {
-  const fs::path target = native(path);
-  fs::create_directories(target.parent_path());
-  std::ofstream(target, std::ios::binary) << content;
-}
-
-void TempDrive::make_folder(const std::string& path) const { fs::create_directories(native(path)); }
-
-std::map<std::string, std::string> TempDrive::snapshot() const {
-  std::map<std::string, std::string> files;
-  const fs::path root = prefix_ / "drive_c";
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).generic_string();
-    if (entry.is_directory()) {
-      files[name] = "<folder>";
-    } else {
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream content;
-      content << in.rdbuf();
-      files[name] = content.str();
-    }
-  }
-  return files;
-}
 
 namespace {
 

@@ -1,0 +1,141 @@
+#include "game/gamedef.hpp"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+namespace game {
+namespace {
+
+constexpr std::string_view kListKey = "imagedirlist=";
+
+struct Line {
+  std::string_view text;
+  bool ended;  // followed by a line ending in the file
+};
+
+std::vector<Line> split_lines(std::string_view text) {
+  std::vector<Line> lines;
+  while (!text.empty()) {
+    const auto lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      lines.push_back({text, false});
+      break;
+    }
+    std::string_view line = text.substr(0, lf);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back({line, true});
+    text.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+// The list's items, cut at the commas that stand outside an item's quotes, so
+// that a folder whose name holds a comma is still found.
+std::vector<std::string_view> split_items(std::string_view body) {
+  std::vector<std::string_view> items;
+  std::size_t start = 0;
+  char quote = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (quote != 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ',') {
+      items.push_back(body.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  items.push_back(body.substr(start));
+  return items;
+}
+
+// Where the list line's body lies: between its first "[" and its last "]".
+struct ListLine {
+  std::size_t index;
+  std::size_t open;
+  std::size_t close;
+};
+
+std::optional<ListLine> find_list_line(const std::vector<Line>& lines) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i].text;
+    if (!text.starts_with(kListKey)) continue;
+    const auto open = text.find('[');
+    if (open == std::string_view::npos) continue;
+    const auto close = text.rfind(']');
+    if (close == std::string_view::npos || close < open) continue;
+    return ListLine{i, open, close};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string quoted_path(std::string_view path) {
+  const bool has_single = path.find('\'') != std::string_view::npos;
+  const bool has_double = path.find('"') != std::string_view::npos;
+  const char quote = (has_single && !has_double) ? '"' : '\'';
+  std::string out(1, quote);
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (ch == '\\' || ch == quote) {
+      out.push_back('\\');
+      out.push_back(ch);
+    } else if (ch == '\t') {
+      out += "\\t";
+    } else if (ch == '\n') {
+      out += "\\n";
+    } else if (ch == '\r') {
+      out += "\\r";
+    } else if (c < 32 || c == 127) {
+      char escaped[5];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out.push_back(ch);
+    }
+  }
+  out.push_back(quote);
+  return out;
+}
+
+ListUpdate add_folder_to_list(std::string_view file_text, std::string_view folder) {
+  const std::vector<Line> lines = split_lines(file_text);
+  const auto list = find_list_line(lines);
+  if (!list) return {ListOutcome::missing, {}};
+
+  const std::string_view line = lines[list->index].text;
+  std::string_view body = line.substr(list->open + 1, list->close - list->open - 1);
+  if (body.ends_with(',')) body.remove_suffix(1);
+  const std::string item = quoted_path(folder);
+  if (!body.empty()) {
+    for (const std::string_view listed : split_items(body)) {
+      if (listed == item) return {ListOutcome::listed, {}};
+    }
+  }
+
+  std::string new_line(line.substr(0, list->open + 1));
+  if (!body.empty()) {
+    new_line += body;
+    new_line += ',';
+  }
+  new_line += item;
+  new_line += ",]";
+  new_line += line.substr(list->close + 1);
+
+  ListUpdate update{ListOutcome::added, {}};
+  update.text.reserve(file_text.size() + new_line.size() + lines.size() + 2);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    update.text += (i == list->index) ? std::string_view(new_line) : lines[i].text;
+    if (lines[i].ended) update.text += "\r\n";
+  }
+  return update;
+}
+
+}  // namespace game

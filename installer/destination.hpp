@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "ui/port.hpp"
+
+namespace installer {
+
+// Asks where the pictures go, opening in "c:\ExtraImages" (made first when
+// missing) and allowing a folder that does not exist yet. A folder that holds
+// files is used only after an explicit "OK". Nothing when the user cancels.
+std::optional<std::string> choose_destination(ui::MainWindow& root);
+
+// Makes the destination with all its missing parents. On failure tells the
+// user and returns false, and the run goes back to the choice of the source.
+bool create_destination(ui::MainWindow& root, const std::string& destination);
+
+// Copies every picture into the destination under its own name, replacing a
+// file of that name. Stops at the first picture that cannot be copied, tells
+// the user which, and returns false; the pictures copied before it stay.
+bool copy_pictures(ui::MainWindow& root, std::span<const std::string> goodfiles,
+                   const std::string& destination);
+
+}  // namespace installer

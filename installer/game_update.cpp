@@ -1,0 +1,43 @@
+#include "installer/game_update.hpp"
+
+#include "game/gamedef.hpp"
+#include "game/version_probe.hpp"
+#include "installer/texts.hpp"
+#include "platform/fs.hpp"
+
+namespace installer {
+
+bool check_game(ui::MainWindow& root, std::vector<std::string>& allowed_extensions) {
+  if (!platform::exists(kGameDefinitionFile)) {
+    // Only an explicit "No" stops: a closed question goes on as "Yes" does.
+    return root.ask(kGameMissingQuestion, {"Yes", "No"}) != "No";
+  }
+  if (platform::exists(kGameLibrary)) {
+    const auto version = game::calcversioninfo(kGameLibrary, true);
+    if (version && game::png_allowed(*version)) allowed_extensions.push_back(".png");
+  }
+  return true;
+}
+
+void update_gamedef(ui::MainWindow& root, const std::string& destination) {
+  const auto text = platform::read_file(kGameDefinitionFile);
+  const game::ListUpdate update =
+      text ? game::add_folder_to_list(*text, destination) : game::ListUpdate{};
+  switch (update.outcome) {
+    case game::ListOutcome::listed:
+      root.show_info(kVantrelTitle, kAlreadyListed);
+      return;
+    case game::ListOutcome::missing:
+      root.show_error(kVantrelTitle, kListMissing);
+      return;
+    case game::ListOutcome::added:
+      if (!platform::rewrite_file(kGameDefinitionFile, update.text)) {
+        root.show_error(kVantrelTitle, kUpdateFailed);
+        return;
+      }
+      root.ask(kCompleted, {"OK"});
+      return;
+  }
+}
+
+}  // namespace installer

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace installer::testing {
+
+// Smallest whole headers of each format, followed by a few bytes of pixels.
+std::string gif_picture(std::uint16_t width, std::uint16_t height);
+std::string bmp_picture(std::int32_t width, std::int32_t height);
+std::string png_picture(std::uint32_t width, std::uint32_t height);
+std::string jpeg_picture(std::uint16_t width, std::uint16_t height);
+
+}  // namespace installer::testing

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, from Debian's packages, on a fresh
+# Debian 12 machine (as root). Does nothing when everything is there already.
+set -euo pipefail
+
+packages=(
+  build-essential cmake googletest libgtest-dev   # the build and the unit tests
+  qt6-base-dev libgl-dev                          # the Qt program
+  imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
+  xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
+  clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
+  gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
