@@ -166,8 +166,10 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   // The new content goes into a file of its own beside the old one and takes
   // its place in one rename, so that a failure at any point leaves the old file
   // whole and a reader never sees half of the new one.
-  std::string temp =
-      (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string temp = target.parent_path().string();
+  temp += "/.";
+  temp += target.filename().string();
+  temp += ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = write_all(fd, content);

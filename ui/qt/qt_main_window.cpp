@@ -1,0 +1,87 @@
+#include "ui/qt/qt_main_window.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QString>
+#include <filesystem>
+
+#include "platform/path_text.hpp"
+#include "ui/qt/folder_chooser.hpp"
+#include "ui/qt/geometry_text.hpp"
+#include "ui/qt/question_dialog.hpp"
+
+namespace ui::qt {
+namespace {
+
+QString qstring(const std::string& text) { return QString::fromStdString(text); }
+
+// Through UTF-16 both ways, so that names outside ASCII survive on Windows,
+// where a narrow path string is in the ANSI code page.
+QString qpath(const std::filesystem::path& path) {
+  return QString::fromStdU16String(path.u16string());
+}
+
+std::filesystem::path fspath(const QString& path) {
+  return std::filesystem::path(path.toStdU16String());
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow() : window_(std::make_unique<QWidget>()) {}
+
+QtMainWindow::~QtMainWindow() = default;
+
+void QtMainWindow::set_title(const std::string& title) { window_->setWindowTitle(qstring(title)); }
+
+void QtMainWindow::set_geometry(const std::string& geometry) {
+  const auto parsed = parse_geometry(geometry);
+  if (!parsed) return;
+  if (parsed->size) window_->resize(*parsed->size);
+  if (parsed->position) window_->move(*parsed->position);
+}
+
+void QtMainWindow::draw_now() {
+  window_->show();
+  QApplication::processEvents();
+}
+
+void QtMainWindow::hide() { window_->hide(); }
+
+void QtMainWindow::show() { window_->show(); }
+
+std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
+                                                const std::string& prompt, bool allownew) {
+  QPointer<FolderChooser> chooser = new FolderChooser(qpath(platform::native_path(basedir)),
+                                                      qstring(prompt), allownew, window_.get());
+  const std::optional<QString> chosen = chooser->choose();
+  delete chooser;
+  if (!chosen) return std::nullopt;
+  return platform::path_text_from_native(fspath(*chosen));
+}
+
+std::optional<std::string> QtMainWindow::ask(const std::string& message,
+                                             const std::vector<std::string>& buttons) {
+  QPointer<QWidget> had_focus = QApplication::focusWidget();
+  // A guarded pointer, because whatever runs while the dialog waits may take
+  // the main window and so the dialog with it.
+  QPointer<QuestionDialog> dialog = new QuestionDialog(message, buttons, window_.get());
+  std::optional<std::string> answer = dialog->ask();
+  delete dialog;
+  if (had_focus != nullptr && had_focus->isVisible()) {
+    had_focus->activateWindow();
+    had_focus->setFocus(Qt::OtherFocusReason);
+  } else if (window_->isVisible()) {
+    window_->activateWindow();
+  }
+  return answer;
+}
+
+void QtMainWindow::show_info(const std::string& title, const std::string& text) {
+  QMessageBox::information(nullptr, qstring(title), qstring(text));
+}
+
+void QtMainWindow::show_error(const std::string& title, const std::string& text) {
+  QMessageBox::critical(nullptr, qstring(title), qstring(text));
+}
+
+}  // namespace ui::qt

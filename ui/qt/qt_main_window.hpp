@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/port.hpp"
+
+namespace ui::qt {
+
+// The run's main window: an empty top-level window that owns every dialog the
+// run opens, so they stack above it and go with it.
+class QtMainWindow : public ui::MainWindow {
+ public:
+  QtMainWindow();
+  ~QtMainWindow() override;
+
+  void set_title(const std::string& title) override;
+  void set_geometry(const std::string& geometry) override;
+  void draw_now() override;
+  void hide() override;
+  void show() override;
+
+  std::optional<std::string> askdir(const std::string& basedir, const std::string& prompt,
+                                    bool allownew) override;
+  std::optional<std::string> ask(const std::string& message,
+                                 const std::vector<std::string>& buttons) override;
+
+  void show_info(const std::string& title, const std::string& text) override;
+  void show_error(const std::string& title, const std::string& text) override;
+
+  QWidget* widget() const { return window_.get(); }
+
+ private:
+  std::unique_ptr<QWidget> window_;
+};
+
+}  // namespace ui::qt

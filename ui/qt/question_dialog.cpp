@@ -1,0 +1,100 @@
+#include "ui/qt/question_dialog.hpp"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "ui/qt/placement.hpp"
+
+namespace ui::qt {
+namespace {
+
+// A label shows as given: "&" would otherwise turn the next letter into a
+// mnemonic and vanish from the button.
+QString button_text(const std::string& label) {
+  return QString::fromStdString(label).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+bool answers_dialog(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+      return true;
+    default:
+      return event.matches(QKeySequence::Cancel);
+  }
+}
+
+}  // namespace
+
+QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std::string>& labels,
+                               QWidget* parent)
+    : QDialog(parent), labels_(labels) {
+  auto* text = new QLabel(QString::fromStdString(message), this);
+  text->setTextFormat(Qt::PlainText);
+
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (std::size_t i = 0; i < labels_.size(); ++i) {
+    auto* button = new QPushButton(button_text(labels_[i]), this);
+    // A dialog makes its buttons auto-default, which would let Return press one.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, i] {
+      answer_ = i;
+      accept();
+    });
+    row->addWidget(button);
+  }
+  row->addStretch();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(text);
+  layout->addLayout(row);
+}
+
+std::optional<std::string> QuestionDialog::ask() {
+  answer_.reset();
+  setWindowModality(Qt::ApplicationModal);
+  exec();
+  if (!answer_) return std::nullopt;
+  return labels_[*answer_];
+}
+
+void QuestionDialog::keyPressEvent(QKeyEvent* event) {
+  if (answers_dialog(*event)) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void QuestionDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // Here the layout has given the dialog its size and the window is not yet on
+  // the screen, so it appears in place; this also overrides QDialog's own
+  // placement over the parent's centre.
+  place();
+  activateWindow();
+  // The focus rests on the dialog itself rather than on a button, so that Space
+  // does not answer either; Tab still reaches the buttons.
+  setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void QuestionDialog::place() {
+  // Before it is shown the dialog has no screen of its own; it goes on the one
+  // its main window is on.
+  const QScreen* on = parentWidget() != nullptr ? parentWidget()->window()->screen() : screen();
+  if (on == nullptr) on = QGuiApplication::primaryScreen();
+  if (on == nullptr) return;
+  move(question_position(frameGeometry().size(), on->geometry()));
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,210 @@
+#include "ui/qt/question_dialog.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/qt/modal_driver.hpp"
+#include "ui/qt/placement.hpp"
+#include "ui/qt/qt_main_window.hpp"
+
+namespace ui::qt {
+namespace {
+
+using testing::process_events_until;
+using testing::when_modal;
+
+// The dialog's buttons from left to right as they show on the screen.
+std::vector<QPushButton*> buttons_left_to_right(QuestionDialog* dialog) {
+  std::vector<QPushButton*> buttons;
+  for (QPushButton* button : dialog->findChildren<QPushButton*>()) buttons.push_back(button);
+  std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+    return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+  });
+  return buttons;
+}
+
+QString shown_text(const QPushButton* button) {
+  // What a button shows: "&&" is one "&", a lone "&" marks a mnemonic and is
+  // not shown.
+  QString text = button->text();
+  QString shown;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+class QuestionDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.set_title("Vantrel");
+    window_.set_geometry("200x150+500+400");
+    window_.draw_now();
+  }
+
+  QtMainWindow window_;
+};
+
+TEST_F(QuestionDialogTest, ReturnsTheLabelOfTheButtonPressed) {
+  const std::vector<std::vector<std::string>> kLabelSets = {
+      {"Yes", "No"},
+      {"OK", "Cancel"},
+      {"OK"},
+      {"Save & quit", "Go on"},
+  };
+  for (const auto& labels : kLabelSets) {
+    for (std::size_t pressed = 0; pressed < labels.size(); ++pressed) {
+      SCOPED_TRACE(labels.front() + " ... pressing " + labels[pressed]);
+      bool clicked = false;
+      when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+        const auto buttons = buttons_left_to_right(dialog);
+        EXPECT_EQ(buttons.size(), labels.size());
+        for (std::size_t i = 0; i < std::min(buttons.size(), labels.size()); ++i) {
+          EXPECT_EQ(shown_text(buttons[i]).toStdString(), labels[i]);
+          EXPECT_TRUE(QKeySequence::mnemonic(buttons[i]->text()).isEmpty());
+          EXPECT_FALSE(buttons[i]->isDefault());
+          EXPECT_FALSE(buttons[i]->autoDefault());
+          EXPECT_EQ(buttons[i]->y(), buttons.front()->y()) << "not one row";
+        }
+        if (pressed < buttons.size()) {
+          clicked = true;
+          QTest::mouseClick(buttons[pressed], Qt::LeftButton);
+        } else {
+          dialog->close();
+        }
+      });
+      EXPECT_EQ(window_.ask("Go on?", labels), labels[pressed]);
+      EXPECT_TRUE(clicked);
+    }
+  }
+}
+
+TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon) {
+  const std::string message = "<b>Found 3 pictures</b>\nin C:\\Pics & more";
+  when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+    EXPECT_TRUE(dialog->windowTitle().isEmpty());
+    EXPECT_EQ(dialog->parentWidget(), window_.widget());
+    const auto labels = dialog->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1) << "an icon or a second text";
+    EXPECT_EQ(labels.front()->text().toStdString(), message);
+    EXPECT_EQ(labels.front()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(labels.front()->pixmap().isNull());
+    const auto buttons = buttons_left_to_right(dialog);
+    ASSERT_FALSE(buttons.empty());
+    const QRect text_area(labels.front()->mapTo(dialog, QPoint(0, 0)), labels.front()->size());
+    EXPECT_GE(buttons.front()->mapTo(dialog, QPoint(0, 0)).y(), text_area.bottom());
+    buttons.front()->click();
+  });
+  EXPECT_EQ(window_.ask(message, {"OK"}), "OK");
+}
+
+TEST_F(QuestionDialogTest, ClosingGivesNoAnswer) {
+  when_modal<QuestionDialog>([](QuestionDialog* dialog) { dialog->close(); });
+  EXPECT_EQ(window_.ask("Go on?", {"Yes", "No"}), std::nullopt);
+}
+
+TEST_F(QuestionDialogTest, ReturnEnterAndEscapeDoNotAnswer) {
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Key kKeys[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier},
+      {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const Key& key : kKeys) {
+    // As the dialog opens, and after Tab has put the focus on a button.
+    for (const bool on_button : {false, true}) {
+      SCOPED_TRACE(std::string(key.name) + (on_button ? " on a button" : " on the dialog"));
+      bool open_after_key = false;
+      when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+        if (on_button) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* target = QApplication::focusWidget();
+        EXPECT_NE(target, nullptr);
+        if (target == nullptr) target = dialog;
+        if (on_button) {
+          EXPECT_NE(qobject_cast<QPushButton*>(target), nullptr);
+        }
+        QTest::keyClick(target, key.key, key.modifiers);
+        open_after_key = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        buttons_left_to_right(dialog).back()->click();
+      });
+      EXPECT_EQ(window_.ask("Go on?", {"Yes", "No"}), "No");
+      EXPECT_TRUE(open_after_key);
+    }
+  }
+}
+
+TEST_F(QuestionDialogTest, HoldsTheApplicationAndTheFocusWhileOpen) {
+  QPointer<QuestionDialog> asked;
+  when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+    asked = dialog;
+    EXPECT_EQ(QApplication::activeModalWidget(), dialog);
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeWindow(), dialog);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), dialog);
+    // No button holds the focus as it opens, so not even Space answers.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(dialog->isVisible());
+    buttons_left_to_right(dialog).front()->click();
+  });
+  EXPECT_EQ(window_.ask("Go on?", {"Yes", "No"}), "Yes");
+  EXPECT_TRUE(asked.isNull()) << "the dialog outlived its answer";
+  EXPECT_TRUE(window_.widget()->findChildren<QuestionDialog*>().isEmpty());
+  EXPECT_TRUE(process_events_until([&] {
+    return QApplication::activeWindow() == window_.widget();
+  })) << "the focus did not come back to the main window";
+}
+
+TEST_F(QuestionDialogTest, EveryQuestionHasADialogOfItsOwn) {
+  QPointer<QuestionDialog> first;
+  when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+    first = dialog;
+    buttons_left_to_right(dialog).front()->click();
+  });
+  EXPECT_EQ(window_.ask("First?", {"Yes", "No"}), "Yes");
+
+  bool saw_only_one = false;
+  when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+    EXPECT_TRUE(first.isNull());
+    const auto labels = dialog->findChildren<QLabel*>();
+    EXPECT_TRUE(labels.size() == 1 && labels.front()->text() == QStringLiteral("Second?"));
+    saw_only_one = buttons_left_to_right(dialog).size() == 1;
+    buttons_left_to_right(dialog).front()->click();
+  });
+  EXPECT_EQ(window_.ask("Second?", {"OK"}), "OK");
+  EXPECT_TRUE(saw_only_one) << "buttons of the first question came back";
+}
+
+TEST_F(QuestionDialogTest, SitsAtTheQuestionPositionOnTheScreen) {
+  for (const std::string& message :
+       {std::string("Go on?"), std::string("A longer question\nover\nseveral\nlines")}) {
+    SCOPED_TRACE(message);
+    when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+      const QRect frame = dialog->frameGeometry();
+      const QRect screen = dialog->screen()->geometry();
+      EXPECT_EQ(frame.topLeft(), question_position(frame.size(), screen));
+      // Not the place Qt gives a dialog of its own, over its parent's centre.
+      EXPECT_NE(frame.center(), window_.widget()->frameGeometry().center());
+      dialog->close();
+    });
+    window_.ask(message, {"Yes", "No"});
+  }
+}
+
+}  // namespace
+}  // namespace ui::qt
