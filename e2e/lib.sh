@@ -1,0 +1,74 @@
+# What the end-to-end tests share: a display of their own, the program
+# started on a Wine prefix, and waiting for its windows. Sourced with
+# program and out set.
+work=$(mktemp -d)
+prefix=$work/prefix
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAILED: $*" >&2
+  import -display "$DISPLAY" -window root "$out/failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# A display of its own, whichever number is free.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=:$(cat "$work/display")
+
+# Starts the program on the prefix.
+start_program() {
+  WINEPREFIX=$prefix XDG_RUNTIME_DIR=$work "$program" "$@" >"$out/program.log" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+}
+
+wait_for_exit() {
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || return 0; sleep 0.1; done
+  fail "the program did not end after the last answer"
+}
+
+click_single_button() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
+}
+
+# Waits (boundedly) for a visible window of the program whose name matches.
+wait_window() {
+  local pattern=$1 w
+  for _ in $(seq 150); do
+    for w in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+      if xdotool getwindowname "$w" 2>/dev/null | grep -qE "$pattern"; then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  fail "no window matching '$pattern'"
+}
+
+wait_gone() {
+  for _ in $(seq 150); do
+    xdotool getwindowgeometry "$1" >/dev/null 2>&1 || return 0
+    xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
+
+shot() {
+  sleep 0.3  # let the window finish drawing
+  import -window root "$out/$1.png"
+}
+
+# The question dialogs carry no title of their own: the toolkit names them
+# after the program.
+question='^vantrel$'

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The real program under Xvfb on the ways back and out: the game missing
+# (answered "Yes" with the keyboard), a folder without usable pictures ("NO
+# GOOD FILES FOUND!", its "OK" clicked), the chooser opening again in the base
+# folder, then cancelled with Escape. Nothing may be created on the disk.
+#
+#   ways_back.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/lib.sh"
+bash "$here/../scripts/demo_prefix.sh" "$prefix"
+rm "$prefix/drive_c/velcon/games/Lumetra.gamedef"
+mkdir -p "$prefix/drive_c/Pictures/Refused"
+mv "$prefix/drive_c/Pictures/Holiday/"{panorama.jpg,portrait.jpg,notes.jpg,sticker.gif,evening.png} \
+  "$prefix/drive_c/Pictures/Refused/"
+listing_before=$(cd "$prefix" && find . | LC_ALL=C sort)
+start_program 'C:\Pictures'
+
+w=$(wait_window "$question")
+shot 1-game-missing
+xdotool windowfocus --sync "$w"
+xdotool key Tab space
+wait_gone "$w"
+
+# The chooser opens in the folder given on the command line.
+w=$(wait_window '^Please select which set of pictures to install$')
+shot 2-source-chooser-in-base-folder
+xdotool windowfocus --sync "$w"
+xdotool type --delay 15 'Refused'
+xdotool key Return
+wait_gone "$w"
+
+# With the game missing PNG stays off, and the rest is refused.
+w=$(wait_window "$question")
+shot 3-no-good-files
+click_single_button "$w"
+wait_gone "$w"
+
+w=$(wait_window '^Please select which set of pictures to install$')
+shot 4-source-chooser-again
+xdotool windowfocus --sync "$w"
+xdotool key Escape
+wait_for_exit
+
+listing_after=$(cd "$prefix" && find . | LC_ALL=C sort)
+[ "$listing_before" = "$listing_after" ] || fail "the run changed the disk"
+echo "ways back: game question, no good files, chooser again, cancel; nothing created"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# The real program in a real window: starts it under Xvfb against a Wine prefix
+# of its own (the game installed, its library at version 3.2.2.12, a folder of
+# pictures), answers every dialog as a person would, with the keyboard and the
+# mouse, through a whole run into a new folder, and checks the disk afterwards
+# byte for byte. A screenshot of each dialog goes into OUTDIR.
+#
+#   whole_run.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/lib.sh"
+bash "$here/../scripts/demo_prefix.sh" "$prefix"
+before_gamedef=$(od -An -c "$prefix/drive_c/velcon/games/Lumetra.gamedef")
+start_program
+
+# 1. The picture folder, typed into the chooser and confirmed with Return.
+w=$(wait_window '^Please select which set of pictures to install$')
+shot 1-source-chooser
+xdotool windowfocus --sync "$w"
+xdotool type --delay 15 'Pictures/Holiday'
+xdotool key Return
+wait_gone "$w"
+
+# 2. The report: the keyboard reaches its "OK" with Tab and presses it with Space.
+w=$(wait_window "$question")
+shot 2-report
+xdotool windowfocus --sync "$w"
+xdotool key Tab space
+wait_gone "$w"
+
+# 3. A new folder below c:\ExtraImages, typed into the chooser.
+w=$(wait_window '^Please select/create folder for pictures to be stored on your hard drive$')
+shot 3-destination-chooser
+xdotool windowfocus --sync "$w"
+xdotool type --delay 15 'Holiday 2026'
+xdotool key Return
+wait_gone "$w"
+
+# 4. The closing message: its one "OK" clicked with the mouse, centred at the bottom.
+w=$(wait_window "$question")
+shot 4-completed
+click_single_button "$w"
+wait_for_exit
+
+# The disk afterwards.
+source=$prefix/drive_c/Pictures/Holiday
+target="$prefix/drive_c/ExtraImages/Holiday 2026"
+expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp"
+actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
+for f in $expected; do cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"; done
+printf "title=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','C:/ExtraImages/Holiday 2026',]\r\nsound=on\r\n" \
+  >"$work/expected.gamedef"
+cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+  fail "the game definition file is not as expected (before: $before_gamedef)"
+echo "whole run: 5 pictures copied, game definition file updated; screenshots in $out"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Lays out a Wine prefix with the game installed and a folder of sample
+# pictures, for a first look at the program and for the end-to-end test:
+#   PREFIX/drive_c/velcon/games/Lumetra.gamedef    the game definition file
+#   PREFIX/drive_c/velcon/games/gamedll.dll        a game library, version 3.2.2.12
+#   PREFIX/drive_c/Pictures/Holiday/               pictures, some of them refused
+# Needs ImageMagick and mingw-w64 (scripts/deps.sh installs both).
+set -euo pipefail
+prefix=$1
+games=$prefix/drive_c/velcon/games
+pictures=$prefix/drive_c/Pictures/Holiday
+mkdir -p "$games" "$pictures" "$prefix/drive_c/ExtraImages/Cats"
+
+printf 'title=Lumetra\r\nimagedirlist=['"'"'C:/ExtraImages/Cats'"'"',]\r\nsound=on\r\n' \
+  > "$games/Lumetra.gamedef"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cat > "$work/gamedll.c" <<'C'
+__declspec(dllexport) int lumetra_version(void) { return 3; }
+C
+cat > "$work/gamedll.rc" <<'RC'
+1 VERSIONINFO
+FILEVERSION 3,2,2,12
+PRODUCTVERSION 3,2,2,12
+FILEOS 0x40004
+FILETYPE 0x2
+BEGIN
+  BLOCK "StringFileInfo"
+  BEGIN
+    BLOCK "040904b0"
+    BEGIN
+      VALUE "FileDescription", "Lumetra game library"
+      VALUE "FileVersion", "3.2.2.12"
+    END
+  END
+  BLOCK "VarFileInfo"
+  BEGIN
+    VALUE "Translation", 0x409, 1200
+  END
+END
+RC
+x86_64-w64-mingw32-windres "$work/gamedll.rc" -O coff -o "$work/gamedll.res"
+x86_64-w64-mingw32-gcc -shared -o "$games/gamedll.dll" "$work/gamedll.c" "$work/gamedll.res"
+
+# Accepted: within 1600 x 1200, BMP, JPEG, and PNG (the library allows it).
+convert -size 800x600 plasma:fractal -quality 85 "$pictures/beach.jpg"
+convert -size 1600x1200 gradient:skyblue-navy -quality 85 "$pictures/Sunset.JPG"
+convert -size 640x480 plasma:fractal "BMP3:$pictures/harbour.bmp"
+convert -size 1024x768 gradient:orange-purple "$pictures/evening.png"
+convert -size 320x240 plasma:fractal "GIF:$pictures/animated-looking.jpeg"
+# Refused: too large, portrait beyond 1200 high, not a picture, not examined.
+convert -size 2048x1536 plasma:fractal -quality 80 "$pictures/panorama.jpg"
+convert -size 1200x1600 gradient:white-gray "$pictures/portrait.jpg"
+printf 'Packing list: towels, sun cream\n' > "$pictures/notes.jpg"
+convert -size 200x200 xc:gold "$pictures/sticker.gif"
