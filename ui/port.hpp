@@ -48,10 +48,7 @@ class MainWindow {
   // A window at the main window's place and size that shows text in large
   // letters and holds the program's input until it is destroyed; drawn before
   // this returns.
-  virtual std::unique_ptr<BusyWindow> busy_box(const std::string& text) {
-    (void)text;
-    return nullptr;
-  }
+  virtual std::unique_ptr<BusyWindow> busy_box(const std::string& text) = 0;
 
   // The platform's standard message boxes; they return once dismissed.
   virtual void show_info(const std::string& title, const std::string& text) = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/path_text.hpp"
+#include "ui/qt/busy_box.hpp"
 #include "ui/qt/folder_chooser.hpp"
 #include "ui/qt/geometry_text.hpp"
 #include "ui/qt/question_dialog.hpp"
@@ -74,6 +75,10 @@ std::optional<std::string> QtMainWindow::ask(const std::string& message,
     window_->activateWindow();
   }
   return answer;
+}
+
+std::unique_ptr<ui::BusyWindow> QtMainWindow::busy_box(const std::string& text) {
+  return std::make_unique<BusyBox>(text, window_.get());
 }
 
 void QtMainWindow::show_info(const std::string& title, const std::string& text) {

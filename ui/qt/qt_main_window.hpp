@@ -28,6 +28,7 @@ class QtMainWindow : public ui::MainWindow {
                                     bool allownew) override;
   std::optional<std::string> ask(const std::string& message,
                                  const std::vector<std::string>& buttons) override;
+  std::unique_ptr<ui::BusyWindow> busy_box(const std::string& text) override;
 
   void show_info(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
