@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <string>
+
+#include "ui/port.hpp"
+
+namespace ui::qt {
+
+// A window laid exactly over the main window that shows one message in large
+// letters while the program works without coming back to the event loop. It is
+// fully drawn once constructed, holds all input of the program while it lives
+// and takes its window with it when destroyed.
+class BusyBox final : public ui::BusyWindow {
+ public:
+  BusyBox(const std::string& text, QWidget* owner);
+  ~BusyBox() override;
+
+  BusyBox(const BusyBox&) = delete;
+  BusyBox& operator=(const BusyBox&) = delete;
+
+  void set_status(const std::string& text) override;
+
+  // Null once the window has gone, which happens early only when the main
+  // window is destroyed first and takes it along.
+  QWidget* window() const { return window_; }
+  QLabel* message() const { return message_; }
+  QLabel* lbl() const { return lbl_; }
+
+ private:
+  QPointer<QWidget> window_;
+  QPointer<QLabel> message_;
+  QPointer<QLabel> lbl_;
+};
+
+}  // namespace ui::qt

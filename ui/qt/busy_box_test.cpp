@@ -1,0 +1,237 @@
+#include "ui/qt/busy_box.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QWindow>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "ui/qt/qt_main_window.hpp"
+
+namespace ui::qt {
+namespace {
+
+const std::string kLongText =
+    "Examining the pictures in the folder you chose, which can take a while when there are "
+    "many of them or they lie on a slow drive.";
+
+// Every widget that has been painted since it was made, whoever sent the paint.
+class PaintRecorder : public QObject {
+ public:
+  PaintRecorder() { QApplication::instance()->installEventFilter(this); }
+  ~PaintRecorder() override { QApplication::instance()->removeEventFilter(this); }
+
+  bool painted(const QObject* widget) const { return painted_.contains(widget); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted_.insert(watched);
+    return false;
+  }
+
+ private:
+  std::set<const QObject*> painted_;
+};
+
+// The area a label draws its text in, in its window's coordinates.
+QRect text_area(const QLabel* label) {
+  const QRect inside = label->contentsRect();
+  return {label->mapTo(label->window(), inside.topLeft()), inside.size()};
+}
+
+QRect area_in_window(const QWidget* widget) {
+  return {widget->mapTo(widget->window(), QPoint(0, 0)), widget->size()};
+}
+
+class BusyBoxTest : public ::testing::Test {
+ protected:
+  void open_main(const std::string& geometry) {
+    main_.set_title("Vantrel for Lumetra 0.4");
+    main_.set_geometry(geometry);
+    main_.draw_now();
+  }
+
+  BusyBox* open_busy(const std::string& text) {
+    busy_ = main_.busy_box(text);
+    auto* box = dynamic_cast<BusyBox*>(busy_.get());
+    EXPECT_NE(box, nullptr);
+    if (box != nullptr) {
+      EXPECT_NE(box->window(), nullptr);
+      EXPECT_NE(box->message(), nullptr);
+      EXPECT_NE(box->lbl(), nullptr);
+    }
+    return box;
+  }
+
+  QtMainWindow main_;
+  std::unique_ptr<ui::BusyWindow> busy_;
+};
+
+TEST_F(BusyBoxTest, LiesExactlyOverTheMainWindowAsItsOwnWindow) {
+  // The small one also checks that a message too big for the window does not
+  // make the busy window grow past the main window.
+  for (const char* geometry : {"800x600+0+0", "640x480+50+40", "300x200+10+10"}) {
+    SCOPED_TRACE(geometry);
+    open_main(geometry);
+    BusyBox* box = open_busy(kLongText);
+    ASSERT_TRUE(box != nullptr && box->window() != nullptr);
+    QWidget* busy = box->window();
+    EXPECT_EQ(busy->windowTitle(), QStringLiteral("Busy..."));
+    EXPECT_TRUE(busy->isWindow());
+    EXPECT_EQ(busy->parentWidget(), main_.widget());
+    ASSERT_NE(busy->windowHandle(), nullptr);
+    EXPECT_EQ(busy->windowHandle()->transientParent(), main_.widget()->windowHandle());
+    EXPECT_EQ(busy->size(), main_.widget()->size());
+    EXPECT_EQ(busy->frameGeometry(), main_.widget()->frameGeometry());
+    EXPECT_EQ(busy->geometry(), main_.widget()->geometry());
+    busy_.reset();
+  }
+}
+
+TEST_F(BusyBoxTest, ShowsTheMessageInLargeHelveticaWithRoomAllAround) {
+  open_main("800x600+0+0");
+  const std::string text = "<b>Examining</b> C:\\Pics & more";
+  BusyBox* box = open_busy(text);
+  ASSERT_TRUE(box != nullptr && box->message() != nullptr && box->lbl() != nullptr);
+  const QLabel* message = box->message();
+  EXPECT_EQ(message->text().toStdString(), text);
+  EXPECT_EQ(message->textFormat(), Qt::PlainText);
+  EXPECT_EQ(message->font().family(), QStringLiteral("Helvetica"));
+  EXPECT_EQ(message->font().pointSize(), 32);
+
+  const QRect area = text_area(message);
+  const int width = box->window()->width();
+  EXPECT_EQ(area.left(), 100);
+  EXPECT_EQ(area.top(), 100);
+  EXPECT_EQ(width - (area.left() + area.width()), 100);
+  EXPECT_EQ(area_in_window(box->lbl()).top() - (area.top() + area.height()), 100);
+}
+
+TEST_F(BusyBoxTest, ALongMessageWrapsOntoSeveralLines) {
+  open_main("800x600+0+0");
+  BusyBox* box = open_busy(kLongText);
+  ASSERT_TRUE(box != nullptr && box->message() != nullptr);
+  const QLabel* message = box->message();
+  const QFontMetrics metrics = message->fontMetrics();
+  ASSERT_GT(metrics.horizontalAdvance(message->text()), 2 * message->contentsRect().width())
+      << "the text would fit on one line anyway";
+  EXPECT_TRUE(message->wordWrap());
+  // Without wrapping a label has no height for a width at all.
+  const int text_height = message->heightForWidth(message->width());
+  EXPECT_GE(text_height, 2 * metrics.height());
+  EXPECT_LE(text_height, message->contentsRect().height()) << "the wrapped text is cut off";
+}
+
+TEST_F(BusyBoxTest, TheStatusLineStartsEmptyCentredAtTheBottom) {
+  for (const char* geometry : {"800x600+0+0", "640x480+50+40"}) {
+    SCOPED_TRACE(geometry);
+    open_main(geometry);
+    BusyBox* box = open_busy(kLongText);
+    ASSERT_TRUE(box != nullptr && box->lbl() != nullptr && box->message() != nullptr);
+    const QLabel* lbl = box->lbl();
+    const QWidget* busy = box->window();
+    EXPECT_TRUE(lbl->text().isEmpty());
+    EXPECT_TRUE(lbl->isVisible());
+    const QRect line = area_in_window(lbl);
+    EXPECT_GE(line.height(), lbl->fontMetrics().height());
+    EXPECT_LE(busy->height() - (line.top() + line.height()), 2) << "not at the bottom edge";
+    EXPECT_GE(line.top(), area_in_window(box->message()).bottom()) << "not below the message";
+    EXPECT_LE(std::abs(2 * line.center().x() - busy->width()), 2) << "not centred";
+    EXPECT_TRUE(lbl->alignment() & Qt::AlignHCenter);
+    busy_.reset();
+  }
+}
+
+TEST_F(BusyBoxTest, SetStatusShowsTheTextWithoutTheEventLoop) {
+  open_main("800x600+0+0");
+  BusyBox* box = open_busy("Examining...");
+  ASSERT_TRUE(box != nullptr && box->lbl() != nullptr);
+  for (const std::string& status :
+       {std::string("3 of 120 pictures"), std::string("<i>cats.jpg</i>"), std::string("")}) {
+    SCOPED_TRACE(status);
+    PaintRecorder recorder;
+    box->set_status(status);
+    EXPECT_EQ(box->lbl()->text().toStdString(), status);
+    EXPECT_TRUE(recorder.painted(box->lbl()));
+  }
+}
+
+TEST_F(BusyBoxTest, IsOnTheScreenAndDrawnWhenBusyBoxReturns) {
+  open_main("640x480+50+40");
+  PaintRecorder recorder;
+  BusyBox* box = open_busy("Examining...");
+  ASSERT_TRUE(box != nullptr && box->window() != nullptr);
+  EXPECT_TRUE(box->window()->isVisible());
+  EXPECT_TRUE(recorder.painted(box->window()));
+  EXPECT_TRUE(recorder.painted(box->message()));
+  EXPECT_TRUE(recorder.painted(box->lbl()));
+}
+
+TEST_F(BusyBoxTest, HoldsTheProgramsInputUntilDestroyed) {
+  auto* button = new QPushButton(QStringLiteral("Go"), main_.widget());
+  button->setGeometry(10, 10, 100, 30);
+  int clicks = 0;
+  QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  open_main("640x480+50+40");
+  // Through the main window's own window, as a real click arrives, and not
+  // straight to the button past the modality check.
+  const auto click = [&] {
+    QTest::mouseClick(main_.widget()->windowHandle(), Qt::LeftButton, {},
+                      button->geometry().center());
+  };
+
+  BusyBox* box = open_busy("Examining...");
+  ASSERT_TRUE(box != nullptr && box->window() != nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), box->window());
+  EXPECT_EQ(box->window()->windowModality(), Qt::ApplicationModal);
+  // Only this program's windows are held, not the whole screen.
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  EXPECT_EQ(QWidget::keyboardGrabber(), nullptr);
+  click();
+  EXPECT_EQ(clicks, 0) << "the main window took a click while busy";
+
+  busy_.reset();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  click();
+  EXPECT_EQ(clicks, 1) << "the main window stayed blocked";
+}
+
+TEST_F(BusyBoxTest, DestroyingItTakesTheWindowAlong) {
+  open_main("800x600+0+0");
+  BusyBox* box = open_busy("Examining...");
+  ASSERT_NE(box, nullptr);
+  QPointer<QWidget> busy = box->window();
+  QPointer<QLabel> lbl = box->lbl();
+  busy_.reset();
+  EXPECT_TRUE(busy.isNull());
+  EXPECT_TRUE(lbl.isNull());
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    EXPECT_NE(widget->windowTitle(), QStringLiteral("Busy..."));
+  }
+}
+
+TEST(BusyBoxOwnerTest, SurvivesTheMainWindowGoingFirst) {
+  auto main = std::make_unique<QtMainWindow>();
+  main->set_geometry("320x200+0+0");
+  main->draw_now();
+  auto busy = main->busy_box("Examining...");
+  auto* box = dynamic_cast<BusyBox*>(busy.get());
+  ASSERT_NE(box, nullptr);
+  main.reset();
+  EXPECT_EQ(box->window(), nullptr);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  box->set_status("3 of 120 pictures");
+  busy.reset();
+}
+
+}  // namespace
+}  // namespace ui::qt
