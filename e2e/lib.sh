@@ -12,6 +12,7 @@ trap cleanup EXIT
 
 fail() {
   echo "FAILED: $*" >&2
+  [ -f "$out/program.log" ] && sed 's/^/program: /' "$out/program.log" >&2
   import -display "$DISPLAY" -window root "$out/failure.png" 2>/dev/null || true
   exit 1
 }
@@ -22,10 +23,14 @@ pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || fail "the display $DISPLAY does not answer"
 
 # Starts the program on the prefix.
 start_program() {
-  WINEPREFIX=$prefix XDG_RUNTIME_DIR=$work "$program" "$@" >"$out/program.log" 2>&1 &
+  # On the display, whatever platform the unit tests around it were given.
+  env -u QT_QPA_PLATFORM WINEPREFIX="$prefix" XDG_RUNTIME_DIR="$work" "$program" "$@" \
+    >"$out/program.log" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
 }
@@ -35,19 +40,29 @@ wait_for_exit() {
   fail "the program did not end after the last answer"
 }
 
+# Clicks the one button of a question, which sits centred at its bottom.
 click_single_button() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 22)) click 1
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1") || fail "window $1 vanished"
+  eval "$geometry"
+  xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 30)) click 1
 }
 
 # Waits (boundedly) for a visible window of the program whose name matches.
+# A window counts once it has kept its name for a moment: a new window carries
+# the program's name until the toolkit gives it its title, and the busy window
+# comes and goes between two questions.
 wait_window() {
   local pattern=$1 w
   for _ in $(seq 150); do
     for w in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
       if xdotool getwindowname "$w" 2>/dev/null | grep -qE "$pattern"; then
-        echo "$w"
-        return 0
+        sleep 0.3
+        if xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' &&
+          xdotool getwindowname "$w" 2>/dev/null | grep -qE "$pattern"; then
+          echo "$w"
+          return 0
+        fi
       fi
     done
     sleep 0.1
@@ -62,6 +77,21 @@ wait_gone() {
     sleep 0.1
   done
   fail "window $1 stayed open"
+}
+
+# Finds the window and gives it the keyboard focus. The toolkit may replace a
+# window while it sets it up, so a window that vanished is looked up again.
+focus_window() {
+  local pattern=$1 w
+  for _ in $(seq 30); do
+    w=$(wait_window "$pattern")
+    if timeout 5 xdotool windowfocus --sync "$w" 2>/dev/null; then
+      echo "$w"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "could not focus a window matching '$pattern'"
 }
 
 shot() {

@@ -20,16 +20,16 @@ mv "$prefix/drive_c/Pictures/Holiday/"{panorama.jpg,portrait.jpg,notes.jpg,stick
 listing_before=$(cd "$prefix" && find . | LC_ALL=C sort)
 start_program 'C:\Pictures'
 
-w=$(wait_window "$question")
+wait_window "$question" >/dev/null
 shot 1-game-missing
-xdotool windowfocus --sync "$w"
+w=$(focus_window "$question")
 xdotool key Tab space
 wait_gone "$w"
 
 # The chooser opens in the folder given on the command line.
-w=$(wait_window '^Please select which set of pictures to install$')
+wait_window '^Please select which set of pictures to install$' >/dev/null
 shot 2-source-chooser-in-base-folder
-xdotool windowfocus --sync "$w"
+w=$(focus_window '^Please select which set of pictures to install$')
 xdotool type --delay 15 'Refused'
 xdotool key Return
 wait_gone "$w"
@@ -40,9 +40,9 @@ shot 3-no-good-files
 click_single_button "$w"
 wait_gone "$w"
 
-w=$(wait_window '^Please select which set of pictures to install$')
+wait_window '^Please select which set of pictures to install$' >/dev/null
 shot 4-source-chooser-again
-xdotool windowfocus --sync "$w"
+w=$(focus_window '^Please select which set of pictures to install$')
 xdotool key Escape
 wait_for_exit
 

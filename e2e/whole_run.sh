@@ -18,24 +18,24 @@ before_gamedef=$(od -An -c "$prefix/drive_c/velcon/games/Lumetra.gamedef")
 start_program
 
 # 1. The picture folder, typed into the chooser and confirmed with Return.
-w=$(wait_window '^Please select which set of pictures to install$')
+wait_window '^Please select which set of pictures to install$' >/dev/null
 shot 1-source-chooser
-xdotool windowfocus --sync "$w"
+w=$(focus_window '^Please select which set of pictures to install$')
 xdotool type --delay 15 'Pictures/Holiday'
 xdotool key Return
 wait_gone "$w"
 
 # 2. The report: the keyboard reaches its "OK" with Tab and presses it with Space.
-w=$(wait_window "$question")
+wait_window "$question" >/dev/null
 shot 2-report
-xdotool windowfocus --sync "$w"
+w=$(focus_window "$question")
 xdotool key Tab space
 wait_gone "$w"
 
 # 3. A new folder below c:\ExtraImages, typed into the chooser.
-w=$(wait_window '^Please select/create folder for pictures to be stored on your hard drive$')
+wait_window '^Please select/create folder for pictures to be stored on your hard drive$' >/dev/null
 shot 3-destination-chooser
-xdotool windowfocus --sync "$w"
+w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
 xdotool type --delay 15 'Holiday 2026'
 xdotool key Return
 wait_gone "$w"

@@ -15,6 +15,11 @@ namespace {
 constexpr std::uint64_t kInfoHeaderOffset = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kShortestLongHeaderSize = 16;
+// OS/2 2.x headers may stop after any field up to their full 64 bytes; the
+// Windows headers have fixed lengths, 40, 52 and 56 among those, then V4 and V5.
+constexpr std::uint32_t kLongestOs2HeaderSize = 64;
+constexpr std::uint32_t kV4HeaderSize = 108;
+constexpr std::uint32_t kV5HeaderSize = 124;
 
 bool accept(std::span<const std::uint8_t> prefix) {
   return prefix.size() >= 2 && prefix[0] == 'B' && prefix[1] == 'M';
@@ -29,7 +34,11 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
     if (!width || !height) return std::unexpected(Error::truncated);
     return ImageHeader{*width, *height};
   }
-  if (*size < kShortestLongHeaderSize) return std::unexpected(Error::malformed);
+  // Any other length is no bitmap: a text file that happens to begin with "BM"
+  // would otherwise have its words read as a size.
+  const bool known = (*size >= kShortestLongHeaderSize && *size <= kLongestOs2HeaderSize) ||
+                     *size == kV4HeaderSize || *size == kV5HeaderSize;
+  if (!known) return std::unexpected(Error::malformed);
   const auto width = reader.le32(kInfoHeaderOffset + 4);
   const auto height = reader.le32(kInfoHeaderOffset + 8);
   if (!width || !height) return std::unexpected(Error::truncated);

@@ -1,6 +1,6 @@
 // GIF87a and GIF89a: the 6-byte signature and version, then the logical screen
 // descriptor, whose first two fields are the 16-bit little-endian width and
-// height. Layout: the GIF89a specification from CompuServe, section 18.
+// height. Layout: CompuServe's GIF89a document, section 18.
 #include "imaging/gif.hpp"
 
 #include <algorithm>

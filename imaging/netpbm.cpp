@@ -49,6 +49,8 @@ std::expected<std::uint32_t, Error> read_number(HeaderReader& reader, std::uint6
   }
   std::uint32_t value = 0;
   for (;;) {
+    // Leading zeros keep the value small, so the length needs its own bound.
+    if (offset > kLongestHeader) return std::unexpected(Error::malformed);
     const auto c = reader.u8(offset);
     if (!c) return std::unexpected(c.error());
     if (!is_digit(*c)) {

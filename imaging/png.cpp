@@ -3,7 +3,7 @@
 // height; the chunks before the first IDAT must all be there for the header to
 // be whole. They are skipped by their lengths (text and colour-profile chunks
 // can be large), so reaching IDAT never means reading through them.
-// Layout: the PNG specification, W3C, second edition, sections 5 and 11.2.2.
+// Layout: the W3C's PNG recommendation, second edition, sections 5 and 11.2.2.
 #include "imaging/png.hpp"
 
 #include <algorithm>

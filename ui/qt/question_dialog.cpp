@@ -46,6 +46,7 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
     // A dialog makes its buttons auto-default, which would let Return press one.
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->setMinimumWidth(90);
     connect(button, &QPushButton::clicked, this, [this, i] {
       answer_ = i;
       accept();
@@ -55,6 +56,10 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
   row->addStretch();
 
   auto* layout = new QVBoxLayout(this);
+  // Room around the message, so that it reads as a question of its own and not
+  // as text pasted over the main window.
+  layout->setContentsMargins(28, 22, 28, 18);
+  layout->setSpacing(16);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(text);
   layout->addLayout(row);
