@@ -14,34 +14,7 @@ mkdir -p "$games" "$pictures" "$prefix/drive_c/ExtraImages/Cats"
 printf 'title=Lumetra\r\nimagedirlist=['"'"'C:/ExtraImages/Cats'"'"',]\r\nsound=on\r\n' \
   > "$games/Lumetra.gamedef"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cat > "$work/gamedll.c" <<'C'
-__declspec(dllexport) int lumetra_version(void) { return 3; }
-C
-cat > "$work/gamedll.rc" <<'RC'
-1 VERSIONINFO
-FILEVERSION 3,2,2,12
-PRODUCTVERSION 3,2,2,12
-FILEOS 0x40004
-FILETYPE 0x2
-BEGIN
-  BLOCK "StringFileInfo"
-  BEGIN
-    BLOCK "040904b0"
-    BEGIN
-      VALUE "FileDescription", "Lumetra game library"
-      VALUE "FileVersion", "3.2.2.12"
-    END
-  END
-  BLOCK "VarFileInfo"
-  BEGIN
-    VALUE "Translation", 0x409, 1200
-  END
-END
-RC
-x86_64-w64-mingw32-windres "$work/gamedll.rc" -O coff -o "$work/gamedll.res"
-x86_64-w64-mingw32-gcc -shared -o "$games/gamedll.dll" "$work/gamedll.c" "$work/gamedll.res"
+bash "$(dirname "$0")/game_library.sh" "$games/gamedll.dll" 3 2 2 12
 
 # Accepted: within 1600 x 1200, BMP, JPEG, and PNG (the library allows it).
 convert -size 800x600 plasma:fractal -quality 85 "$pictures/beach.jpg"
