@@ -64,7 +64,7 @@ std::expected<void, std::string> WbmpImageFile::_open() {
   if (width->first * height->first > kMaxPixels) {
     return std::unexpected("WBMP picture too large");
   }
-  mode_ = "1";
+  mode_ = std::string("1");  // a move: g++ 12 misreads a copy into a string here (its bug 105329)
   width_ = static_cast<std::uint32_t>(width->first);
   height_ = static_cast<std::uint32_t>(height->first);
   tile_ = {RasterRegion{"1", 0, 0, width_, height_, height->second}};
@@ -76,7 +76,12 @@ std::expected<bool, std::string> _save(const Image& im, ByteSink& fp, std::strin
   (void)filename;
   const bool writable =
       std::ranges::any_of(kSaveModes, [&](const auto& entry) { return entry.first == im.mode; });
-  if (!writable) return std::unexpected("Cannot save " + im.mode + " images as WBMP");
+  if (!writable) {
+    std::string message = "Cannot save ";
+    message += im.mode;
+    message += " images as WBMP";
+    return std::unexpected(message);
+  }
   if (check) return true;
   std::vector<std::uint8_t> bytes{0x00, 0x00};
   const auto width = _tomb(im.width);
