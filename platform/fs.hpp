@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -57,8 +58,14 @@ class ReadFile {
 
  private:
   friend class Folder;
+#ifdef _WIN32
+  // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
+  explicit ReadFile(void* handle) : handle_(handle) {}
+  void* handle_ = nullptr;
+#else
   explicit ReadFile(int fd) : fd_(fd) {}
   int fd_ = -1;
+#endif
 };
 
 // A folder held open while its entries are examined one by one, so that each
@@ -77,8 +84,15 @@ class Folder {
   std::optional<ReadFile> open_file(std::string_view name) const;
 
  private:
+#ifdef _WIN32
+  // Windows opens no file relative to a folder handle, so the folder is kept
+  // as its UTF-16 path, ending in a separator, found to be a folder at open.
+  explicit Folder(std::wstring path) : path_(std::move(path)) {}
+  std::wstring path_;
+#else
   explicit Folder(int fd) : fd_(fd) {}
   int fd_ = -1;
+#endif
 };
 
 }  // namespace platform

@@ -1,42 +1,31 @@
 #include "platform/fs.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+
+#include "platform/testing/temp_drive.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Each test gets a fresh Wine prefix, so "C:" is a new empty folder.
+// Each test gets drive C: of its own (see TempDrive).
 class FsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/vantrel-fs-XXXXXX";
-    ASSERT_NE(::mkdtemp(templ), nullptr);
-    prefix_ = templ;
-    ::setenv("WINEPREFIX", templ, 1);
-    fs::create_directories(prefix_ / "drive_c");
-  }
-  void TearDown() override { fs::remove_all(prefix_); }
-
-  void write(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-
-  fs::path c_drive() const { return prefix_ / "drive_c"; }
-  fs::path prefix_;
+  void write(const std::string& path, const std::string& content) { drive_.write(path, content); }
+  fs::path c_drive(const std::string& path) const { return drive_.native(path); }
+  testing::TempDrive drive_;
 };
 
 TEST_F(FsTest, QueriesFollowTheDriveMapping) {
-  write(c_drive() / "velcon/games/Lumetra.gamedef", "12345");
+  write("velcon/games/Lumetra.gamedef", "12345");
   EXPECT_TRUE(exists("c:/velcon/games/Lumetra.gamedef"));
   EXPECT_TRUE(exists("C:\\velcon\\games\\Lumetra.gamedef"));
   EXPECT_FALSE(is_folder("c:/velcon/games/Lumetra.gamedef"));
@@ -48,9 +37,9 @@ TEST_F(FsTest, QueriesFollowTheDriveMapping) {
 }
 
 TEST_F(FsTest, ListsOneLevelWithoutDotEntries) {
-  write(c_drive() / "pics/a.jpg", "a");
-  write(c_drive() / "pics/.hidden", "h");
-  write(c_drive() / "pics/sub/deep.jpg", "d");
+  write("pics/a.jpg", "a");
+  write("pics/.hidden", "h");
+  write("pics/sub/deep.jpg", "d");
   auto names = list_folder("C:\\pics\\");
   ASSERT_TRUE(names);
   std::sort(names->begin(), names->end());
@@ -64,16 +53,16 @@ TEST_F(FsTest, CreatesOneFolderOrAWholeChain) {
   EXPECT_FALSE(create_folder("c:/ExtraImages"));
   EXPECT_FALSE(create_folder("c:/Missing/Child"));
   EXPECT_EQ(create_folders("C:\\ExtraImages\\New\\Deeper"), CreateResult::created);
-  EXPECT_TRUE(fs::is_directory(c_drive() / "ExtraImages/New/Deeper"));
+  EXPECT_TRUE(fs::is_directory(c_drive("ExtraImages/New/Deeper")));
   EXPECT_EQ(create_folders("C:\\ExtraImages\\New"), CreateResult::already_there);
-  write(c_drive() / "afile", "x");
+  write("afile", "x");
   EXPECT_EQ(create_folders("C:\\afile"), CreateResult::failed);
   EXPECT_EQ(create_folders("C:\\afile\\below"), CreateResult::failed);
 }
 
 TEST_F(FsTest, CopiesIntoAFolderReplacingASameNamedFile) {
-  write(c_drive() / "src/pic.jpg", "new picture bytes");
-  write(c_drive() / "dst/pic.jpg", "an older and longer picture file");
+  write("src/pic.jpg", "new picture bytes");
+  write("dst/pic.jpg", "an older and longer picture file");
   EXPECT_TRUE(copy_into_folder("C:/src/pic.jpg", "C:\\dst"));
   EXPECT_EQ(read_file("C:/dst/pic.jpg"), "new picture bytes");
   EXPECT_FALSE(copy_into_folder("C:/src/missing.jpg", "C:\\dst"));
@@ -81,11 +70,11 @@ TEST_F(FsTest, CopiesIntoAFolderReplacingASameNamedFile) {
 }
 
 TEST_F(FsTest, CopiesAnEmptyAndALargeFile) {
-  write(c_drive() / "src/empty.bmp", "");
+  write("src/empty.bmp", "");
   std::string large(3 << 20, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
-  write(c_drive() / "src/large.bmp", large);
-  fs::create_directories(c_drive() / "dst");
+  write("src/large.bmp", large);
+  fs::create_directories(c_drive("dst"));
   EXPECT_TRUE(copy_into_folder("C:/src/empty.bmp", "C:/dst"));
   EXPECT_TRUE(copy_into_folder("C:/src/large.bmp", "C:/dst"));
   EXPECT_EQ(read_file("C:/dst/empty.bmp"), "");
@@ -94,7 +83,7 @@ TEST_F(FsTest, CopiesAnEmptyAndALargeFile) {
 
 TEST_F(FsTest, ReadsAndRewritesWholeFiles) {
   EXPECT_EQ(read_file("c:/velcon/games/Lumetra.gamedef"), std::nullopt);
-  write(c_drive() / "velcon/games/Lumetra.gamedef", std::string("a\r\nb\0c", 6));
+  write("velcon/games/Lumetra.gamedef", std::string("a\r\nb\0c", 6));
   EXPECT_EQ(read_file("c:/velcon/games/Lumetra.gamedef"), std::string("a\r\nb\0c", 6));
   EXPECT_TRUE(rewrite_file("c:/velcon/games/Lumetra.gamedef", "short"));
   EXPECT_EQ(read_file("c:/velcon/games/Lumetra.gamedef"), "short");
@@ -102,34 +91,115 @@ TEST_F(FsTest, ReadsAndRewritesWholeFiles) {
   EXPECT_EQ(read_file("c:/velcon"), std::nullopt);
 }
 
-TEST_F(FsTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
-  write(c_drive() / "games/Lumetra.gamedef", "old");
-  fs::permissions(c_drive() / "games/Lumetra.gamedef", fs::perms(0640));
+#ifdef _WIN32
+// The attributes stand where Linux has permissions: ReplaceFileW must carry
+// them over to the new content.
+TEST_F(FsTest, RewriteKeepsAttributesAndLeavesNoTemporaryFile) {
+  write("games/Lumetra.gamedef", "old");
+  const auto target = c_drive("games/Lumetra.gamedef");
+  ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_HIDDEN));
   EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new content"));
   EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "new content");
-  EXPECT_EQ(fs::status(c_drive() / "games/Lumetra.gamedef").permissions(), fs::perms(0640));
+  EXPECT_TRUE(::GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
+}
+
+// The game holding its files open without letting others replace them: the
+// rewrite and the copy must fail and leave the old bytes whole. (A read-only
+// attribute would do on Windows, but Wine running as root ignores it.)
+TEST_F(FsTest, TargetsHeldOpenFailAndStayWhole) {
+  write("games/Lumetra.gamedef", "old");
+  write("src/pic.jpg", "new");
+  write("dst/pic.jpg", "old");
+  std::vector<HANDLE> held;
+  for (const char* path : {"games/Lumetra.gamedef", "dst/pic.jpg"}) {
+    held.push_back(::CreateFileW(c_drive(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, 0, nullptr));
+    ASSERT_NE(held.back(), INVALID_HANDLE_VALUE) << path;
+  }
+  EXPECT_FALSE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
+  EXPECT_FALSE(copy_into_folder("C:/src/pic.jpg", "C:/dst"));
+  for (HANDLE handle : held) ::CloseHandle(handle);
+  EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "old");
+  EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
+  EXPECT_EQ(read_file("C:/dst/pic.jpg"), "old");
+}
+
+// Windows names ignore letter case, so the copy replaces the picture there.
+TEST_F(FsTest, CopyReplacesANameOfAnotherLetterCase) {
+  write("src/A.JPG", "the new picture");
+  write("dst/a.jpg", "old");
+  EXPECT_TRUE(copy_into_folder("C:\\src\\A.JPG", "C:\\dst"));
+  const auto names = list_folder("C:\\dst");
+  ASSERT_TRUE(names);
+  ASSERT_EQ(names->size(), 1u);
+  EXPECT_EQ(read_file("C:/dst/" + names->front()), "the new picture");
+}
+// The drive's root as the picker gives it ("C:\\") is a folder like any
+// other: it lists without "." and "..", opens its entries by name, and takes
+// copies under the picture's own name.
+TEST_F(FsTest, TheDriveRootIsAFolderLikeAnyOther) {
+  write("vantrel-root-test.jpg", "0123");
+  write("pics/a.jpg", "picture");
+  auto root = Folder::open("C:\\");
+  ASSERT_TRUE(root);
+  const auto names = root->entries();
+  ASSERT_TRUE(names);
+  EXPECT_EQ(std::count(names->begin(), names->end(), "vantrel-root-test.jpg"), 1);
+  EXPECT_EQ(std::count(names->begin(), names->end(), "."), 0);
+  auto file = root->open_file("vantrel-root-test.jpg");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 4u);
+  EXPECT_TRUE(copy_into_folder("C:\\pics\\a.jpg", "C:\\"));
+  EXPECT_EQ(read_file("C:\\a.jpg"), "picture");
+}
+#else
+TEST_F(FsTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+  write("games/Lumetra.gamedef", "old");
+  fs::permissions(c_drive("games/Lumetra.gamedef"), fs::perms(0640));
+  EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new content"));
+  EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "new content");
+  EXPECT_EQ(fs::status(c_drive("games/Lumetra.gamedef")).permissions(), fs::perms(0640));
   EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
 }
 
 TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {
-  write(c_drive() / "real/Lumetra.gamedef", "old");
-  fs::create_directories(c_drive() / "games");
-  fs::create_symlink(c_drive() / "real/Lumetra.gamedef", c_drive() / "games/Lumetra.gamedef");
+  write("real/Lumetra.gamedef", "old");
+  fs::create_directories(c_drive("games"));
+  fs::create_symlink(c_drive("real/Lumetra.gamedef"), c_drive("games/Lumetra.gamedef"));
   EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
-  EXPECT_TRUE(fs::is_symlink(c_drive() / "games/Lumetra.gamedef"));
+  EXPECT_TRUE(fs::is_symlink(c_drive("games/Lumetra.gamedef")));
   EXPECT_EQ(read_file("C:/real/Lumetra.gamedef"), "new");
 }
 
+#endif
+
+// Names outside ASCII travel as UTF-8 through the program and reach the disk
+// as the same characters.
+TEST_F(FsTest, NamesOutsideAsciiSurviveEveryOperation) {
+  write("Bilder/Z\u00fcrich \u5199\u771f/\u00e9t\u00e9.jpg", "picture");
+  const std::string folder = "C:\\Bilder\\Z\u00fcrich \u5199\u771f";
+  EXPECT_TRUE(is_folder(folder));
+  EXPECT_EQ(list_folder(folder), std::vector<std::string>{"\u00e9t\u00e9.jpg"});
+  EXPECT_EQ(create_folders("C:\\Ziel\\\u00c5r"), CreateResult::created);
+  EXPECT_TRUE(copy_into_folder(folder + "\\\u00e9t\u00e9.jpg", "C:\\Ziel\\\u00c5r"));
+  EXPECT_EQ(read_file("C:/Ziel/\u00c5r/\u00e9t\u00e9.jpg"), "picture");
+  EXPECT_TRUE(fs::exists(c_drive("Ziel/\u00c5r/\u00e9t\u00e9.jpg")));
+  auto opened = Folder::open(folder);
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(opened->open_file("\u00e9t\u00e9.jpg"));
+}
+
 TEST_F(FsTest, CopyOntoItselfLeavesThePictureAlone) {
-  write(c_drive() / "pics/a.jpg", "picture");
+  write("pics/a.jpg", "picture");
   EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:\\pics\\"));
   EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:/pics/../pics"));
   EXPECT_EQ(read_file("C:/pics/a.jpg"), "picture");
 }
 
 TEST_F(FsTest, FolderOpensItsEntriesByName) {
-  write(c_drive() / "pics/a.jpg", "0123456789");
-  fs::create_directories(c_drive() / "pics/holiday.jpg");
+  write("pics/a.jpg", "0123456789");
+  fs::create_directories(c_drive("pics/holiday.jpg"));
   auto folder = Folder::open("C:\\pics\\");
   ASSERT_TRUE(folder);
   auto file = folder->open_file("a.jpg");
@@ -139,7 +209,8 @@ TEST_F(FsTest, FolderOpensItsEntriesByName) {
   EXPECT_EQ(file->read_at(8, buffer), 2u);
   EXPECT_EQ(buffer[0], '8');
   EXPECT_EQ(file->read_at(100, buffer), 0u);
-  // A sub-folder opens on Linux but reads nothing and has no file size.
+  // A sub-folder opens on Linux but reads nothing and has no file size; on
+  // Windows it does not open at all.
   auto sub = folder->open_file("holiday.jpg");
   if (sub) {
     EXPECT_EQ(sub->read_at(0, buffer), 0u);

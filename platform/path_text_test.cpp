@@ -8,6 +8,32 @@
 namespace platform {
 namespace {
 
+#ifdef _WIN32
+// Windows needs no drive mapping: the text is the path, only turned from
+// UTF-8 into the system's UTF-16, and a chooser's result comes back unchanged.
+TEST(PathTextTest, TextIsThePathOnWindows) {
+  struct Case {
+    const char* text;
+    const wchar_t* native;
+  };
+  constexpr Case kCases[] = {
+      {"c:/velcon/games/Lumetra.gamedef", L"c:/velcon/games/Lumetra.gamedef"},
+      {"C:\\", L"C:\\"},
+      {"C:\\Bilder\\Z\u00fcrich \u5199\u771f", L"C:\\Bilder\\Z\u00fcrich \u5199\u771f"},
+      {"relative/pics", L"relative/pics"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(native_path(c.text).wstring(), c.native) << c.text;
+    EXPECT_EQ(path_text_from_native(native_path(c.text)), c.text);
+  }
+}
+
+TEST(PathTextTest, JoinPutsOneSeparatorBetween) {
+  EXPECT_EQ(join("C:\\Pics\\", "a.jpg"), "C:\\Pics\\a.jpg");
+  EXPECT_EQ(join("C:/Pics", "a.jpg"), "C:/Pics/a.jpg");
+  EXPECT_EQ(join("C:\\", "a.jpg"), "C:\\a.jpg");
+}
+#else
 class PathTextTest : public ::testing::Test {
  protected:
   void SetUp() override { ::setenv("WINEPREFIX", "/prefix", 1); }
@@ -61,6 +87,7 @@ TEST_F(PathTextTest, JoinPutsOneSeparatorBetween) {
   EXPECT_EQ(join("C:/Pics", "a.jpg"), "C:/Pics/a.jpg");
   EXPECT_EQ(join("/tmp/x/", "a.jpg"), "/tmp/x/a.jpg");
 }
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit, scenario and
 # Qt tests in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then every fuzz target for a bounded time.
+# UndefinedBehaviorSanitizer, the Windows build's tests under Wine, then every
+# fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -19,6 +20,9 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVA
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+echo "== Windows build (mingw-w64), its tests under Wine"
+bash scripts/test_windows.sh
 
 echo "== fuzz targets"
 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"

@@ -1,5 +1,3 @@
-#include "platform/testing/temp_drive.hpp"
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -9,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/testing/temp_drive.hpp"
 
 namespace platform::testing {
 namespace fs = std::filesystem;

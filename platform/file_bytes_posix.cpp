@@ -1,5 +1,3 @@
-#include "platform/file_bytes.hpp"
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -8,6 +6,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_bytes.hpp"
 #include "platform/path_text.hpp"
 
 namespace platform {

@@ -1,0 +1,267 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/fs.hpp"
+#include "platform/wide_text.hpp"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
+
+std::optional<DWORD> attributes_of(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return attributes;
+}
+
+bool is_folder_attribute(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+// The file's identity on its volume: two names of one file (another letter
+// case, "/" for "\", a second link) give the same identity.
+struct FileIdentity {
+  DWORD volume;
+  DWORD index_high;
+  DWORD index_low;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> identity_of(const std::wstring& path) {
+  HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!ok) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+// The folder part of a path, with its last separator: "C:\a\b.txt" → "C:\a\".
+std::wstring folder_of(const std::wstring& path) {
+  std::size_t end = path.size();
+  while (end > 0 && !is_separator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+std::wstring name_of(const std::wstring& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !is_separator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+std::wstring with_separator(std::wstring folder) {
+  if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') {
+    folder.push_back(L'\\');
+  }
+  return folder;
+}
+
+bool write_all(HANDLE file, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, data.data(), chunk, &written, nullptr) || written == 0) return false;
+    data.remove_prefix(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool exists(std::string_view path) { return attributes_of(widen(path)).has_value(); }
+
+bool is_folder(std::string_view path) {
+  const auto attributes = attributes_of(widen(path));
+  return attributes && is_folder_attribute(*attributes);
+}
+
+std::optional<std::uint64_t> file_size(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
+  if (is_folder_attribute(data.dwFileAttributes)) return std::nullopt;
+  return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+bool create_folder(std::string_view path) {
+  return ::CreateDirectoryW(widen(path).c_str(), nullptr) != 0;
+}
+
+CreateResult create_folders(std::string_view path) {
+  const std::wstring wide = widen(path);
+  std::size_t end = wide.size();
+  while (end > 0 && is_separator(wide[end - 1])) --end;
+  if (end == 0) return CreateResult::failed;
+  // Every prefix that ends before a separator is one level; the drive ("C:")
+  // and a server share's first parts are not folders to make and are skipped
+  // by their failure, which the next level's success makes harmless.
+  bool created = false;
+  for (std::size_t i = 1; i <= end; ++i) {
+    if (i != end && !is_separator(wide[i])) continue;
+    if (i != end && is_separator(wide[i - 1])) continue;
+    const std::wstring level = wide.substr(0, i);
+    if (::CreateDirectoryW(level.c_str(), nullptr)) {
+      created = true;
+    } else if (i == end) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
+        return CreateResult::failed;
+    }
+  }
+  const auto attributes = attributes_of(wide.substr(0, end));
+  if (!attributes || !is_folder_attribute(*attributes)) return CreateResult::failed;
+  return created ? CreateResult::created : CreateResult::already_there;
+}
+
+bool copy_into_folder(std::string_view file, std::string_view folder) {
+  const std::wstring source = widen(file);
+  const auto attributes = attributes_of(source);
+  if (!attributes || is_folder_attribute(*attributes)) return false;
+  const std::wstring target = with_separator(widen(folder)) + name_of(source);
+  // CopyFileW refuses to copy a file onto itself, which for the program means
+  // the picture is in place already.
+  const auto from = identity_of(source);
+  if (from && from == identity_of(target)) return true;
+  // Replacing keeps the name already there, so "A.JPG" copied onto "a.jpg"
+  // stays one file, as the folder's own case-blind names demand.
+  return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != 0;
+}
+
+bool rewrite_file(std::string_view path, std::string_view content) {
+  const std::wstring target = widen(path);
+  const auto attributes = attributes_of(target);
+  if (!attributes || is_folder_attribute(*attributes)) return false;
+
+  // The new content goes into a file of its own beside the old one and takes
+  // its place in one step, so that a failure at any point leaves the old file
+  // whole and a reader never sees half of the new one.
+  std::wstring folder = folder_of(target);
+  if (folder.empty()) folder = L".";
+  wchar_t temp[MAX_PATH + 1] = {};
+  if (::GetTempFileNameW(folder.c_str(), L"vtl", 0, temp) == 0) return false;
+  HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool ok = file != INVALID_HANDLE_VALUE;
+  if (ok) {
+    ok = write_all(file, content);
+    ok = ok && ::FlushFileBuffers(file) != 0;
+    ok = (::CloseHandle(file) != 0) && ok;
+  }
+  // The attributes go over by hand and one replacing move puts the new file
+  // in place. ReplaceFileW would also bring the old file's security, which
+  // the new one inherits from the same folder anyway, but Wine's leaves a
+  // file of its own behind in the drive's root when it fails.
+  ok = ok && ::SetFileAttributesW(temp, *attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+  ok = ok &&
+       ::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    ::SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
+    ::DeleteFileW(temp);
+    return false;
+  }
+  return true;
+}
+
+std::optional<ReadFile> ReadFile::open(std::string_view path) {
+  HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  return ReadFile(file);
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != nullptr) ::CloseHandle(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+ReadFile::~ReadFile() {
+  if (handle_ != nullptr) ::CloseHandle(handle_);
+}
+
+std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
+  std::size_t done = 0;
+  while (done < into.size()) {
+    // The offset travels with each read, so reads never depend on a file
+    // position left by an earlier one.
+    OVERLAPPED at{};
+    const std::uint64_t position = offset + done;
+    at.Offset = static_cast<DWORD>(position & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(position >> 32);
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
+    DWORD n = 0;
+    if (!::ReadFile(handle_, into.data() + done, chunk, &n, &at) || n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::optional<std::uint64_t> ReadFile::size() const {
+  LARGE_INTEGER size{};
+  if (::GetFileType(handle_) != FILE_TYPE_DISK || !::GetFileSizeEx(handle_, &size)) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::optional<Folder> Folder::open(std::string_view path) {
+  std::wstring folder = widen(path);
+  const auto attributes = attributes_of(folder);
+  if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
+  return Folder(with_separator(std::move(folder)));
+}
+
+Folder::Folder(Folder&& other) noexcept : path_(std::move(other.path_)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+  if (this != &other) path_ = std::move(other.path_);
+  return *this;
+}
+
+Folder::~Folder() = default;
+
+std::optional<std::vector<std::string>> Folder::entries() const {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((path_ + L"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  std::vector<std::string> names;
+  // A drive's root lists no "." and "..", so an empty one finds nothing at all.
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
+    return std::nullopt;
+  }
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name == L"." || name == L"..") continue;
+    names.push_back(narrow(name));
+  } while (::FindNextFileW(search, &found));
+  const bool failed = ::GetLastError() != ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  if (failed) return std::nullopt;
+  return names;
+}
+
+std::optional<ReadFile> Folder::open_file(std::string_view name) const {
+  // The name comes from the folder's own listing; a name that leaves the
+  // folder or names a stream is not an entry of it.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\:") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  HANDLE file = ::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  return ReadFile(file);
+}
+
+}  // namespace platform

@@ -1,0 +1,121 @@
+#include "ui/win32/busy_box.hpp"
+
+#include "platform/wide_text.hpp"
+#include "ui/win32/window_support.hpp"
+
+namespace ui::win32 {
+namespace {
+
+constexpr int kMessagePadding = 100;
+constexpr int kPointSize = 32;
+
+}  // namespace
+
+BusyBox::BusyBox(const std::string& text, HWND owner)
+    : owner_(owner), text_(platform::widen(text)) {
+  HDC screen = ::GetDC(nullptr);
+  const int pixels = -::MulDiv(kPointSize, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ::ReleaseDC(nullptr, screen);
+  // The system maps the name to its nearest face where Helvetica is missing.
+  font_ = ::CreateFontW(pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                        DEFAULT_PITCH | FF_SWISS, L"Helvetica");
+
+  // The main window's own frame, so that the busy window hides it exactly
+  // rather than sitting centred.
+  RECT frame{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+  if (owner != nullptr) ::GetWindowRect(owner, &frame);
+  const wchar_t* cls = window_class(L"VantrelBusy", &BusyBox::procedure);
+  window_ = ::CreateWindowExW(0, cls, L"Busy...", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
+                              frame.top, frame.right - frame.left, frame.bottom - frame.top, owner,
+                              nullptr, ::GetModuleHandleW(nullptr), this);
+
+  // The program's other windows take no input until the work is over; the
+  // rest of the desktop stays usable.
+  owner_was_enabled_ = owner != nullptr && ::IsWindowEnabled(owner);
+  if (owner_was_enabled_) ::EnableWindow(owner, FALSE);
+  if (window_ == nullptr) return;
+  ::ShowWindow(window_, SW_SHOW);
+  // The caller works without handing control back to a message loop, so what
+  // is not drawn now would not be drawn until the work is over.
+  ::UpdateWindow(window_);
+  pump_pending();
+}
+
+BusyBox::~BusyBox() {
+  // The owner first, so that the activation goes back to it.
+  if (owner_was_enabled_) ::EnableWindow(owner_, TRUE);
+  if (window_ != nullptr) {
+    ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+    ::DestroyWindow(window_);
+  }
+  if (font_ != nullptr) ::DeleteObject(font_);
+  pump_pending();
+}
+
+void BusyBox::set_status(const std::string& text) {
+  status_ = platform::widen(text);
+  if (window_ == nullptr) return;
+  // As at construction, no message loop would paint it before the work is over.
+  ::InvalidateRect(window_, nullptr, TRUE);
+  ::UpdateWindow(window_);
+}
+
+LRESULT CALLBACK BusyBox::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  const auto* box = reinterpret_cast<const BusyBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = ::BeginPaint(window, &paint);
+      if (box != nullptr) box->paint(dc);
+      ::EndPaint(window, &paint);
+      return 0;
+    }
+    case WM_SIZE:
+      ::InvalidateRect(window, nullptr, TRUE);
+      return 0;
+    case WM_CLOSE:
+      // It goes when the work is done, not before.
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+void BusyBox::paint(HDC dc) const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+
+  // The status line: one line of the ordinary font at the bottom, centred.
+  HFONT status_font = message_font();
+  const int status_height = text_size(status_font, L" ").cy;
+  RECT status{client.left, client.bottom - status_height, client.right, client.bottom};
+  HGDIOBJ old = ::SelectObject(dc, status_font);
+  ::DrawTextW(dc, status_.c_str(), -1, &status, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+
+  // The message, wrapped within the padding and centred both ways in what is
+  // left above the status line.
+  ::SelectObject(dc, font_);
+  RECT area{client.left + kMessagePadding, client.top + kMessagePadding,
+            client.right - kMessagePadding, status.top - kMessagePadding};
+  if (area.right > area.left && area.bottom > area.top) {
+    RECT measured = area;
+    ::DrawTextW(dc, text_.c_str(), -1, &measured,
+                DT_CALCRECT | DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+    const int height = measured.bottom - measured.top;
+    if (height < area.bottom - area.top) {
+      area.top += (area.bottom - area.top - height) / 2;
+      area.bottom = area.top + height;
+    }
+    ::DrawTextW(dc, text_.c_str(), -1, &area, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
+  }
+  ::SelectObject(dc, old);
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/port.hpp"
+
+namespace ui::win32 {
+
+// A plain window titled "Busy..." over the main window, at its exact place and
+// size, with the text in large letters and a status line at the bottom. The
+// owner takes no input while it exists; destroying it gives the input back.
+class BusyBox : public ui::BusyWindow {
+ public:
+  BusyBox(const std::string& text, HWND owner);
+  ~BusyBox() override;
+  BusyBox(const BusyBox&) = delete;
+  BusyBox& operator=(const BusyBox&) = delete;
+
+  void set_status(const std::string& text) override;
+
+ private:
+  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  void paint(HDC dc) const;
+
+  HWND owner_ = nullptr;
+  bool owner_was_enabled_ = false;
+  HWND window_ = nullptr;
+  HFONT font_ = nullptr;
+  std::wstring text_;
+  std::wstring status_;
+};
+
+}  // namespace ui::win32

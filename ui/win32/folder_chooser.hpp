@@ -1,0 +1,17 @@
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+namespace ui::win32 {
+
+// The system's folder picker, owned by owner, opening in folder with prompt as
+// its title. Only existing folders can be chosen unless allow_new is set; then
+// a typed name of a folder that does not exist yet comes back as well. The path
+// comes back as the picker gives it; nothing on cancel.
+std::optional<std::string> choose_folder(HWND owner, const std::string& folder,
+                                         const std::string& prompt, bool allow_new);
+
+}  // namespace ui::win32

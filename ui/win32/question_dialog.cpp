@@ -1,0 +1,172 @@
+#include "ui/win32/question_dialog.hpp"
+
+#include <algorithm>
+
+#include "platform/wide_text.hpp"
+#include "ui/win32/placement.hpp"
+#include "ui/win32/window_support.hpp"
+
+namespace ui::win32 {
+namespace {
+
+// Qt's layout figures, so that both ports look alike.
+constexpr int kMargin = 11;
+constexpr int kSpacing = 6;
+constexpr int kButtonMinWidth = 80;
+constexpr int kButtonPadding = 16;
+constexpr int kButtonHeight = 28;
+constexpr int kFirstButtonId = 100;
+constexpr int kLabelSlack = 4;
+
+struct Question {
+  std::optional<std::size_t> answer;
+  bool done = false;
+  std::size_t buttons = 0;
+};
+
+LRESULT CALLBACK question_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* question = reinterpret_cast<Question*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  switch (message) {
+    case WM_COMMAND: {
+      // Only the buttons' own ids answer: IDOK and IDCANCEL, which the system
+      // sends for Return and Escape, fall through to nothing.
+      const int id = LOWORD(wparam);
+      if (question != nullptr && HIWORD(wparam) == BN_CLICKED && id >= kFirstButtonId &&
+          static_cast<std::size_t>(id - kFirstButtonId) < question->buttons) {
+        question->answer = static_cast<std::size_t>(id - kFirstButtonId);
+        question->done = true;
+      }
+      return 0;
+    }
+    case WM_CLOSE:
+      if (question != nullptr) question->done = true;
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+// Tab and Shift+Tab walk the buttons; Return and Escape never reach a window.
+// Everything else goes on as usual, so Space presses the focused button.
+bool handled_by_dialog(HWND dialog, const MSG& message) {
+  if (message.message != WM_KEYDOWN && message.message != WM_KEYUP && message.message != WM_CHAR) {
+    return false;
+  }
+  if (message.hwnd != dialog && !::IsChild(dialog, message.hwnd)) return false;
+  switch (message.wParam) {
+    case VK_RETURN:
+    case VK_ESCAPE:
+      return true;
+    case VK_TAB:
+      if (message.message == WM_KEYDOWN) {
+        const bool back = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
+        HWND focus = ::GetFocus();
+        HWND from = ::IsChild(dialog, focus) ? focus : nullptr;
+        if (HWND next = ::GetNextDlgTabItem(dialog, from, back)) ::SetFocus(next);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
+                                        const std::vector<std::string>& labels) {
+  const wchar_t* cls = window_class(L"VantrelQuestion", question_procedure);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HWND dialog = ::CreateWindowExW(ex_style, cls, L"", style, 0, 0, 10, 10, owner, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  if (dialog == nullptr) return std::nullopt;
+  Question question;
+  question.buttons = labels.size();
+  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&question));
+
+  HFONT font = message_font();
+  const std::wstring text = platform::widen(message);
+  // A little more than the measured width: the label draws its lines with
+  // DrawText's word breaking, which under Wine wraps or clips a line that
+  // fits to the pixel. It never wraps itself; the message's own line breaks
+  // are its lines, as in Qt's label.
+  SIZE text_box = text_size(font, text.c_str());
+  text_box.cx += kLabelSlack;
+  HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0,
+                                 0, dialog, nullptr, nullptr, nullptr);
+  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+  std::vector<HWND> buttons;
+  std::vector<int> widths;
+  int row_width = 0;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::wstring caption = platform::widen(labels[i]);
+    const int width =
+        std::max<int>(kButtonMinWidth, text_size(font, caption.c_str()).cx + kButtonPadding);
+    // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: no button is the default.
+    HWND button = ::CreateWindowExW(
+        0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
+        width, kButtonHeight, dialog,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + static_cast<int>(i))),
+        nullptr, nullptr);
+    ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    buttons.push_back(button);
+    widths.push_back(width);
+    row_width += width + (i > 0 ? kSpacing : 0);
+  }
+
+  const int inner_width = std::max<int>(text_box.cx, row_width);
+  const int client_width = inner_width + 2 * kMargin;
+  const int client_height =
+      kMargin + text_box.cy + (buttons.empty() ? 0 : kSpacing + kButtonHeight) + kMargin;
+  ::MoveWindow(label, kMargin, kMargin, text_box.cx, text_box.cy, FALSE);
+  // The row is centred under the text, as between the stretches of Qt's row.
+  int x = kMargin + (inner_width - row_width) / 2;
+  const int y = kMargin + text_box.cy + kSpacing;
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
+    ::MoveWindow(buttons[i], x, y, widths[i], kButtonHeight, FALSE);
+    x += widths[i] + kSpacing;
+  }
+
+  RECT frame{0, 0, client_width, client_height};
+  ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  const int frame_width = frame.right - frame.left;
+  const int frame_height = frame.bottom - frame.top;
+  const RECT screen = screen_of(owner != nullptr ? owner : dialog);
+  const Corner at = question_position(
+      frame_width, frame_height,
+      {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+  ::SetWindowPos(dialog, HWND_TOP, at.x, at.y, frame_width, frame_height, SWP_NOACTIVATE);
+
+  // Modal to the program: the owner takes no input until the answer.
+  const bool owner_was_enabled = owner != nullptr && ::IsWindowEnabled(owner);
+  if (owner_was_enabled) ::EnableWindow(owner, FALSE);
+  ::ShowWindow(dialog, SW_SHOW);
+  ::SetForegroundWindow(dialog);
+  // The focus rests on the dialog itself rather than on a button, so that Space
+  // does not answer either; Tab still reaches the buttons.
+  ::SetFocus(dialog);
+
+  MSG msg;
+  while (!question.done) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) ::PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (handled_by_dialog(dialog, msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+
+  // The owner first, so that the system hands the activation back to it and
+  // not to some other program's window.
+  if (owner_was_enabled) ::EnableWindow(owner, TRUE);
+  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  ::DestroyWindow(dialog);
+  if (owner != nullptr && ::IsWindowVisible(owner)) ::SetForegroundWindow(owner);
+  return question.answer;
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+namespace ui::win32 {
+
+// Handles what is waiting in the queue and returns; the run works between
+// dialogs without an event loop, so this is how a window gets drawn at once.
+void pump_pending();
+
+// Registers a window class of this program once; returns its name.
+const wchar_t* window_class(const wchar_t* name, WNDPROC procedure);
+
+// The font the system uses for the text of message boxes, made once.
+HFONT message_font();
+
+// The size of text in a font: one line unless max_width wraps it.
+SIZE text_size(HFONT font, const wchar_t* text, int max_width = 0);
+
+// The screen the window is on, whole (not only its work area).
+RECT screen_of(HWND window);
+
+}  // namespace ui::win32
