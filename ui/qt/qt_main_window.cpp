@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "platform/path_text.hpp"
+#include "ui/layout.hpp"
 #include "ui/qt/busy_box.hpp"
 #include "ui/qt/folder_chooser.hpp"
-#include "ui/qt/geometry_text.hpp"
 #include "ui/qt/question_dialog.hpp"
 
 namespace ui::qt {
@@ -35,10 +35,10 @@ QtMainWindow::~QtMainWindow() = default;
 void QtMainWindow::set_title(const std::string& title) { window_->setWindowTitle(qstring(title)); }
 
 void QtMainWindow::set_geometry(const std::string& geometry) {
-  const auto parsed = parse_geometry(geometry);
+  const auto parsed = ui::parse_geometry(geometry);
   if (!parsed) return;
-  if (parsed->size) window_->resize(*parsed->size);
-  if (parsed->position) window_->move(*parsed->position);
+  if (parsed->size) window_->resize(parsed->size->width, parsed->size->height);
+  if (parsed->position) window_->move(parsed->position->x, parsed->position->y);
 }
 
 void QtMainWindow::draw_now() {

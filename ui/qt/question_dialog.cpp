@@ -9,7 +9,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "ui/qt/placement.hpp"
+#include "ui/layout.hpp"
 
 namespace ui::qt {
 namespace {
@@ -99,7 +99,11 @@ void QuestionDialog::place() {
   const QScreen* on = parentWidget() != nullptr ? parentWidget()->window()->screen() : screen();
   if (on == nullptr) on = QGuiApplication::primaryScreen();
   if (on == nullptr) return;
-  move(question_position(frameGeometry().size(), on->geometry()));
+  const QRect screen = on->geometry();
+  const ui::Corner at =
+      ui::question_position(frameGeometry().width(), frameGeometry().height(),
+                            {screen.x(), screen.y(), screen.width(), screen.height()});
+  move(at.x, at.y);
 }
 
 }  // namespace ui::qt

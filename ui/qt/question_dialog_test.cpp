@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/layout.hpp"
 #include "ui/qt/modal_driver.hpp"
-#include "ui/qt/placement.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
 namespace ui::qt {
@@ -197,7 +197,9 @@ TEST_F(QuestionDialogTest, SitsAtTheQuestionPositionOnTheScreen) {
     when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
       const QRect frame = dialog->frameGeometry();
       const QRect screen = dialog->screen()->geometry();
-      EXPECT_EQ(frame.topLeft(), question_position(frame.size(), screen));
+      const ui::Corner at = ui::question_position(
+          frame.width(), frame.height(), {screen.x(), screen.y(), screen.width(), screen.height()});
+      EXPECT_EQ(frame.topLeft(), QPoint(at.x, at.y));
       // Not the place Qt gives a dialog of its own, over its parent's centre.
       EXPECT_NE(frame.center(), window_.widget()->frameGeometry().center());
       dialog->close();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/wide_text.hpp"
-#include "ui/win32/placement.hpp"
+#include "ui/layout.hpp"
 #include "ui/win32/window_support.hpp"
 
 namespace ui::win32 {
@@ -134,7 +134,7 @@ std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
   const int frame_width = frame.right - frame.left;
   const int frame_height = frame.bottom - frame.top;
   const RECT screen = screen_of(owner != nullptr ? owner : dialog);
-  const Corner at = question_position(
+  const ui::Corner at = ui::question_position(
       frame_width, frame_height,
       {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
   ::SetWindowPos(dialog, HWND_TOP, at.x, at.y, frame_width, frame_height, SWP_NOACTIVATE);

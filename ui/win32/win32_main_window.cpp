@@ -1,9 +1,9 @@
 #include "ui/win32/win32_main_window.hpp"
 
 #include "platform/wide_text.hpp"
+#include "ui/layout.hpp"
 #include "ui/win32/busy_box.hpp"
 #include "ui/win32/folder_chooser.hpp"
-#include "ui/win32/geometry_text.hpp"
 #include "ui/win32/question_dialog.hpp"
 #include "ui/win32/window_support.hpp"
 
@@ -48,7 +48,7 @@ void Win32MainWindow::set_title(const std::string& title) {
 }
 
 void Win32MainWindow::set_geometry(const std::string& geometry) {
-  const auto parsed = parse_geometry(geometry);
+  const auto parsed = ui::parse_geometry(geometry);
   if (!parsed) return;
   UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   int width = 0;

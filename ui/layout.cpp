@@ -1,8 +1,9 @@
-#include "ui/win32/geometry_text.hpp"
+#include "ui/layout.hpp"
 
+#include <algorithm>
 #include <charconv>
 
-namespace ui::win32 {
+namespace ui {
 namespace {
 
 // Reads an int at the front of text and drops it from text.
@@ -44,4 +45,10 @@ std::optional<WindowGeometry> parse_geometry(std::string_view text) {
   return geometry;
 }
 
-}  // namespace ui::win32
+Corner question_position(int dialog_width, int dialog_height, Box screen) {
+  const int x = std::max(0, (screen.width - dialog_width) / 2);
+  const int y = std::max(0, (screen.height - dialog_height) / 3);
+  return {screen.x + x, screen.y + y};
+}
+
+}  // namespace ui

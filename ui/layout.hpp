@@ -3,11 +3,12 @@
 #include <optional>
 #include <string_view>
 
-namespace ui::win32 {
+// Where the program's windows go, the same for every toolkit.
+namespace ui {
 
 // A window geometry in the X11 form the program writes: "WxH+X+Y", where either
 // half may stand alone ("800x600", "+0+0"). The size is the window's inside;
-// the offset places the frame's top-left corner, as the Qt port does.
+// the offset places the frame's top-left corner.
 struct WindowGeometry {
   struct Size {
     int width;
@@ -25,4 +26,22 @@ struct WindowGeometry {
 // was instead of moving it somewhere unexpected.
 std::optional<WindowGeometry> parse_geometry(std::string_view text);
 
-}  // namespace ui::win32
+struct Box {
+  int x;
+  int y;
+  int width;
+  int height;
+};
+
+struct Corner {
+  int x;
+  int y;
+  bool operator==(const Corner&) const = default;
+};
+
+// Where a question goes on its screen: centred across, a third of the free
+// height above it and two thirds below, never past the left or top edge.
+// Returns the frame's top-left corner.
+Corner question_position(int dialog_width, int dialog_height, Box screen);
+
+}  // namespace ui
