@@ -102,3 +102,20 @@ shot() {
 # The question dialogs carry no title of their own: the toolkit names them
 # after the program.
 question='^vantrel$'
+
+# After a whole run from Pictures/Holiday into ExtraImages/Holiday 2026: the five
+# accepted pictures copied byte for byte, nothing else, and the game definition
+# file with the folder added as ITEM (its quoted form, as the run writes it).
+check_whole_run_disk() {
+  local item=$1 source target expected actual f
+  source=$prefix/drive_c/Pictures/Holiday
+  target="$prefix/drive_c/ExtraImages/Holiday 2026"
+  expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp"
+  actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+  [ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
+  for f in $expected; do cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"; done
+  printf '%s\r\n' "title=Lumetra" "imagedirlist=['C:/ExtraImages/Cats',$item,]" "sound=on" \
+    >"$work/expected.gamedef"
+  cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+    fail "the game definition file is not as expected"
+}

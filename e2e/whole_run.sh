@@ -14,7 +14,6 @@ rm -rf "$out"
 mkdir -p "$out"
 source "$here/lib.sh"
 bash "$here/../scripts/demo_prefix.sh" "$prefix"
-before_gamedef=$(od -An -c "$prefix/drive_c/velcon/games/Lumetra.gamedef")
 start_program
 
 # 1. The picture folder, typed into the chooser and confirmed with Return.
@@ -47,14 +46,5 @@ click_single_button "$w"
 wait_for_exit
 
 # The disk afterwards.
-source=$prefix/drive_c/Pictures/Holiday
-target="$prefix/drive_c/ExtraImages/Holiday 2026"
-expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp"
-actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-[ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
-for f in $expected; do cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"; done
-printf "title=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','C:/ExtraImages/Holiday 2026',]\r\nsound=on\r\n" \
-  >"$work/expected.gamedef"
-cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
-  fail "the game definition file is not as expected (before: $before_gamedef)"
+check_whole_run_disk "'C:/ExtraImages/Holiday 2026'"
 echo "whole run: 5 pictures copied, game definition file updated; screenshots in $out"

@@ -14,7 +14,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$out"
 mkdir -p "$out"
 source "$here/wine_lib.sh"
-before_gamedef=$(od -An -c "$prefix/drive_c/velcon/games/Lumetra.gamedef")
 start_program
 
 source_prompt='^Please select which set of pictures to install$'
@@ -56,14 +55,5 @@ wait_for_exit
 
 # The disk afterwards. The picker gives the folder with "\", which the game's
 # list keeps as the run writes it.
-source=$prefix/drive_c/Pictures/Holiday
-target="$prefix/drive_c/ExtraImages/Holiday 2026"
-expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp"
-actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
-[ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
-for f in $expected; do cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"; done
-printf "title=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','C:\\\\\\\\ExtraImages\\\\\\\\Holiday 2026',]\r\nsound=on\r\n" \
-  >"$work/expected.gamedef"
-cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
-  fail "the game definition file is not as expected (before: $before_gamedef)"
+check_whole_run_disk "'C:\\\\ExtraImages\\\\Holiday 2026'"
 echo "whole run under Wine: 5 pictures copied, game definition file updated; screenshots in $out"

@@ -44,32 +44,10 @@ std::optional<FileBytes> FileBytes::open(std::string_view path) {
   return bytes;
 }
 
-FileBytes::FileBytes(FileBytes&& other) noexcept
-    : mapped_(std::exchange(other.mapped_, nullptr)),
-      mapped_size_(std::exchange(other.mapped_size_, 0)),
-      buffer_(std::move(other.buffer_)) {}
-
-FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
-  if (this != &other) {
-    release();
-    mapped_ = std::exchange(other.mapped_, nullptr);
-    mapped_size_ = std::exchange(other.mapped_size_, 0);
-    buffer_ = std::move(other.buffer_);
-  }
-  return *this;
-}
-
-FileBytes::~FileBytes() { release(); }
-
 void FileBytes::release() {
   if (mapped_ != nullptr) ::UnmapViewOfFile(mapped_);
   mapped_ = nullptr;
   mapped_size_ = 0;
-}
-
-std::span<const std::uint8_t> FileBytes::bytes() const {
-  if (mapped_ != nullptr) return {mapped_, mapped_size_};
-  return buffer_;
 }
 
 }  // namespace platform
