@@ -1,6 +1,8 @@
 // Times copying 1,000 pictures of 200 KB into a fresh folder: the program's
-// copy (one kernel-side copy per file) against `cp` and against
-// std::filesystem::copy_file, in the same run.
+// copy (one kernel-side copy per file into a temporary name, then a rename)
+// against `cp` and against std::filesystem::copy_file, in the same run; and
+// the program's copy with its one flush to the disk against `cp` followed by
+// `sync`.
 //
 //   copy_bench [FOLDER]
 #include <algorithm>
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
       argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantrel-copy-bench";
   const fs::path source = root / "source";
   const fs::path target = root / "target";
-  std::vector<std::string> files;
+  std::vector<std::string> names;
   fs::create_directories(source);
   std::mt19937 rng(7);
   std::string content(kFileSize, '\0');
@@ -59,27 +61,43 @@ int main(int argc, char** argv) {
       for (auto& c : content) c = static_cast<char>(rng());
       std::ofstream(file, std::ios::binary) << content;
     }
-    files.push_back(file.string());
+    names.push_back(file.filename().string());
   }
   const std::string target_text = target.string();
 
-  const double ours = median_of(target, [&] {
-    for (const auto& f : files) platform::copy_into_folder(f, target_text);
-  });
+  const auto from = platform::Folder::open(source.string());
+  if (!from) return 1;
+  const auto copy_all = [&](bool flush) {
+    auto into = platform::CopyTarget::open(target_text);
+    bool ok = into.has_value();
+    for (const auto& name : names) ok = ok && into->copy_in(*from, name);
+    if (flush) ok = ok && into->flush();
+    if (!ok) std::fprintf(stderr, "copy failed\n");
+  };
+  const double ours = median_of(target, [&] { copy_all(false); });
+  const double ours_flushed = median_of(target, [&] { copy_all(true); });
   const std::string cp = "cp '" + source.string() + "'/* '" + target_text + "'/";
   const double with_cp = median_of(target, [&] {
     if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
   });
+  const std::string cp_sync = cp + " && sync";
+  const double with_cp_sync = median_of(target, [&] {
+    if (std::system(cp_sync.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
+  });
   const double with_std = median_of(target, [&] {
-    for (const auto& f : files) {
-      fs::copy_file(f, target / fs::path(f).filename(), fs::copy_options::overwrite_existing);
+    for (const auto& name : names) {
+      fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
     }
   });
   std::printf("%d files of %zu bytes\n", kFiles, kFileSize);
   std::printf("%-28s %10s\n", "method", "median s");
-  std::printf("%-28s %10.4f\n", "copy_into_folder", ours);
+  std::printf("%-28s %10.4f\n", "CopyTarget::copy_in", ours);
   std::printf("%-28s %10.4f\n", "cp", with_cp);
   std::printf("%-28s %10.4f\n", "std::filesystem::copy_file", with_std);
-  std::printf("copy_into_folder / cp: %.2fx (target at most 1.00x)\n", ours / with_cp);
+  std::printf("%-28s %10.4f\n", "copy_in + flush", ours_flushed);
+  std::printf("%-28s %10.4f\n", "cp + sync", with_cp_sync);
+  std::printf("copy_in / cp: %.2fx (target at most 1.00x)\n", ours / with_cp);
+  std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n",
+              ours_flushed / with_cp_sync);
   return 0;
 }

@@ -1,23 +1,96 @@
 // The game definition update over any file text and any folder: it never
-// crashes, and an added folder changes the list line alone.
+// crashes, and it gives exactly what a second, plain reading of the list line
+// gives: the first line with the key and a "[" is the only candidate, its
+// close is the last "]" outside quotes, and only that line changes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/gamedef.hpp"
 
 namespace {
 
-std::size_t count_lines(std::string_view text) {
-  std::size_t lines = 0;
-  while (!text.empty()) {
-    ++lines;
-    const auto lf = text.find('\n');
-    if (lf == std::string_view::npos) break;
-    text.remove_prefix(lf + 1);
+struct PlainLine {
+  std::string text;
+  bool ended = false;
+};
+
+// One character at a time, with nothing shared with the program's reading
+// but the quoted form of the folder.
+game::ListUpdate plain_update(std::string_view file, std::string_view folder) {
+  std::vector<PlainLine> lines;
+  PlainLine current;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    if (file[i] == '\n') {
+      if (!current.text.empty() && current.text.back() == '\r') current.text.pop_back();
+      current.ended = true;
+      lines.push_back(current);
+      current = {};
+    } else {
+      current.text.push_back(file[i]);
+    }
   }
-  return lines;
+  if (!current.text.empty()) lines.push_back(current);
+
+  for (std::size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n].text;
+    if (line.size() < 13 || line.compare(0, 13, "imagedirlist=") != 0) continue;
+    const std::size_t open = line.find('[');
+    if (open == std::string::npos) continue;
+    // Commas and brackets outside quotes, in one pass.
+    std::vector<std::size_t> commas;
+    std::size_t close = std::string::npos;
+    bool quoted = false;
+    char quote = 0;
+    for (std::size_t j = open + 1; j < line.size(); ++j) {
+      const char c = line[j];
+      if (quoted) {
+        if (c == '\\') {
+          ++j;
+        } else if (c == quote) {
+          quoted = false;
+        }
+      } else if (c == '\'' || c == '"') {
+        quoted = true;
+        quote = c;
+      } else if (c == ']') {
+        close = j;
+      } else if (c == ',') {
+        commas.push_back(j);
+      }
+    }
+    if (close == std::string::npos) return {};
+    std::size_t body_end = close;
+    if (body_end > open + 1 && line[body_end - 1] == ',') --body_end;
+    const std::string item = game::quoted_path(folder);
+    if (body_end > open + 1) {
+      std::size_t start = open + 1;
+      std::vector<std::size_t> cuts;
+      for (const std::size_t comma : commas) {
+        if (comma < body_end) cuts.push_back(comma);
+      }
+      cuts.push_back(body_end);
+      for (const std::size_t comma : cuts) {
+        if (line.compare(start, comma - start, item) == 0 && comma - start == item.size()) {
+          return {game::ListOutcome::listed, {}};
+        }
+        start = comma + 1;
+      }
+    }
+    std::string changed = line.substr(0, open + 1);
+    if (body_end > open + 1) changed += line.substr(open + 1, body_end - open - 1) + ",";
+    changed += item + ",]" + line.substr(close + 1);
+    game::ListUpdate update{game::ListOutcome::added, {}};
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      update.text += k == n ? changed : lines[k].text;
+      if (lines[k].ended) update.text += "\r\n";
+    }
+    return update;
+  }
+  return {};
 }
 
 }  // namespace
@@ -31,11 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = all.substr(folder_length);
 
   const game::ListUpdate update = game::add_folder_to_list(text, folder);
-  if (update.outcome != game::ListOutcome::added) {
-    if (!update.text.empty()) std::abort();
-    return 0;
-  }
-  if (count_lines(update.text) != count_lines(text)) std::abort();
-  if (update.text.find(game::quoted_path(folder)) == std::string::npos) std::abort();
+  const game::ListUpdate expected = plain_update(text, folder);
+  if (update.outcome != expected.outcome || update.text != expected.text) std::abort();
   return 0;
 }

@@ -30,14 +30,14 @@ std::vector<Line> split_lines(std::string_view text) {
   return lines;
 }
 
-// The list's items, cut at the commas that stand outside an item's quotes, so
-// that a folder whose name holds a comma is still found.
-std::vector<std::string_view> split_items(std::string_view body) {
-  std::vector<std::string_view> items;
-  std::size_t start = 0;
+// Calls at(i) for every character of text that stands outside quotes. A
+// quote opens with ' or " and closes with the same character; inside, a
+// backslash takes the next character with it.
+template <typename At>
+void for_each_outside_quotes(std::string_view text, At&& at) {
   char quote = 0;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    const char c = body[i];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     if (quote != 0) {
       if (c == '\\') {
         ++i;
@@ -46,31 +46,49 @@ std::vector<std::string_view> split_items(std::string_view body) {
       }
     } else if (c == '\'' || c == '"') {
       quote = c;
-    } else if (c == ',') {
-      items.push_back(body.substr(start, i - start));
-      start = i + 1;
+    } else {
+      at(i);
     }
   }
+}
+
+// The list's items, cut at the commas that stand outside an item's quotes, so
+// that a folder whose name holds a comma is still found.
+std::vector<std::string_view> split_items(std::string_view body) {
+  std::vector<std::string_view> items;
+  std::size_t start = 0;
+  for_each_outside_quotes(body, [&](std::size_t i) {
+    if (body[i] != ',') return;
+    items.push_back(body.substr(start, i - start));
+    start = i + 1;
+  });
   items.push_back(body.substr(start));
   return items;
 }
 
-// Where the list line's body lies: between its first "[" and its last "]".
+// Where the list line's body lies: between its first "[" and the last "]"
+// that stands outside quotes.
 struct ListLine {
   std::size_t index;
   std::size_t open;
   std::size_t close;
 };
 
+// Only the first line with the key and a "[" is a candidate; without a
+// closing bracket it is no list, and no later line is looked at.
 std::optional<ListLine> find_list_line(const std::vector<Line>& lines) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view text = lines[i].text;
     if (!text.starts_with(kListKey)) continue;
     const auto open = text.find('[');
     if (open == std::string_view::npos) continue;
-    const auto close = text.rfind(']');
-    if (close == std::string_view::npos || close < open) continue;
-    return ListLine{i, open, close};
+    const std::string_view after = text.substr(open + 1);
+    std::optional<std::size_t> close;
+    for_each_outside_quotes(after, [&](std::size_t at) {
+      if (after[at] == ']') close = open + 1 + at;
+    });
+    if (!close) return std::nullopt;
+    return ListLine{i, open, *close};
   }
   return std::nullopt;
 }

@@ -52,6 +52,17 @@ constexpr ListCase kListCases[] = {
     {"NoLinesAtAll", "", "C:/B", ListOutcome::missing, ""},
     {"ListWithoutClosingBracketIsNoListLine", "imagedirlist=['C:/A',\n", "C:/B",
      ListOutcome::missing, ""},
+    // The closing bracket is the last one outside quotes, and only the first
+    // line with the key and a "[" is ever a candidate.
+    {"BracketInsideQuotesDoesNotClose", "imagedirlist=['C:/x]y',\n", "C:/B", ListOutcome::missing,
+     ""},
+    {"BracketInsideAnItemStaysInIt", "imagedirlist=['C:/x]y',]\n", "C:/B", ListOutcome::added,
+     "imagedirlist=['C:/x]y','C:/B',]\r\n"},
+    {"ListedItemWithABracket", "imagedirlist=['C:/x]y',]\n", "C:/x]y", ListOutcome::listed, ""},
+    {"UnclosedFirstListLineEndsTheSearch", "imagedirlist=['C:/A',\nimagedirlist=['C:/Z',]\n",
+     "C:/B", ListOutcome::missing, ""},
+    {"TextAfterTheCloseIsKept", "imagedirlist=['C:/A',] # it's mine\n", "C:/B", ListOutcome::added,
+     "imagedirlist=['C:/A','C:/B',] # it's mine\r\n"},
     {"KeepsTextBetweenKeyAndBracket", "imagedirlist= list ['C:/A',]\n", "C:/B", ListOutcome::added,
      "imagedirlist= list ['C:/A','C:/B',]\r\n"},
     {"SingleQuoteInPathUsesDoubleQuotes", "imagedirlist=['C:/A',]\n", "C:/Bob's pictures",

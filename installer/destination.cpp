@@ -2,6 +2,7 @@
 
 #include "installer/texts.hpp"
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 
 namespace installer {
 
@@ -25,18 +26,29 @@ std::optional<std::string> choose_destination(ui::MainWindow& root) {
 }
 
 bool create_destination(ui::MainWindow& root, const std::string& destination) {
-  if (platform::create_folders(destination) != platform::CreateResult::failed) return true;
+  if (platform::game_can_reach(destination) &&
+      platform::create_folders(destination) != platform::CreateResult::failed) {
+    return true;
+  }
   root.show_error(kCreateFolderTitle, kCreateFolderFailed);
   return false;
 }
 
-bool copy_pictures(ui::MainWindow& root, std::span<const std::string> goodfiles,
+bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
                    const std::string& destination) {
-  for (const std::string& picture : goodfiles) {
-    if (!platform::copy_into_folder(picture, destination)) {
+  const auto from = platform::Folder::open(source);
+  auto into = platform::CopyTarget::open(destination);
+  for (const std::string& picture : found.goodfiles) {
+    if (!from || !into || !into->copy_in(*from, found.name_of(picture))) {
       root.show_error(kCopyTitle, kCopyFailedBefore + picture + kCopyFailedAfter);
       return false;
     }
+  }
+  // The game file will name the folder next, so the copies go on the disk
+  // first: a power cut after that cannot leave it naming cut-short pictures.
+  if (into && !into->flush()) {
+    root.show_error(kCopyTitle, kCopyNotStoredBefore + destination + kCopyNotStoredAfter);
+    return false;
   }
   return true;
 }

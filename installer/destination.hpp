@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "installer/survey.hpp"
 #include "ui/port.hpp"
 
 namespace installer {
@@ -14,13 +15,17 @@ namespace installer {
 std::optional<std::string> choose_destination(ui::MainWindow& root);
 
 // Makes the destination with all its missing parents. On failure tells the
-// user and returns false, and the run goes back to the choice of the source.
+// user and returns false, and the run goes back to the choice of the source;
+// a folder that the game cannot reach (on Linux, one on no drive of the Wine
+// prefix) is refused the same way, before anything is made.
 bool create_destination(ui::MainWindow& root, const std::string& destination);
 
-// Copies every picture into the destination under its own name, replacing a
-// file of that name. Stops at the first picture that cannot be copied, tells
-// the user which, and returns false; the pictures copied before it stay.
-bool copy_pictures(ui::MainWindow& root, std::span<const std::string> goodfiles,
+// Copies every accepted picture of the source folder into the destination
+// under its own name, replacing a file of that name; each copy is whole or
+// absent. Stops at the first picture that cannot be copied, tells the user
+// which, and returns false; the pictures copied before it stay. Returns true
+// only once the copies are on the disk.
+bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
                    const std::string& destination);
 
 }  // namespace installer

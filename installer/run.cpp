@@ -51,7 +51,7 @@ void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
     const auto destination = choose_destination(root);
     if (!destination) return;
     if (!create_destination(root, *destination)) continue;
-    if (!copy_pictures(root, found.goodfiles, *destination)) return;
+    if (!copy_pictures(root, *source, found, *destination)) return;
     update_gamedef(root, *destination);
     return;
   }

@@ -34,6 +34,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   if (!opened) return result;
   const auto names = opened->entries();
   if (!names) return result;
+  result.name_start = platform::join(folder, "").size();
   const imaging::Registry& layer = imaging::picture_layer();
   for (const std::string& name : *names) {
     if (!is_allowed(name, allowed_extensions)) continue;
@@ -45,10 +46,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     if (picture->header.width > kMaxPictureWidth || picture->header.height > kMaxPictureHeight) {
       continue;
     }
-    const auto size = file->size();
-    if (!size) continue;
     result.goodfiles.push_back(platform::join(folder, name));
-    result.total_bytes += *size;
+    result.total_bytes += file->size();
   }
   return result;
 }

@@ -32,6 +32,8 @@ inline const std::string kCopyFailedBefore = "Unable to copy ";
 inline const std::string kCopyFailedAfter =
     "\nThe pictures copied before it stay in the destination folder; Lumetra.gamedef was not "
     "changed.";
+inline const std::string kCopyNotStoredBefore = "Unable to store the copied pictures safely in ";
+inline const std::string kCopyNotStoredAfter = "\nLumetra.gamedef was not changed.";
 
 inline constexpr const char* kVantrelTitle = "Vantrel";
 inline constexpr const char* kAlreadyListed =

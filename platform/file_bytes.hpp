@@ -9,11 +9,14 @@
 
 namespace platform {
 
-// A whole file in memory, for readers that scan all of it. The file is mapped
-// rather than copied, so a large file costs no copy and no heap memory; where
-// it cannot be mapped (an empty file, a pipe), it is read into a buffer.
+// A whole regular file in memory, for readers that scan all of it. The file
+// is mapped rather than copied, so a large file costs no copy and no heap
+// memory; where it cannot be mapped it is read into a buffer, up to
+// kLargestRead bytes. Anything but a regular file (a folder, a FIFO, a device)
+// does not open, and opening never waits.
 class FileBytes {
  public:
+  static constexpr std::size_t kLargestRead = std::size_t{1} << 30;
   static std::optional<FileBytes> open(std::string_view path);
   FileBytes(FileBytes&& other) noexcept;
   FileBytes& operator=(FileBytes&& other) noexcept;

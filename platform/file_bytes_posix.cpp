@@ -12,16 +12,20 @@
 namespace platform {
 
 std::optional<FileBytes> FileBytes::open(std::string_view path) {
-  const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file has an end to read to: a FIFO would wait for a
+  // writer and a device such as /dev/zero never ends. Opening without
+  // blocking lets the type be checked before anything is read.
+  const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uint64_t>(st.st_size) > SIZE_MAX) {
     ::close(fd);
     return std::nullopt;
   }
   FileBytes file;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    const auto size = static_cast<std::size_t>(st.st_size);
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (size > 0) {
     // Populating the mapping at once costs fewer page faults than touching it.
     void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map != MAP_FAILED) {
@@ -31,17 +35,26 @@ std::optional<FileBytes> FileBytes::open(std::string_view path) {
       return file;
     }
   }
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+  // A file that cannot be mapped is read, but never past the size it had
+  // when it was opened, and only up to a size that memory can take.
+  if (size > kLargestRead) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  file.buffer_.resize(size);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n =
+        ::pread(fd, file.buffer_.data() + done, size - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
-    file.buffer_.insert(file.buffer_.end(), chunk, chunk + n);
+    done += static_cast<std::size_t>(n);
   }
+  file.buffer_.resize(done);
   ::close(fd);
   return file;
 }

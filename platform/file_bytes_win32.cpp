@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/file_bytes.hpp"
@@ -16,8 +17,15 @@ std::optional<FileBytes> FileBytes::open(std::string_view path) {
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   FileBytes bytes;
   LARGE_INTEGER size{};
-  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) && size.QuadPart > 0 &&
-      static_cast<unsigned long long>(size.QuadPart) <= SIZE_MAX) {
+  // Only a file on a disk has an end to read to; a pipe would wait for a
+  // writer.
+  if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileSizeEx(file, &size) ||
+      static_cast<unsigned long long>(size.QuadPart) > SIZE_MAX) {
+    ::CloseHandle(file);
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::size_t>(size.QuadPart);
+  if (length > 0) {
     if (HANDLE mapping = ::CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
       // The view keeps the file and the mapping alive by itself.
       const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
@@ -25,21 +33,30 @@ std::optional<FileBytes> FileBytes::open(std::string_view path) {
       if (view != nullptr) {
         ::CloseHandle(file);
         bytes.mapped_ = static_cast<const std::uint8_t*>(view);
-        bytes.mapped_size_ = static_cast<std::size_t>(size.QuadPart);
+        bytes.mapped_size_ = length;
         return bytes;
       }
     }
   }
-  std::uint8_t chunk[1 << 16];
-  for (;;) {
+  // A file that cannot be mapped is read, never past the size it had when it
+  // was opened, and only up to a size that memory can take.
+  if (length > kLargestRead) {
+    ::CloseHandle(file);
+    return std::nullopt;
+  }
+  bytes.buffer_.resize(length);
+  std::size_t done = 0;
+  while (done < length) {
     DWORD n = 0;
-    if (!::ReadFile(file, chunk, sizeof chunk, &n, nullptr)) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(length - done, 1u << 30));
+    if (!::ReadFile(file, bytes.buffer_.data() + done, chunk, &n, nullptr)) {
       ::CloseHandle(file);
       return std::nullopt;
     }
     if (n == 0) break;
-    bytes.buffer_.insert(bytes.buffer_.end(), chunk, chunk + n);
+    done += n;
   }
+  bytes.buffer_.resize(done);
   ::CloseHandle(file);
   return bytes;
 }

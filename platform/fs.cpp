@@ -10,22 +10,17 @@ std::optional<std::vector<std::string>> list_folder(std::string_view folder) {
   return opened->entries();
 }
 
-std::optional<std::string> read_file(std::string_view path) {
+std::optional<std::string> read_file(std::string_view path, std::uint64_t largest) {
   auto file = ReadFile::open(path);
   if (!file) return std::nullopt;
-  const auto size = file->size();
-  if (!size) return std::nullopt;  // a folder or a device, not a file
-  std::string content;
-  // The size is only a hint; the loop reads until the file really ends.
-  if (*size < (std::uint64_t{1} << 31)) content.reserve(static_cast<std::size_t>(*size));
-  std::uint8_t buffer[1 << 16];
-  std::uint64_t offset = 0;
-  for (;;) {
-    const std::size_t n = file->read_at(offset, buffer);
-    if (n == 0) break;
-    content.append(reinterpret_cast<const char*>(buffer), n);
-    offset += n;
-  }
+  // Never more than the file held when it was opened: a file that grows
+  // while it is read cannot make the program read without end.
+  const std::uint64_t size = file->size();
+  if (size > largest) return std::nullopt;
+  std::string content(static_cast<std::size_t>(size), '\0');
+  const std::size_t n =
+      file->read_at(0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()});
+  content.resize(n);
   return content;
 }
 

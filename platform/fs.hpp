@@ -29,20 +29,22 @@ enum class CreateResult { created, already_there, failed };
 // is already_there; a file in the way, a missing drive or refused access fail.
 CreateResult create_folders(std::string_view path);
 
-// Copies a file into a folder under its own name, replacing a file of that
-// name. A file copied into its own folder is left as it is.
-bool copy_into_folder(std::string_view file, std::string_view folder);
-
-// The whole content of a file, or nothing when it cannot be read.
-std::optional<std::string> read_file(std::string_view path);
+// The whole content of a regular file, or nothing when it cannot be read or
+// is larger than largest bytes (a text file of settings is never near that).
+inline constexpr std::uint64_t kLargestTextFile = std::uint64_t{64} << 20;
+std::optional<std::string> read_file(std::string_view path,
+                                     std::uint64_t largest = kLargestTextFile);
 
 // Replaces the content of an existing file in one atomic step, keeping its
-// permissions: the old content stays whole if anything fails.
+// permissions (and, for root, its owner and group): the old content stays
+// whole if anything fails. A read-only file is not replaced.
 bool rewrite_file(std::string_view path, std::string_view content);
 
-// A file opened for reading by position, closed when the object goes. The
-// picture survey opens thousands of these, so it costs one system call to
-// open, one per read and one for the size, and no heap memory.
+// A regular file opened for reading by position, closed when the object goes.
+// Anything else (a folder, a FIFO, a socket, a device) does not open, and
+// opening never waits for a writer. The picture survey opens thousands of
+// these, so one costs two system calls to open (the open and the type check,
+// which also gives the size) and one per read, and no heap memory.
 class ReadFile {
  public:
   static std::optional<ReadFile> open(std::string_view path);
@@ -54,18 +56,23 @@ class ReadFile {
 
   // Reads up to into.size() bytes at offset; fewer at the end, 0 on error.
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> into);
-  std::optional<std::uint64_t> size() const;
+  // The size when the file was opened.
+  std::uint64_t size() const { return size_; }
 
  private:
   friend class Folder;
+  friend class CopyTarget;
 #ifdef _WIN32
   // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
-  explicit ReadFile(void* handle) : handle_(handle) {}
+  ReadFile(void* handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  static std::optional<ReadFile> regular(void* handle);
   void* handle_ = nullptr;
 #else
-  explicit ReadFile(int fd) : fd_(fd) {}
+  ReadFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  static std::optional<ReadFile> regular(int fd);
   int fd_ = -1;
 #endif
+  std::uint64_t size_ = 0;
 };
 
 // A folder held open while its entries are examined one by one, so that each
@@ -84,6 +91,7 @@ class Folder {
   std::optional<ReadFile> open_file(std::string_view name) const;
 
  private:
+  friend class CopyTarget;
 #ifdef _WIN32
   // Windows opens no file relative to a folder handle, so the folder is kept
   // as its UTF-16 path, ending in a separator, found to be a folder at open.
@@ -93,6 +101,47 @@ class Folder {
   explicit Folder(int fd) : fd_(fd) {}
   int fd_ = -1;
 #endif
+};
+
+// A folder that pictures are copied into. Every copy is whole or absent: it is
+// written under a temporary name of the program's own and takes the picture's
+// name only once it is complete, so a failure at any point leaves a picture of
+// that name that was there before as it was.
+class CopyTarget {
+ public:
+  // Opens the folder and removes the temporary files that a run killed while
+  // it copied left there.
+  static std::optional<CopyTarget> open(std::string_view folder);
+  CopyTarget(CopyTarget&& other) noexcept;
+  CopyTarget& operator=(CopyTarget&& other) noexcept;
+  CopyTarget(const CopyTarget&) = delete;
+  CopyTarget& operator=(const CopyTarget&) = delete;
+  ~CopyTarget();
+
+  // Copies the entry of that name in the folder from into this folder under
+  // the same name, replacing a file of that name. The entry is reached by its
+  // name inside the folder, as the survey reached it. A picture copied into
+  // its own folder is left as it is.
+  bool copy_in(const Folder& from, std::string_view name);
+
+  // Puts every copy made so far on the disk, so that nothing may name them
+  // before they are really there.
+  bool flush();
+
+  // Temporary files of the program's own start and end so; no picture's
+  // name does.
+  static constexpr std::string_view kTemporaryStart = ".vantrel-copy-";
+  static constexpr std::string_view kTemporaryEnd = ".tmp";
+
+ private:
+#ifdef _WIN32
+  explicit CopyTarget(std::wstring path) : path_(std::move(path)) {}
+  std::wstring path_;
+#else
+  explicit CopyTarget(int fd) : fd_(fd) {}
+  int fd_ = -1;
+#endif
+  unsigned next_temporary_ = 0;
 };
 
 }  // namespace platform

@@ -11,11 +11,18 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 
 namespace platform {
 namespace {
+
+using faults::Step;
+
+// Opening for reading never waits: a FIFO would block until a writer came,
+// and a terminal must not become the program's own.
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 std::optional<struct stat> stat_of(std::string_view path) {
   struct stat st {};
@@ -23,8 +30,21 @@ std::optional<struct stat> stat_of(std::string_view path) {
   return st;
 }
 
+// A name from a folder's own listing, as a C string without heap memory; a
+// name with a separator in it is not an entry of the folder.
+bool entry_name(std::string_view name, char (&terminated)[NAME_MAX + 1]) {
+  if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos) {
+    return false;
+  }
+  name.copy(terminated, name.size());
+  terminated[name.size()] = '\0';
+  return true;
+}
+
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
+    if (faults::fails(Step::write)) return false;
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -35,6 +55,13 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
+// Closes a file the program wrote; a failed close can mean lost data, so it
+// counts as a failed write.
+bool close_written(int fd) {
+  const bool injected = faults::fails(Step::close);
+  return (::close(fd) == 0) && !injected;
+}
+
 // Copies with the kernel doing the work: copy_file_range where the file system
 // supports it, sendfile where not, and plain reads and writes as the last
 // resort.
@@ -43,6 +70,7 @@ bool copy_contents(int from, int to, std::uint64_t size) {
   bool use_copy_range = true;
   bool use_sendfile = true;
   while (done < size) {
+    if (faults::fails(Step::write)) return false;
     const std::size_t chunk =
         static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30));
     ssize_t n = -1;
@@ -60,7 +88,7 @@ bool copy_contents(int from, int to, std::uint64_t size) {
       }
     } else {
       char buffer[1 << 16];
-      n = ::read(from, buffer, sizeof buffer);
+      n = ::read(from, buffer, std::min(sizeof buffer, chunk));
       if (n > 0 && !write_all(to, std::string_view(buffer, static_cast<std::size_t>(n))))
         return false;
     }
@@ -72,6 +100,19 @@ bool copy_contents(int from, int to, std::uint64_t size) {
     done += static_cast<std::uint64_t>(n);
   }
   return true;
+}
+
+// Whether the file's own permissions forbid the program to change it. Root may
+// write anything, so for root a file without any write permission counts as
+// read-only, as the read-only attribute does on Windows.
+bool is_read_only(const std::filesystem::path& path, const struct stat& st) {
+  if (::geteuid() == 0) return (st.st_mode & 0222) == 0;
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+bool is_own_temporary(std::string_view name) {
+  return name.size() > CopyTarget::kTemporaryStart.size() + CopyTarget::kTemporaryEnd.size() &&
+         name.starts_with(CopyTarget::kTemporaryStart) && name.ends_with(CopyTarget::kTemporaryEnd);
 }
 
 }  // namespace
@@ -92,40 +133,16 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
 bool create_folder(std::string_view path) { return ::mkdir(native_path(path).c_str(), 0777) == 0; }
 
 CreateResult create_folders(std::string_view path) {
+  // A drive is not a folder to make: a letter with no drive behind it fails.
+  if (const auto root = native_drive_root(path); !root.empty()) {
+    struct stat st {};
+    if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return CreateResult::failed;
+  }
   std::error_code error;
   const auto native = native_path(path);
   if (std::filesystem::create_directories(native, error)) return CreateResult::created;
   if (std::filesystem::is_directory(native, error)) return CreateResult::already_there;
   return CreateResult::failed;
-}
-
-bool copy_into_folder(std::string_view file, std::string_view folder) {
-  const auto source = native_path(file);
-  const auto target = native_path(folder) / source.filename();
-  const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-  if (from < 0) return false;
-  struct stat st {};
-  if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(from);
-    return false;
-  }
-  // Copying a picture onto itself (the destination is its own folder) would
-  // truncate it first; it is in place already.
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0 && existing.st_dev == st.st_dev &&
-      existing.st_ino == st.st_ino) {
-    ::close(from);
-    return true;
-  }
-  const int to = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (to < 0) {
-    ::close(from);
-    return false;
-  }
-  bool ok = copy_contents(from, to, static_cast<std::uint64_t>(st.st_size));
-  ok = (::close(to) == 0) && ok;
-  ::close(from);
-  return ok;
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {
@@ -135,7 +152,7 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   if (const auto real = std::filesystem::canonical(target, error); !error) target = real;
   struct stat old {};
   if (::stat(target.c_str(), &old) != 0) return false;
-  if (!S_ISREG(old.st_mode)) return false;
+  if (!S_ISREG(old.st_mode) || is_read_only(target, old)) return false;
 
   // The new content goes into a file of its own beside the old one and takes
   // its place in one rename, so that a failure at any point leaves the old file
@@ -148,14 +165,20 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   if (fd < 0) return false;
   bool ok = write_all(fd, content);
   ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+  // Only root can give a file to someone else; anyone else's new file is
+  // theirs, as any file they write is.
+  if (ok && ::geteuid() == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+    ok = ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0;
+  }
+  ok = ok && !faults::fails(Step::flush) && ::fsync(fd) == 0;
+  ok = close_written(fd) && ok;
+  ok = ok && !faults::fails(Step::rename) && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  // The rename itself is made durable by flushing the folder.
+  // The rename is done and the file is the new one; flushing the folder makes
+  // the rename itself durable where the file system needs it.
   if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {
     ::fsync(dir);
@@ -164,18 +187,28 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   return true;
 }
 
-std::optional<ReadFile> ReadFile::open(std::string_view path) {
-  const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<ReadFile> ReadFile::regular(int fd) {
   if (fd < 0) return std::nullopt;
-  return ReadFile(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return ReadFile(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
-ReadFile::ReadFile(ReadFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+std::optional<ReadFile> ReadFile::open(std::string_view path) {
+  return regular(::open(native_path(path).c_str(), kReadFlags));
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    size_ = other.size_;
   }
   return *this;
 }
@@ -190,20 +223,14 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
     const ssize_t n =
         ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the end, or a folder or a broken file: what was read stands
+    if (n <= 0) break;  // the end, or a broken file: what was read stands
     done += static_cast<std::size_t>(n);
   }
   return done;
 }
 
-std::optional<std::uint64_t> ReadFile::size() const {
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
 std::optional<Folder> Folder::open(std::string_view path) {
-  const int fd = ::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(native_path(path).c_str(), kReadFlags | O_DIRECTORY);
   if (fd < 0) return std::nullopt;
   return Folder(fd);
 }
@@ -222,44 +249,120 @@ Folder::~Folder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::vector<std::string>> Folder::entries() const {
+namespace {
+
+// Calls each(name) for every entry of the open folder; false when the listing
+// fails part way.
+template <typename Each>
+bool for_each_entry(int folder_fd, Each&& each) {
   // fdopendir takes over the descriptor it is given, so it gets its own copy
-  // and the folder stays open for open_file.
-  const int listing_fd = ::dup(fd_);
-  if (listing_fd < 0) return std::nullopt;
+  // and the folder stays open.
+  const int listing_fd = ::dup(folder_fd);
+  if (listing_fd < 0) return false;
   DIR* dir = ::fdopendir(listing_fd);
   if (dir == nullptr) {
     ::close(listing_fd);
-    return std::nullopt;
+    return false;
   }
   ::rewinddir(dir);
-  std::vector<std::string> names;
   for (;;) {
     errno = 0;
     const dirent* entry = ::readdir(dir);
     if (entry == nullptr) break;
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    names.emplace_back(name);
+    each(name);
   }
   const bool failed = errno != 0;
   ::closedir(dir);
-  if (failed) return std::nullopt;
+  return !failed;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> Folder::entries() const {
+  std::vector<std::string> names;
+  if (!for_each_entry(fd_, [&](std::string_view name) { names.emplace_back(name); })) {
+    return std::nullopt;
+  }
   return names;
 }
 
 std::optional<ReadFile> Folder::open_file(std::string_view name) const {
-  // The name comes from the folder's own listing; a name with a separator in it
-  // is not an entry of this folder.
   char terminated[NAME_MAX + 1];
-  if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  name.copy(terminated, name.size());
-  terminated[name.size()] = '\0';
-  const int fd = ::openat(fd_, terminated, O_RDONLY | O_CLOEXEC);
+  if (!entry_name(name, terminated)) return std::nullopt;
+  return ReadFile::regular(::openat(fd_, terminated, kReadFlags));
+}
+
+std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
+  const int fd = ::open(native_path(folder).c_str(), kReadFlags | O_DIRECTORY);
   if (fd < 0) return std::nullopt;
-  return ReadFile(fd);
+  CopyTarget target(fd);
+  std::vector<std::string> stale;
+  for_each_entry(fd, [&](std::string_view name) {
+    if (is_own_temporary(name)) stale.emplace_back(name);
+  });
+  for (const std::string& name : stale) {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      ::unlinkat(fd, name.c_str(), 0);
+    }
+  }
+  return target;
+}
+
+CopyTarget::CopyTarget(CopyTarget&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), next_temporary_(other.next_temporary_) {}
+
+CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    next_temporary_ = other.next_temporary_;
+  }
+  return *this;
+}
+
+CopyTarget::~CopyTarget() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
+  char terminated[NAME_MAX + 1];
+  if (!entry_name(name, terminated)) return false;
+  auto source = ReadFile::regular(::openat(from.fd_, terminated, kReadFlags));
+  if (!source) return false;
+  struct stat st {};
+  if (::fstat(source->fd_, &st) != 0) return false;
+  // Copying a picture onto itself (the destination is its own folder) would
+  // replace it with its own copy for nothing; it is in place already.
+  struct stat existing {};
+  if (::fstatat(fd_, terminated, &existing, 0) == 0 && existing.st_dev == st.st_dev &&
+      existing.st_ino == st.st_ino) {
+    return true;
+  }
+  std::string temp;
+  int to = -1;
+  for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
+    temp = std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
+           std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
+    to = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (to < 0 && errno != EEXIST) return false;
+  }
+  if (to < 0) return false;
+  bool ok = copy_contents(source->fd_, to, static_cast<std::uint64_t>(st.st_size));
+  ok = close_written(to) && ok;
+  ok = ok && !faults::fails(Step::rename) && ::renameat(fd_, temp.c_str(), fd_, terminated) == 0;
+  if (!ok) ::unlinkat(fd_, temp.c_str(), 0);
+  return ok;
+}
+
+bool CopyTarget::flush() {
+  // One flush of the whole file system costs far less than one per picture,
+  // and the run needs the copies on the disk only before the game file names
+  // their folder.
+  if (faults::fails(Step::flush)) return false;
+  return ::syncfs(fd_) == 0;
 }
 
 }  // namespace platform

@@ -16,6 +16,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Copies the entry of one folder into another, as the run does, flush included.
+bool copy_into(std::string_view from, std::string_view name, std::string_view to) {
+  const auto source = Folder::open(from);
+  auto target = CopyTarget::open(to);
+  return source && target && target->copy_in(*source, name) && target->flush();
+}
+
 // Each test gets drive C: of its own (see TempDrive).
 class FsTest : public ::testing::Test {
  protected:
@@ -63,10 +70,10 @@ TEST_F(FsTest, CreatesOneFolderOrAWholeChain) {
 TEST_F(FsTest, CopiesIntoAFolderReplacingASameNamedFile) {
   write("src/pic.jpg", "new picture bytes");
   write("dst/pic.jpg", "an older and longer picture file");
-  EXPECT_TRUE(copy_into_folder("C:/src/pic.jpg", "C:\\dst"));
+  EXPECT_TRUE(copy_into("C:/src", "pic.jpg", "C:\\dst"));
   EXPECT_EQ(read_file("C:/dst/pic.jpg"), "new picture bytes");
-  EXPECT_FALSE(copy_into_folder("C:/src/missing.jpg", "C:\\dst"));
-  EXPECT_FALSE(copy_into_folder("C:/src/pic.jpg", "C:\\nowhere"));
+  EXPECT_FALSE(copy_into("C:/src", "missing.jpg", "C:\\dst"));
+  EXPECT_FALSE(copy_into("C:/src", "pic.jpg", "C:\\nowhere"));
 }
 
 TEST_F(FsTest, CopiesAnEmptyAndALargeFile) {
@@ -75,8 +82,8 @@ TEST_F(FsTest, CopiesAnEmptyAndALargeFile) {
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
   write("src/large.bmp", large);
   fs::create_directories(c_drive("dst"));
-  EXPECT_TRUE(copy_into_folder("C:/src/empty.bmp", "C:/dst"));
-  EXPECT_TRUE(copy_into_folder("C:/src/large.bmp", "C:/dst"));
+  EXPECT_TRUE(copy_into("C:/src", "empty.bmp", "C:/dst"));
+  EXPECT_TRUE(copy_into("C:/src", "large.bmp", "C:/dst"));
   EXPECT_EQ(read_file("C:/dst/empty.bmp"), "");
   EXPECT_EQ(read_file("C:/dst/large.bmp"), large);
 }
@@ -118,7 +125,7 @@ TEST_F(FsTest, TargetsHeldOpenFailAndStayWhole) {
     ASSERT_NE(held.back(), INVALID_HANDLE_VALUE) << path;
   }
   EXPECT_FALSE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
-  EXPECT_FALSE(copy_into_folder("C:/src/pic.jpg", "C:/dst"));
+  EXPECT_FALSE(copy_into("C:/src", "pic.jpg", "C:/dst"));
   for (HANDLE handle : held) ::CloseHandle(handle);
   EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "old");
   EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
@@ -129,7 +136,7 @@ TEST_F(FsTest, TargetsHeldOpenFailAndStayWhole) {
 TEST_F(FsTest, CopyReplacesANameOfAnotherLetterCase) {
   write("src/A.JPG", "the new picture");
   write("dst/a.jpg", "old");
-  EXPECT_TRUE(copy_into_folder("C:\\src\\A.JPG", "C:\\dst"));
+  EXPECT_TRUE(copy_into("C:\\src", "A.JPG", "C:\\dst"));
   const auto names = list_folder("C:\\dst");
   ASSERT_TRUE(names);
   ASSERT_EQ(names->size(), 1u);
@@ -150,7 +157,7 @@ TEST_F(FsTest, TheDriveRootIsAFolderLikeAnyOther) {
   auto file = root->open_file("vantrel-root-test.jpg");
   ASSERT_TRUE(file);
   EXPECT_EQ(file->size(), 4u);
-  EXPECT_TRUE(copy_into_folder("C:\\pics\\a.jpg", "C:\\"));
+  EXPECT_TRUE(copy_into("C:\\pics", "a.jpg", "C:\\"));
   EXPECT_EQ(read_file("C:\\a.jpg"), "picture");
 }
 #else
@@ -182,7 +189,7 @@ TEST_F(FsTest, NamesOutsideAsciiSurviveEveryOperation) {
   EXPECT_TRUE(is_folder(folder));
   EXPECT_EQ(list_folder(folder), std::vector<std::string>{"\u00e9t\u00e9.jpg"});
   EXPECT_EQ(create_folders("C:\\Ziel\\\u00c5r"), CreateResult::created);
-  EXPECT_TRUE(copy_into_folder(folder + "\\\u00e9t\u00e9.jpg", "C:\\Ziel\\\u00c5r"));
+  EXPECT_TRUE(copy_into(folder, "\u00e9t\u00e9.jpg", "C:\\Ziel\\\u00c5r"));
   EXPECT_EQ(read_file("C:/Ziel/\u00c5r/\u00e9t\u00e9.jpg"), "picture");
   EXPECT_TRUE(fs::exists(c_drive("Ziel/\u00c5r/\u00e9t\u00e9.jpg")));
   auto opened = Folder::open(folder);
@@ -192,8 +199,8 @@ TEST_F(FsTest, NamesOutsideAsciiSurviveEveryOperation) {
 
 TEST_F(FsTest, CopyOntoItselfLeavesThePictureAlone) {
   write("pics/a.jpg", "picture");
-  EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:\\pics\\"));
-  EXPECT_TRUE(copy_into_folder("C:/pics/a.jpg", "C:/pics/../pics"));
+  EXPECT_TRUE(copy_into("C:/pics", "a.jpg", "C:\\pics\\"));
+  EXPECT_TRUE(copy_into("C:/pics", "a.jpg", "C:/pics/../pics"));
   EXPECT_EQ(read_file("C:/pics/a.jpg"), "picture");
 }
 
@@ -209,13 +216,7 @@ TEST_F(FsTest, FolderOpensItsEntriesByName) {
   EXPECT_EQ(file->read_at(8, buffer), 2u);
   EXPECT_EQ(buffer[0], '8');
   EXPECT_EQ(file->read_at(100, buffer), 0u);
-  // A sub-folder opens on Linux but reads nothing and has no file size; on
-  // Windows it does not open at all.
-  auto sub = folder->open_file("holiday.jpg");
-  if (sub) {
-    EXPECT_EQ(sub->read_at(0, buffer), 0u);
-    EXPECT_EQ(sub->size(), std::nullopt);
-  }
+  EXPECT_FALSE(folder->open_file("holiday.jpg"));
   EXPECT_FALSE(folder->open_file("missing.jpg"));
   EXPECT_FALSE(folder->open_file("../pics/a.jpg"));
   EXPECT_FALSE(folder->open_file(std::string(300, 'x')));

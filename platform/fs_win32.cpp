@@ -1,8 +1,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
+#include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/wide_text.hpp"
 
@@ -61,14 +63,34 @@ std::wstring with_separator(std::wstring folder) {
   return folder;
 }
 
+using faults::Step;
+
 bool write_all(HANDLE file, std::string_view data) {
   while (!data.empty()) {
+    if (faults::fails(Step::write)) return false;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(file, data.data(), chunk, &written, nullptr) || written == 0) return false;
     data.remove_prefix(written);
   }
   return true;
+}
+
+// Closes a file the program wrote; a failed close counts as a failed write.
+bool close_written(HANDLE file) {
+  const bool injected = faults::fails(Step::close);
+  return (::CloseHandle(file) != 0) && !injected;
+}
+
+bool is_own_temporary(std::wstring_view name) {
+  const std::wstring start = widen(CopyTarget::kTemporaryStart);
+  const std::wstring end = widen(CopyTarget::kTemporaryEnd);
+  return name.size() > start.size() + end.size() && name.starts_with(start) && name.ends_with(end);
+}
+
+void remove_file(const std::wstring& path) {
+  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ::DeleteFileW(path.c_str());
 }
 
 }  // namespace
@@ -119,24 +141,13 @@ CreateResult create_folders(std::string_view path) {
   return created ? CreateResult::created : CreateResult::already_there;
 }
 
-bool copy_into_folder(std::string_view file, std::string_view folder) {
-  const std::wstring source = widen(file);
-  const auto attributes = attributes_of(source);
-  if (!attributes || is_folder_attribute(*attributes)) return false;
-  const std::wstring target = with_separator(widen(folder)) + name_of(source);
-  // CopyFileW refuses to copy a file onto itself, which for the program means
-  // the picture is in place already.
-  const auto from = identity_of(source);
-  if (from && from == identity_of(target)) return true;
-  // Replacing keeps the name already there, so "A.JPG" copied onto "a.jpg"
-  // stays one file, as the folder's own case-blind names demand.
-  return ::CopyFileW(source.c_str(), target.c_str(), FALSE) != 0;
-}
-
 bool rewrite_file(std::string_view path, std::string_view content) {
   const std::wstring target = widen(path);
   const auto attributes = attributes_of(target);
   if (!attributes || is_folder_attribute(*attributes)) return false;
+  // A read-only file is the user's word that it is not to change. Windows
+  // refuses to replace one, and Wine running as root would not.
+  if (*attributes & FILE_ATTRIBUTE_READONLY) return false;
 
   // The new content goes into a file of its own beside the old one and takes
   // its place in one step, so that a failure at any point leaves the old file
@@ -150,15 +161,15 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   bool ok = file != INVALID_HANDLE_VALUE;
   if (ok) {
     ok = write_all(file, content);
-    ok = ok && ::FlushFileBuffers(file) != 0;
-    ok = (::CloseHandle(file) != 0) && ok;
+    ok = ok && !faults::fails(Step::flush) && ::FlushFileBuffers(file) != 0;
+    ok = close_written(file) && ok;
   }
   // The attributes go over by hand and one replacing move puts the new file
   // in place. ReplaceFileW would also bring the old file's security, which
   // the new one inherits from the same folder anyway, but Wine's leaves a
   // file of its own behind in the drive's root when it fails.
   ok = ok && ::SetFileAttributesW(temp, *attributes & ~FILE_ATTRIBUTE_READONLY) != 0;
-  ok = ok &&
+  ok = ok && !faults::fails(Step::rename) &&
        ::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {
     ::SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
@@ -168,19 +179,31 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   return true;
 }
 
-std::optional<ReadFile> ReadFile::open(std::string_view path) {
-  HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  return ReadFile(file);
+std::optional<ReadFile> ReadFile::regular(void* handle) {
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  // A pipe, a console or a device is no file with an end to read to.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
+      is_folder_attribute(info.dwFileAttributes)) {
+    ::CloseHandle(handle);
+    return std::nullopt;
+  }
+  return ReadFile(handle, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
 }
 
-ReadFile::ReadFile(ReadFile&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+std::optional<ReadFile> ReadFile::open(std::string_view path) {
+  return regular(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+ReadFile::ReadFile(ReadFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), size_(other.size_) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) ::CloseHandle(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
+    size_ = other.size_;
   }
   return *this;
 }
@@ -204,14 +227,6 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
     done += n;
   }
   return done;
-}
-
-std::optional<std::uint64_t> ReadFile::size() const {
-  LARGE_INTEGER size{};
-  if (::GetFileType(handle_) != FILE_TYPE_DISK || !::GetFileSizeEx(handle_, &size)) {
-    return std::nullopt;
-  }
-  return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 std::optional<Folder> Folder::open(std::string_view path) {
@@ -258,10 +273,97 @@ std::optional<ReadFile> Folder::open_file(std::string_view name) const {
       name.find_first_of("/\\:") != std::string_view::npos) {
     return std::nullopt;
   }
-  HANDLE file = ::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  return ReadFile(file);
+  return ReadFile::regular(::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll,
+                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
+
+std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
+  std::wstring path = widen(folder);
+  const auto attributes = attributes_of(path);
+  if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
+  CopyTarget target(with_separator(std::move(path)));
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = target.path_ + widen(kTemporaryStart) + L"*";
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search != INVALID_HANDLE_VALUE) {
+    std::vector<std::wstring> stale;
+    do {
+      if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(found.cFileName)) {
+        stale.push_back(target.path_ + found.cFileName);
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    for (const std::wstring& file : stale) remove_file(file);
+  }
+  return target;
+}
+
+CopyTarget::CopyTarget(CopyTarget&& other) noexcept
+    : path_(std::move(other.path_)), next_temporary_(other.next_temporary_) {}
+
+CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
+  if (this != &other) {
+    path_ = std::move(other.path_);
+    next_temporary_ = other.next_temporary_;
+  }
+  return *this;
+}
+
+CopyTarget::~CopyTarget() = default;
+
+bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\:") != std::string_view::npos) {
+    return false;
+  }
+  const std::wstring wide_name = widen(name);
+  const std::wstring source = from.path_ + wide_name;
+  const std::wstring target = path_ + wide_name;
+  const auto attributes = attributes_of(source);
+  if (!attributes || is_folder_attribute(*attributes)) return false;
+  // CopyFileW refuses to copy a file onto itself, which for the program means
+  // the picture is in place already.
+  const auto identity = identity_of(source);
+  if (identity && identity == identity_of(target)) return true;
+
+  std::wstring temp;
+  bool copied = false;
+  for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+    temp = path_ + widen(kTemporaryStart) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
+    copied = ::CopyFileW(source.c_str(), temp.c_str(), TRUE) != 0;
+    if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  bool ok = copied && !faults::fails(Step::write);
+  // The copy is flushed before it takes the picture's name, so a power cut
+  // cannot leave a cut-short picture under that name. A read-only copy opens
+  // for writing only once the attribute is off for the moment.
+  if (ok) {
+    const DWORD copy_attributes = ::GetFileAttributesW(temp.c_str());
+    const bool read_only =
+        copy_attributes != INVALID_FILE_ATTRIBUTES && (copy_attributes & FILE_ATTRIBUTE_READONLY);
+    if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes & ~FILE_ATTRIBUTE_READONLY);
+    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = file != INVALID_HANDLE_VALUE;
+    if (ok) {
+      ok = !faults::fails(Step::flush) && ::FlushFileBuffers(file) != 0;
+      ok = close_written(file) && ok;
+    }
+    if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes);
+  }
+  // Replacing keeps one file per name whatever its letter case, so "A.JPG"
+  // copied onto "a.jpg" stays one file, as the folder's case-blind names
+  // demand.
+  ok = ok && !faults::fails(Step::rename) &&
+       ::MoveFileExW(temp.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok && copied) remove_file(temp);
+  return ok;
+}
+
+// Each copy was flushed before it took its name.
+bool CopyTarget::flush() { return !faults::fails(Step::flush); }
 
 }  // namespace platform

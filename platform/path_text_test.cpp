@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 #ifdef _WIN32
 // Windows needs no drive mapping: the text is the path, only turned from
@@ -66,20 +70,84 @@ TEST_F(PathTextTest, FallsBackToHomeWineWithoutPrefix) {
   EXPECT_EQ(native_path("c:/x").string(), "/home/someone/.wine/drive_c/x");
 }
 
-TEST_F(PathTextTest, FoldersInsideDriveCComeBackAsWindowsText) {
+// A real prefix on disk, laid out as Wine lays one out: drive_c, and the
+// dosdevices links c: and z: (to "/"), plus a d: for a folder of its own.
+class PrefixOnDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "vantrel-prefix-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = fs::canonical(templ);
+    fs::create_directories(root_ / "prefix/drive_c/Velcon/Games");
+    fs::create_directories(root_ / "prefix/dosdevices");
+    fs::create_directories(root_ / "media/stick");
+    fs::create_directories(root_ / "elsewhere");
+    fs::create_directory_symlink("../drive_c", root_ / "prefix/dosdevices/c:");
+    fs::create_directory_symlink(root_ / "media", root_ / "prefix/dosdevices/d:");
+    ::setenv("WINEPREFIX", (root_ / "prefix").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  void link_z() { fs::create_directory_symlink("/", root_ / "prefix/dosdevices/z:"); }
+  fs::path root_;
+};
+
+TEST_F(PrefixOnDisk, NamesAreFoundWithoutRegardToCase) {
+  const fs::path c = root_ / "prefix/drive_c";
+  std::ofstream(c / "Velcon/Games/Lumetra.gamedef") << "x";
+  fs::create_directories(c / "Pics");
+  fs::create_directories(c / "PICS");
+  fs::create_directories(c / "Both/pics");
+  fs::create_directories(c / "Both/Pics");
   struct Case {
-    const char* native;
     const char* text;
+    fs::path native;
   };
-  constexpr Case kCases[] = {
-      {"/prefix/drive_c", "C:/"},
-      {"/prefix/drive_c/", "C:/"},
-      {"/prefix/drive_c/ExtraImages/Cats", "C:/ExtraImages/Cats"},
-      {"/prefix/drive_c/ExtraImages/Cats/", "C:/ExtraImages/Cats"},
-      {"/prefix/drive_cats/x", "/prefix/drive_cats/x"},
-      {"/home/user/pictures", "/home/user/pictures"},
+  const Case kCases[] = {
+      {"c:/velcon/games/Lumetra.gamedef", c / "Velcon/Games/Lumetra.gamedef"},
+      {"C:\\VELCON\\GAMES\\lumetra.GAMEDEF", c / "Velcon/Games/Lumetra.gamedef"},
+      {"c:/velcon/games/", c / "Velcon/Games/"},
+      // Below the first missing name the rest is as typed, ready to be made.
+      {"c:/velcon/GAMES/New/Deeper", c / "Velcon/Games/New/Deeper"},
+      // Two entries match without regard to case: neither is Wine's choice.
+      {"c:/pIcs/a.jpg", c / "pIcs/a.jpg"},
+      // The exact case wins where it exists.
+      {"c:/both/Pics", c / "Both/Pics"},
+      {"c:/both/pics", c / "Both/pics"},
+      {"d:/STICK", root_ / "prefix/dosdevices/d:/stick"},
   };
-  for (const auto& c : kCases) EXPECT_EQ(path_text_from_native(c.native), c.text) << c.native;
+  for (const auto& k : kCases) EXPECT_EQ(native_path(k.text), k.native) << k.text;
+}
+
+TEST_F(PrefixOnDisk, ChosenFoldersComeBackWithTheirDrive) {
+  link_z();
+  struct Case {
+    fs::path native;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {root_ / "prefix/drive_c", "C:/"},
+      {root_ / "prefix/drive_c/", "C:/"},
+      {root_ / "prefix/drive_c/Velcon/Games", "C:/Velcon/Games"},
+      {root_ / "prefix/drive_c/Velcon/Games/", "C:/Velcon/Games"},
+      {root_ / "prefix/drive_c/New Folder/Two", "C:/New Folder/Two"},
+      {root_ / "prefix/dosdevices/c:/Velcon", "C:/Velcon"},
+      // The longest root wins: d: over z:.
+      {root_ / "media/stick", "D:/stick"},
+      {root_ / "media", "D:/"},
+      {root_ / "elsewhere/pics", "Z:" + (root_ / "elsewhere/pics").string()},
+  };
+  for (const auto& k : kCases) EXPECT_EQ(path_text_from_native(k.native), k.text) << k.native;
+  EXPECT_TRUE(game_can_reach(path_text_from_native(root_ / "elsewhere")));
+}
+
+TEST_F(PrefixOnDisk, AFolderNoDriveReachesStaysALocalPathTheGameCannotReach) {
+  const fs::path outside = root_ / "elsewhere/pics";
+  EXPECT_EQ(path_text_from_native(outside), outside.string());
+  EXPECT_FALSE(game_can_reach(path_text_from_native(outside)));
+  EXPECT_TRUE(game_can_reach("C:/ExtraImages/Cats"));
+  EXPECT_TRUE(game_can_reach("d:\\x"));
+  EXPECT_FALSE(game_can_reach("/home/u/pics"));
+  EXPECT_FALSE(game_can_reach(""));
 }
 
 TEST_F(PathTextTest, JoinPutsOneSeparatorBetween) {
