@@ -4,12 +4,18 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "game/testing/version_record.hpp"
 #include "installer/testing/pictures.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
 
@@ -312,6 +318,81 @@ const Scenario kScenarios[] = {
       {"ExtraImages/Dogs/a.jpg", kPicA},
       {"ExtraImages/Dogs/b.bmp", kPicB}},
      [](const TempDrive& d) { return d.make_unwritable("velcon/games"); }},
+
+    // Names found as Wine finds them, and names the survey and the copy agree on.
+    {"GameInstalledInFoldersOfOtherLetterCaseIsFound",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass("ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"),
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB},
+      {"ExtraImages/Dogs/d.png", png_picture(640, 480)},
+      {"Velcon/Games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     [](const TempDrive& d) {
+       std::filesystem::remove_all(d.native("velcon"));
+       d.write("Velcon/Games/Lumetra.gamedef", kGamedef);
+       d.write("Velcon/Games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
+       return true;
+     }},
+    {"PictureRootOfOtherLetterCaseIsTheRoot",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     {{"extraimages/Dogs", kFolder},
+      {"extraimages/Dogs/a.jpg", kPicA},
+      {"extraimages/Dogs/b.bmp", kPicB},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     [](const TempDrive& d) {
+       d.make_folder("extraimages");
+       return true;
+     }},
+#ifndef _WIN32
+    {"PictureWithABackslashInItsNameIsCopied",
+     {},
+     {"C:/Odd", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass("ask Found 1 useful files totalling about 0.0 MB | OK, Cancel"),
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/back\\slash.jpg", kPicA},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     [](const TempDrive& d) {
+       d.write("Odd/back\\slash.jpg", kPicA);
+       return true;
+     }},
+    // A FIFO at the game's paths is a file that cannot be read: no version,
+    // no list line, and nothing waits for a writer.
+    {"FifosAtTheGamePathsAreUnreadableFiles",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kMissing, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB}},
+     [](const TempDrive& d) {
+       std::filesystem::remove(d.native("velcon/games/Lumetra.gamedef"));
+       return ::mkfifo(d.native("velcon/games/Lumetra.gamedef").c_str(), 0644) == 0 &&
+              ::mkfifo(d.native("velcon/games/gamedll.dll").c_str(), 0644) == 0;
+     }},
+#endif
+    {"ReadOnlyGameFileIsLeftAsItWas",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kUpdateFailed, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB}},
+     [](const TempDrive& d) {
+       d.make_read_only("velcon/games/Lumetra.gamedef");
+       return true;
+     }},
 };
 
 // The paths where two disks differ, so that a failure names them rather than
@@ -388,6 +469,88 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
   EXPECT_EQ(disk.at("ExtraImages/Dogs/a.jpg"), newer);
   EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB);
   EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), gamedef_with("'C:/ExtraImages/Dogs'"));
+}
+
+#ifndef _WIN32
+// The game reaches only folders on its drives; a folder outside every one of
+// them never goes into its file, and nothing is made for it.
+TEST(RunTest, AFolderNoDriveReachesIsRefusedBeforeAnythingIsMade) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  const std::filesystem::path prefix = drive.native("x").parent_path().parent_path();
+  const std::string outside = (prefix / "outside" / "Pics").string();
+  const Disk before = drive.snapshot();
+  ui::ScriptedToolkit toolkit({"C:/Pics", "OK", outside, std::nullopt});
+  mainer(toolkit, {});
+  const Calls tail(toolkit.calls().end() - 7, toolkit.calls().end());
+  EXPECT_EQ(tail,
+            (Calls{"hide", kAskDestination, "show", kCreateFailed, "hide", kAskSource, "destroy"}));
+  EXPECT_FALSE(std::filesystem::exists(prefix / "outside"));
+  Disk expected = before;
+  expected["ExtraImages"] = kFolder;
+  EXPECT_EQ(differences(expected, drive.snapshot()), "");
+}
+#endif
+
+// Each write, flush, rename and close that the run makes is made to fail in
+// turn. Whichever fails, no picture's name holds a cut-short file, a picture
+// that was there keeps its bytes unless its whole replacement took its place,
+// no temporary file stays behind, the game file keeps its old bytes, and the
+// run says what failed instead of saying it completed.
+TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
+  using platform::faults::Step;
+  const std::string older = "the older picture of that name";
+  for (const Step step : {Step::write, Step::flush, Step::rename, Step::close}) {
+    int failures = 0;
+    for (int nth = 1;; ++nth) {
+      TempDrive drive;
+      lay_out_standard_disk(drive);
+      drive.write("ExtraImages/Dogs/a.jpg", older);
+      ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK", "OK"});
+      platform::faults::arm(step, nth);
+      mainer(toolkit, {});
+      const bool failed = platform::faults::taken(step) >= nth;
+      platform::faults::disarm();
+      const std::string notice = toolkit.calls().end()[-2];
+      const Disk disk = drive.snapshot();
+      const std::string where = "step " + std::to_string(static_cast<int>(step)) + " #" +
+                                std::to_string(nth) + ": " + notice;
+      if (!failed) {
+        // The run took fewer steps of this kind than that: it went through.
+        EXPECT_EQ(notice, kCompleted) << where;
+        EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), gamedef_with("'C:/ExtraImages/Dogs'"));
+        break;
+      }
+      ++failures;
+      const bool copy_failed = notice.starts_with("error Copying pictures | ");
+      EXPECT_TRUE(copy_failed || notice == kUpdateFailed) << where;
+      EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), kGamedef) << where;
+      std::set<std::string> names;
+      for (const auto& [path, content] : disk) {
+        if (path.starts_with("ExtraImages/Dogs/")) names.insert(path);
+        if (path.starts_with("velcon/games/") && path != "velcon/games/Lumetra.gamedef") {
+          ADD_FAILURE() << where << ": left " << path;
+        }
+      }
+      EXPECT_TRUE(names.count("ExtraImages/Dogs/a.jpg")) << where;
+      names.erase("ExtraImages/Dogs/a.jpg");
+      names.erase("ExtraImages/Dogs/b.bmp");
+      EXPECT_TRUE(names.empty()) << where << ": left " << *names.begin();
+      const std::string& a = disk.at("ExtraImages/Dogs/a.jpg");
+      EXPECT_TRUE(a == kPicA || a == older) << where;
+      if (notice.find("Unable to copy C:/Pics/a.jpg") != std::string::npos) {
+        EXPECT_EQ(a, older) << where;
+      }
+      if (disk.count("ExtraImages/Dogs/b.bmp")) {
+        EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB) << where;
+      }
+      if (notice == kUpdateFailed) {
+        EXPECT_EQ(a, kPicA) << where;
+        EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB) << where;
+      }
+    }
+    EXPECT_GT(failures, 0) << "no step of kind " << static_cast<int>(step) << " was taken";
+  }
 }
 
 }  // namespace

@@ -6,6 +6,17 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#endif
+
 #include "installer/testing/pictures.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
@@ -103,6 +114,85 @@ TEST(SurveyTest, AFolderThatCannotBeListedHoldsNoPictures) {
   EXPECT_TRUE(survey("C:/Missing", kWithPng).goodfiles.empty());
   EXPECT_TRUE(survey("C:/Pics/a.jpg", kWithPng).goodfiles.empty());
 }
+
+#ifndef _WIN32
+namespace fs = std::filesystem;
+
+// What a hostile folder holds beside real pictures: entries that are no
+// regular files, links that lead nowhere or to a device, a file the user may
+// not read, and names no Windows program could write. Nothing waits, nothing
+// is read past, and only the real pictures count, reached by their names.
+TEST(SurveyTest, PassesOverWhatIsNoReadableRegularFile) {
+  TempDrive drive;
+  const fs::path pics = drive.native("Pics");
+  const std::string odd_bytes = "\xff\xfe not UTF-8 \xe9.jpg";
+  drive.write("Pics/real.jpg", jpeg_picture(640, 480));
+  drive.write("Pics/back\\slash.jpg", gif_picture(10, 10));
+  drive.write("Pics/" + odd_bytes, bmp_picture(20, 20));
+  drive.write("Pics/unreadable.jpg", jpeg_picture(10, 10));
+  fs::permissions(pics / "unreadable.jpg", fs::perms::none);
+  drive.make_folder("Pics/x.jpg");
+  ASSERT_EQ(::mkfifo((pics / "pipe.jpg").c_str(), 0644), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = (pics / "socket.jpg").string();
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  socket_path.copy(address.sun_path, socket_path.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/zero", pics / "zero.jpg");
+  fs::create_symlink("loop.jpg", pics / "loop.jpg");
+  fs::create_symlink("gone.jpg", pics / "dangling.jpg");
+  fs::create_symlink("real.jpg", pics / "link.jpg");
+
+  const std::vector<std::string> expected = sorted(
+      {"C:/Pics/real.jpg", "C:/Pics/back\\slash.jpg", "C:/Pics/" + odd_bytes, "C:/Pics/link.jpg"});
+  const auto survey_counts_the_pictures = [&] {
+    return sorted(survey("C:/Pics", kWithoutPng).goodfiles) == expected;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(survey_counts_the_pictures());
+  } else {
+    // Root reads any file, so the survey runs as an unprivileged user.
+    fs::permissions(drive.native("x").parent_path().parent_path(), fs::perms(0755));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(dropped && survey_counts_the_pictures() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ::close(sock);
+}
+
+// A folder of 100,000 entries is examined through, and what it costs in
+// memory does not grow with what the files hold.
+TEST(SurveyTest, AHundredThousandEntries) {
+  TempDrive drive;
+  const fs::path pics = drive.native("Many");
+  drive.write("Many/picture.jpg", gif_picture(10, 10));
+  for (int k = 0; k < 10; ++k) drive.write("Many/empty" + std::to_string(k) + ".jpg", "");
+  rusage before{};
+  for (int i = 0; i < 100'000; ++i) {
+    const fs::path name = pics / ("f" + std::to_string(i) + ".jpg");
+    // Hard links cost no data (and a file takes some 65,000 of them at most);
+    // every ten-thousandth is the picture.
+    const std::string target =
+        i % 10'000 == 0 ? "picture.jpg" : "empty" + std::to_string(i % 10) + ".jpg";
+    ASSERT_EQ(::link((pics / target).c_str(), name.c_str()), 0) << i;
+  }
+  ::getrusage(RUSAGE_SELF, &before);
+  const SurveyResult result = survey("C:/Many", kWithoutPng);
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(result.goodfiles.size(), 11u);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes";
+}
+#endif
 
 TEST(SurveyReportTest, RoundsMegabytesHalfUpToTenths) {
   struct Case {

@@ -9,7 +9,12 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
+
+#include "platform/file_bytes.hpp"
 
 namespace platform {
 namespace {
@@ -98,7 +103,45 @@ TEST_F(FsTest, ReadsAndRewritesWholeFiles) {
   EXPECT_EQ(read_file("c:/velcon"), std::nullopt);
 }
 
+// A run killed while it copied leaves its temporary file; the next copy into
+// that folder removes it, and only files of the program's own pattern.
+TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
+  write("src/pic.jpg", "picture");
+  write("dst/.vantrel-copy-4242-0.tmp", "half a pict");
+  write("dst/.vantrel-copy-notes.txt", "mine");
+  write("dst/holiday.tmp", "mine too");
+  EXPECT_TRUE(copy_into("C:/src", "pic.jpg", "C:/dst"));
+  auto names = list_folder("C:/dst");
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names,
+            (std::vector<std::string>{".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
+}
+
+// A folder in the way of a picture's name cannot be replaced; the copy fails
+// and leaves nothing of its own behind.
+TEST_F(FsTest, CopyOntoAFolderFailsAndLeavesNothing) {
+  write("src/pic.jpg", "picture");
+  write("dst/pic.jpg/inside", "x");
+  EXPECT_FALSE(copy_into("C:/src", "pic.jpg", "C:/dst"));
+  EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"pic.jpg"});
+}
+
+TEST_F(FsTest, AReadOnlyFileIsNotRewritten) {
+  write("games/Lumetra.gamedef", "old");
+  drive_.make_read_only("games/Lumetra.gamedef");
+  EXPECT_FALSE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
+  EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "old");
+  EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
+}
+
 #ifdef _WIN32
+// A device is no file to read, though it opens.
+TEST_F(FsTest, ADeviceIsNoFile) {
+  EXPECT_EQ(read_file("NUL"), std::nullopt);
+  EXPECT_FALSE(ReadFile::open("NUL"));
+}
+
 // The attributes stand where Linux has permissions: ReplaceFileW must carry
 // them over to the new content.
 TEST_F(FsTest, RewriteKeepsAttributesAndLeavesNoTemporaryFile) {
@@ -168,6 +211,42 @@ TEST_F(FsTest, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "new content");
   EXPECT_EQ(fs::status(c_drive("games/Lumetra.gamedef")).permissions(), fs::perms(0640));
   EXPECT_EQ(list_folder("C:/games"), std::vector<std::string>{"Lumetra.gamedef"});
+}
+
+// Root rewriting the game file leaves it its owner, so the game's user can
+// still change it.
+TEST_F(FsTest, RewriteAsRootKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root gives files to others";
+  write("games/Lumetra.gamedef", "old");
+  ASSERT_EQ(::chown(c_drive("games/Lumetra.gamedef").c_str(), 1234, 5678), 0);
+  EXPECT_TRUE(rewrite_file("C:/games/Lumetra.gamedef", "new"));
+  struct stat st {};
+  ASSERT_EQ(::stat(c_drive("games/Lumetra.gamedef").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1234u);
+  EXPECT_EQ(st.st_gid, 5678u);
+  EXPECT_EQ(read_file("C:/games/Lumetra.gamedef"), "new");
+}
+
+// What is no regular file does not open for reading, and nothing waits: a
+// FIFO without a writer, a device without an end, a folder, broken links.
+TEST_F(FsTest, OnlyRegularFilesOpenForReading) {
+  fs::create_directories(c_drive("odd"));
+  ASSERT_EQ(::mkfifo(c_drive("odd/pipe").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", c_drive("odd/zero"));
+  fs::create_symlink("loop", c_drive("odd/loop"));
+  fs::create_symlink("gone", c_drive("odd/dangling"));
+  for (const char* name : {"pipe", "zero", "loop", "dangling", ""}) {
+    const std::string path = std::string("C:/odd/") + name;
+    EXPECT_FALSE(ReadFile::open(path)) << name;
+    EXPECT_EQ(read_file(path), std::nullopt) << name;
+    EXPECT_FALSE(FileBytes::open(path)) << name;
+  }
+  const auto folder = Folder::open("C:/odd");
+  ASSERT_TRUE(folder);
+  for (const char* name : {"pipe", "zero", "loop", "dangling"}) {
+    EXPECT_FALSE(folder->open_file(name)) << name;
+  }
+  EXPECT_FALSE(Folder::open("C:/odd/pipe"));
 }
 
 TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {

@@ -50,12 +50,6 @@ std::wstring folder_of(const std::wstring& path) {
   return path.substr(0, end);
 }
 
-std::wstring name_of(const std::wstring& path) {
-  std::size_t start = path.size();
-  while (start > 0 && !is_separator(path[start - 1])) --start;
-  return path.substr(start);
-}
-
 std::wstring with_separator(std::wstring folder) {
   if (!folder.empty() && !is_separator(folder.back()) && folder.back() != L':') {
     folder.push_back(L'\\');

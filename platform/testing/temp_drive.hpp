@@ -33,6 +33,10 @@ class TempDrive {
   // when it cannot be done here; the test then has nothing to show.
   bool make_unwritable(const std::string& path) const;
 
+  // Gives a file the system's read-only mark: no write permission on Linux,
+  // the read-only attribute on Windows.
+  void make_read_only(const std::string& path) const;
+
   // Every file and folder below drive C: as path → content ("<folder>" for
   // folders), to compare the whole disk before and after a run.
   std::map<std::string, std::string> snapshot() const;

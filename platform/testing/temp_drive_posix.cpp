@@ -50,6 +50,10 @@ bool TempDrive::make_unwritable(const std::string& path) const {
   return set_immutable(target, true);
 }
 
+void TempDrive::make_read_only(const std::string& path) const {
+  fs::permissions(native(path), fs::perms(0444));
+}
+
 TempDrive::~TempDrive() {
   std::error_code ignored;
   if (::geteuid() == 0) {
@@ -80,9 +84,16 @@ std::map<std::string, std::string> TempDrive::snapshot() const {
   std::map<std::string, std::string> files;
   const fs::path root = prefix_ / "drive_c";
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).generic_string();
-    if (entry.is_directory()) {
+    const std::string name = entry.path().lexically_relative(root).generic_string();
+    // Links and special files are named, not followed or read: reading a
+    // FIFO would wait for ever.
+    const auto status = entry.symlink_status();
+    if (fs::is_symlink(status)) {
+      files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else if (fs::is_directory(status)) {
       files[name] = "<folder>";
+    } else if (!fs::is_regular_file(status)) {
+      files[name] = "<special>";
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream content;

@@ -55,6 +55,10 @@ void TempDrive::write(const std::string& path, const std::string& content) const
 
 void TempDrive::make_folder(const std::string& path) const { fs::create_directories(native(path)); }
 
+void TempDrive::make_read_only(const std::string& path) const {
+  ::SetFileAttributesW(native(path).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
 bool TempDrive::make_unwritable(const std::string& path) const {
   std::error_code error;
   bool held = false;
