@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and the drives of its Wine prefix: the game
+# installed as "Velcon/Games" (Wine finds names without regard to case), and
+# a destination typed as an absolute Linux path outside drive_c. With Wine's
+# z: link to "/" the game file gets the folder as "Z:/..."; without a drive
+# that reaches the folder the run refuses it with the creation notice, goes
+# back to the source chooser, and neither makes the folder nor touches the
+# game file.
+#
+#   drives.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/lib.sh"
+bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+mv "$prefix/drive_c/velcon" "$prefix/drive_c/Velcon"
+mv "$prefix/drive_c/Velcon/games" "$prefix/drive_c/Velcon/Games"
+gamedef=$prefix/drive_c/Velcon/Games/Lumetra.gamedef
+cp "$gamedef" "$work/gamedef.before"
+mkdir -p "$prefix/dosdevices"
+ln -s ../drive_c "$prefix/dosdevices/c:"
+outside=$work/outside/Holiday
+
+# Up to the destination chooser, and the path typed into it.
+choose_outside_destination() {
+  w=$(focus_window '^Please select which set of pictures to install$')
+  xdotool type --delay 15 'Pictures/Holiday'
+  xdotool key Return
+  wait_gone "$w"
+  w=$(focus_window "$question")
+  xdotool key Tab space
+  wait_gone "$w"
+  w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+  xdotool type --delay 15 "$outside"
+  shot "$1"
+  xdotool key Return
+  wait_gone "$w"
+}
+
+# 1. No drive reaches the folder: refused, back to the source chooser.
+start_program
+choose_outside_destination 1-outside-no-drive
+w=$(focus_window '^Creating destination folder$')
+shot 2-refused
+xdotool key Return
+wait_gone "$w"
+w=$(focus_window '^Please select which set of pictures to install$')
+xdotool key Escape
+wait_for_exit
+[ ! -e "$work/outside" ] || fail "the refused folder was made"
+cmp -s "$work/gamedef.before" "$gamedef" || fail "the game file changed"
+
+# 2. Wine's z: link reaches it: the folder goes into the game file as Z:.
+ln -s / "$prefix/dosdevices/z:"
+start_program
+choose_outside_destination 3-outside-on-z
+w=$(wait_window "$question")
+shot 4-completed
+click_single_button "$w"
+wait_for_exit
+# The game library in Velcon/Games was found too: PNG is on.
+for f in Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp; do
+  cmp -s "$prefix/drive_c/Pictures/Holiday/$f" "$outside/$f" || fail "$f was not copied whole"
+done
+printf '%s\r\n' "title=Lumetra" "imagedirlist=['C:/ExtraImages/Cats','Z:$outside',]" "sound=on" \
+  >"$work/expected.gamedef"
+cmp "$work/expected.gamedef" "$gamedef" || fail "the game file does not list Z:$outside"
+echo "drives: Velcon/Games found, outside folder refused without a drive and listed as Z: with one"
