@@ -380,6 +380,15 @@ const Scenario kScenarios[] = {
        return ::mkfifo(d.native("velcon/games/Lumetra.gamedef").c_str(), 0644) == 0 &&
               ::mkfifo(d.native("velcon/games/gamedll.dll").c_str(), 0644) == 0;
      }},
+    {"GameLibraryThatIsADeviceGivesNoVersion",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     kNewDogs,
+     [](const TempDrive& d) {
+       std::filesystem::create_symlink("/dev/zero", d.native("velcon/games/gamedll.dll"));
+       return true;
+     }},
 #endif
     {"ReadOnlyGameFileIsLeftAsItWas",
      {},
