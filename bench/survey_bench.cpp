@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   if (run_identify) {
     std::printf("%-22s %12.4f %14.0f\n", "identify -ping", identify_s, kFiles / identify_s);
   }
-  std::printf("survey / floor: %.2fx (target at most 1.30x)\n", survey_s / floor_s);
+  std::printf("survey / floor: %.2fx (target at most 1.10x)\n", survey_s / floor_s);
   if (run_identify) {
     std::printf("identify / survey: %.0fx (target at least 100x)\n", identify_s / survey_s);
   }
