@@ -5,7 +5,7 @@
 # z: link to "/" the game file gets the folder as "Z:/..."; without a drive
 # that reaches the folder the run refuses it with the creation notice, goes
 # back to the source chooser, and neither makes the folder nor touches the
-# game file.
+# game file. A folder name that Windows cannot hold is refused the same way.
 #
 #   drives.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -24,8 +24,9 @@ mkdir -p "$prefix/dosdevices"
 ln -s ../drive_c "$prefix/dosdevices/c:"
 outside=$work/outside/Holiday
 
-# Up to the destination chooser, and the path typed into it.
-choose_outside_destination() {
+# Up to the destination chooser, and DESTINATION typed into it.
+choose_destination() {
+  local destination=$2
   w=$(focus_window '^Please select which set of pictures to install$')
   xdotool type --delay 15 'Pictures/Holiday'
   xdotool key Return
@@ -34,29 +35,37 @@ choose_outside_destination() {
   xdotool key Tab space
   wait_gone "$w"
   w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
-  xdotool type --delay 15 "$outside"
+  xdotool type --delay 15 "$destination"
   shot "$1"
   xdotool key Return
   wait_gone "$w"
 }
 
-# 1. No drive reaches the folder: refused, back to the source chooser.
+refused() {
+  w=$(focus_window '^Creating destination folder$')
+  shot "$1"
+  xdotool key Return
+  wait_gone "$w"
+}
+
+# 1. No drive reaches the folder: refused, back to the source chooser; then a
+# name that Windows cannot hold, refused the same way.
 start_program
-choose_outside_destination 1-outside-no-drive
-w=$(focus_window '^Creating destination folder$')
-shot 2-refused
-xdotool key Return
-wait_gone "$w"
+choose_destination 1-outside-no-drive "$outside"
+refused 2-refused
+choose_destination 2-name-windows-cannot-hold 'Holiday|2026'
+refused 2-refused-again
 w=$(focus_window '^Please select which set of pictures to install$')
 xdotool key Escape
 wait_for_exit
 [ ! -e "$work/outside" ] || fail "the refused folder was made"
+[ -z "$(ls "$prefix/drive_c/ExtraImages" | grep -v '^Cats$')" ] || fail "a refused folder was made"
 cmp -s "$work/gamedef.before" "$gamedef" || fail "the game file changed"
 
 # 2. Wine's z: link reaches it: the folder goes into the game file as Z:.
 ln -s / "$prefix/dosdevices/z:"
 start_program
-choose_outside_destination 3-outside-on-z
+choose_destination 3-outside-on-z "$outside"
 w=$(wait_window "$question")
 shot 4-completed
 click_single_button "$w"

@@ -21,6 +21,11 @@ struct PlainLine {
 // One character at a time, with nothing shared with the program's reading
 // but the quoted form of the folder.
 game::ListUpdate plain_update(std::string_view file, std::string_view folder) {
+  std::string mark;
+  if (file.size() >= 3 && file.substr(0, 3) == "\xEF\xBB\xBF") {
+    mark = file.substr(0, 3);
+    file = file.substr(3);
+  }
   std::vector<PlainLine> lines;
   PlainLine current;
   for (std::size_t i = 0; i < file.size(); ++i) {
@@ -83,7 +88,7 @@ game::ListUpdate plain_update(std::string_view file, std::string_view folder) {
     std::string changed = line.substr(0, open + 1);
     if (body_end > open + 1) changed += line.substr(open + 1, body_end - open - 1) + ",";
     changed += item + ",]" + line.substr(close + 1);
-    game::ListUpdate update{game::ListOutcome::added, {}};
+    game::ListUpdate update{game::ListOutcome::added, mark};
     for (std::size_t k = 0; k < lines.size(); ++k) {
       update.text += k == n ? changed : lines[k].text;
       if (lines[k].ended) update.text += "\r\n";

@@ -8,6 +8,7 @@ namespace game {
 namespace {
 
 constexpr std::string_view kListKey = "imagedirlist=";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 struct Line {
   std::string_view text;
@@ -124,6 +125,11 @@ std::string quoted_path(std::string_view path) {
 }
 
 ListUpdate add_folder_to_list(std::string_view file_text, std::string_view folder) {
+  // Editors on Windows may save UTF-8 with a byte-order mark in front. At the
+  // very start of the file it belongs to no line, and it goes back as it came.
+  const std::string_view mark =
+      file_text.starts_with(kByteOrderMark) ? kByteOrderMark : std::string_view();
+  file_text.remove_prefix(mark.size());
   const std::vector<Line> lines = split_lines(file_text);
   const auto list = find_list_line(lines);
   if (!list) return {ListOutcome::missing, {}};
@@ -147,8 +153,8 @@ ListUpdate add_folder_to_list(std::string_view file_text, std::string_view folde
   new_line += ",]";
   new_line += line.substr(list->close + 1);
 
-  ListUpdate update{ListOutcome::added, {}};
-  update.text.reserve(file_text.size() + new_line.size() + lines.size() + 2);
+  ListUpdate update{ListOutcome::added, std::string(mark)};
+  update.text.reserve(mark.size() + file_text.size() + new_line.size() + lines.size() + 2);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     update.text += (i == list->index) ? std::string_view(new_line) : lines[i].text;
     if (lines[i].ended) update.text += "\r\n";

@@ -63,6 +63,15 @@ constexpr ListCase kListCases[] = {
      "C:/B", ListOutcome::missing, ""},
     {"TextAfterTheCloseIsKept", "imagedirlist=['C:/A',] # it's mine\n", "C:/B", ListOutcome::added,
      "imagedirlist=['C:/A','C:/B',] # it's mine\r\n"},
+    // A byte-order mark at the very start belongs to no line and stays; one
+    // anywhere else is text like any other.
+    {"ListAfterAByteOrderMarkIsAdded", "\xEF\xBB\xBFimagedirlist=['C:/A',]\nb=2\n", "C:/B",
+     ListOutcome::added, "\xEF\xBB\xBFimagedirlist=['C:/A','C:/B',]\r\nb=2\r\n"},
+    {"ListAfterAByteOrderMarkIsFound", "\xEF\xBB\xBFimagedirlist=['C:/A',]\r\n", "C:/A",
+     ListOutcome::listed, ""},
+    {"AFileThatIsOnlyAMarkHasNoList", "\xEF\xBB\xBF", "C:/A", ListOutcome::missing, ""},
+    {"AMarkOnALaterLineIsText", "a=1\n\xEF\xBB\xBFimagedirlist=['C:/A',]\n", "C:/B",
+     ListOutcome::missing, ""},
     {"KeepsTextBetweenKeyAndBracket", "imagedirlist= list ['C:/A',]\n", "C:/B", ListOutcome::added,
      "imagedirlist= list ['C:/A','C:/B',]\r\n"},
     {"SingleQuoteInPathUsesDoubleQuotes", "imagedirlist=['C:/A',]\n", "C:/Bob's pictures",

@@ -480,6 +480,31 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
   EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), gamedef_with("'C:/ExtraImages/Dogs'"));
 }
 
+// A folder whose name Windows cannot hold is one the game cannot open: it is
+// refused as a folder that cannot be created, before anything is made. On
+// Windows the system refuses the names itself, and the run takes the same way
+// back.
+TEST(RunTest, NamesWindowsCannotHoldAreRefusedBeforeAnythingIsMade) {
+  std::vector<std::string> names = {"a<b", "Bad|Name", "why?", "star*"};
+#ifndef _WIN32
+  for (const char* name : {"a>b", "a:b", "say \"cheese\"", "tab\tname", "Dest.", "Dest   ", "CON",
+                           "nul.txt", "Com1", "LPT9.jpg"}) {
+    names.emplace_back(name);
+  }
+#endif
+  for (const std::string& name : names) {
+    TempDrive drive;
+    lay_out_standard_disk(drive);
+    Disk expected = drive.snapshot();
+    expected["ExtraImages"] = kFolder;
+    ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/" + name, std::nullopt});
+    mainer(toolkit, {});
+    const Calls tail(toolkit.calls().end() - 4, toolkit.calls().end());
+    EXPECT_EQ(tail, (Calls{kCreateFailed, "hide", kAskSource, "destroy"})) << name;
+    EXPECT_EQ(differences(expected, drive.snapshot()), "") << name;
+  }
+}
+
 #ifndef _WIN32
 // The game reaches only folders on its drives; a folder outside every one of
 // them never goes into its file, and nothing is made for it.

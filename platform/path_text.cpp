@@ -13,6 +13,8 @@
 namespace platform {
 namespace {
 
+constexpr auto npos = std::string_view::npos;
+
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 #ifndef _WIN32
@@ -153,7 +155,41 @@ std::string path_text_from_native(const std::filesystem::path& native) {
   return text;
 }
 
-bool game_can_reach(std::string_view text) { return has_drive_letter(text); }
+namespace {
+
+// Whether Windows can hold the name as a file or folder name: none of the
+// characters it keeps for itself, no dot or blank at the end, and no device
+// name (with or without an extension).
+bool windows_allows_name(std::string_view name) {
+  if (name == "." || name == "..") return true;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != npos) {
+      return false;
+    }
+  }
+  if (name.ends_with('.') || name.ends_with(' ')) return false;
+  std::string_view base = name.substr(0, name.find('.'));
+  while (base.ends_with(' ')) base.remove_suffix(1);
+  std::string upper;
+  for (const char c : base) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return false;
+  const bool numbered = upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9';
+  return !(numbered && (upper.starts_with("COM") || upper.starts_with("LPT")));
+}
+
+}  // namespace
+
+bool game_can_reach(std::string_view text) {
+  if (!has_drive_letter(text)) return false;
+  std::size_t start = 2;
+  while (start < text.size()) {
+    std::size_t end = start;
+    while (end < text.size() && !is_separator(text[end])) ++end;
+    if (end > start && !windows_allows_name(text.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
 
 #endif
 

@@ -24,8 +24,12 @@ std::filesystem::path native_path(std::string_view text);
 std::string path_text_from_native(const std::filesystem::path& native);
 
 // Whether the game, a Windows program, can reach the folder that text names.
-// On Linux only a path on one of the prefix's drives can; a local path that no
-// drive reaches cannot go into the game's files.
+// On Linux only a path on one of the prefix's drives can, and only through
+// names that Windows can hold: a local path that no drive reaches, or a name
+// with a character Windows keeps for itself (< > : " | ? * or a control
+// character), a dot or blank at its end, or a device name such as CON or
+// LPT1.txt, cannot go into the game's files. On Windows the system itself
+// refuses such names.
 bool game_can_reach(std::string_view text);
 
 // The text of a file in a folder: folder and name with one separator between.

@@ -155,6 +155,50 @@ TEST_F(PathTextTest, JoinPutsOneSeparatorBetween) {
   EXPECT_EQ(join("C:/Pics", "a.jpg"), "C:/Pics/a.jpg");
   EXPECT_EQ(join("/tmp/x/", "a.jpg"), "/tmp/x/a.jpg");
 }
+
+// The game opens only names that Windows can hold.
+TEST_F(PathTextTest, TheGameReachesOnlyNamesWindowsCanHold) {
+  struct Case {
+    const char* text;
+    bool reached;
+  };
+  constexpr Case kCases[] = {
+      {"C:/ExtraImages/Holiday 2026", true},
+      {"C:\\ExtraImages\\Cats\\", true},
+      {"C:/", true},
+      {"C:/ExtraImages/Z\u00fcrich \u5199\u771f", true},
+      {"C:/ExtraImages/a.b.c", true},
+      {"C:/ExtraImages/.hidden", true},
+      {"C:/ExtraImages/./x/../y", true},
+      {"C:/ExtraImages/CONSOLE", true},
+      {"C:/ExtraImages/COM10", true},
+      {"C:/ExtraImages/LPT0", true},
+      {"C:/ExtraImages/xCON", true},
+      {"C:/ExtraImages/a<b", false},
+      {"C:/ExtraImages/a>b", false},
+      {"C:/ExtraImages/a:b", false},
+      {"C:/ExtraImages/say \"cheese\"", false},
+      {"C:/ExtraImages/a|b", false},
+      {"C:/ExtraImages/why?", false},
+      {"C:/ExtraImages/*", false},
+      {"C:/ExtraImages/tab\there", false},
+      {"C:/ExtraImages/\x7f is allowed", true},
+      {"C:/ExtraImages/Dest.", false},
+      {"C:/ExtraImages/Dest...", false},
+      {"C:/ExtraImages/Dest   ", false},
+      {"C:/ExtraImages/Dest. /x", false},
+      {"C:/CON", false},
+      {"C:/ExtraImages/con", false},
+      {"C:/ExtraImages/Nul.txt", false},
+      {"C:/ExtraImages/aux .jpg", false},
+      {"C:/ExtraImages/PRN/below", false},
+      {"C:/ExtraImages/com1", false},
+      {"C:/ExtraImages/LPT9.tar.gz", false},
+      {"/home/u/pics", false},
+      {"relative", false},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(game_can_reach(c.text), c.reached) << c.text;
+}
 #endif
 
 }  // namespace
