@@ -481,17 +481,12 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
 }
 
 // A folder whose name Windows cannot hold is one the game cannot open: it is
-// refused as a folder that cannot be created, before anything is made. On
-// Windows the system refuses the names itself, and the run takes the same way
-// back.
+// refused as a folder that cannot be created, before anything is made, on
+// both systems (Windows would make "Dest" of "Dest." and then fail the copy).
 TEST(RunTest, NamesWindowsCannotHoldAreRefusedBeforeAnythingIsMade) {
-  std::vector<std::string> names = {"a<b", "Bad|Name", "why?", "star*"};
-#ifndef _WIN32
-  for (const char* name : {"a>b", "a:b", "say \"cheese\"", "tab\tname", "Dest.", "Dest   ", "CON",
-                           "nul.txt", "Com1", "LPT9.jpg"}) {
-    names.emplace_back(name);
-  }
-#endif
+  const std::string names[] = {"a<b", "Bad|Name",       "why?",      "star*",   "a>b",
+                               "a:b", "say \"cheese\"", "tab\tname", "Dest.",   "Dest   ",
+                               "CON", "nul.txt",        "Com1",      "LPT9.jpg"};
   for (const std::string& name : names) {
     TempDrive drive;
     lay_out_standard_disk(drive);

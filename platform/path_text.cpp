@@ -17,11 +17,11 @@ constexpr auto npos = std::string_view::npos;
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-#ifndef _WIN32
 bool has_drive_letter(std::string_view text) {
   return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
 }
 
+#ifndef _WIN32
 std::filesystem::path wine_prefix() {
   if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
     return prefix;
@@ -72,6 +72,26 @@ std::vector<std::string> components(const std::filesystem::path& path) {
 }
 #endif
 
+// Whether Windows can hold the name as a file or folder name: none of the
+// characters it keeps for itself, no dot or blank at the end, and no device
+// name (with or without an extension).
+bool windows_allows_name(std::string_view name) {
+  if (name == "." || name == "..") return true;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != npos) {
+      return false;
+    }
+  }
+  if (name.ends_with('.') || name.ends_with(' ')) return false;
+  std::string_view base = name.substr(0, name.find('.'));
+  while (base.ends_with(' ')) base.remove_suffix(1);
+  std::string upper;
+  for (const char c : base) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return false;
+  const bool numbered = upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9';
+  return !(numbered && (upper.starts_with("COM") || upper.starts_with("LPT")));
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -84,8 +104,6 @@ std::string path_text_from_native(const std::filesystem::path& native) {
   const auto text = native.u8string();
   return std::string(text.begin(), text.end());
 }
-
-bool game_can_reach(std::string_view) { return true; }
 
 #else
 
@@ -155,32 +173,16 @@ std::string path_text_from_native(const std::filesystem::path& native) {
   return text;
 }
 
-namespace {
-
-// Whether Windows can hold the name as a file or folder name: none of the
-// characters it keeps for itself, no dot or blank at the end, and no device
-// name (with or without an extension).
-bool windows_allows_name(std::string_view name) {
-  if (name == "." || name == "..") return true;
-  for (const char c : name) {
-    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"|?*").find(c) != npos) {
-      return false;
-    }
-  }
-  if (name.ends_with('.') || name.ends_with(' ')) return false;
-  std::string_view base = name.substr(0, name.find('.'));
-  while (base.ends_with(' ')) base.remove_suffix(1);
-  std::string upper;
-  for (const char c : base) upper.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return false;
-  const bool numbered = upper.size() == 4 && upper[3] >= '1' && upper[3] <= '9';
-  return !(numbered && (upper.starts_with("COM") || upper.starts_with("LPT")));
-}
-
-}  // namespace
+#endif
 
 bool game_can_reach(std::string_view text) {
+#ifdef _WIN32
+  // The picker's own other paths (a share's \\server\share, say) are the system's
+  // to judge.
+  if (!has_drive_letter(text)) return true;
+#else
   if (!has_drive_letter(text)) return false;
+#endif
   std::size_t start = 2;
   while (start < text.size()) {
     std::size_t end = start;
@@ -190,8 +192,6 @@ bool game_can_reach(std::string_view text) {
   }
   return true;
 }
-
-#endif
 
 std::string join(std::string_view folder, std::string_view name) {
   std::string path;

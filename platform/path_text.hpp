@@ -28,8 +28,9 @@ std::string path_text_from_native(const std::filesystem::path& native);
 // names that Windows can hold: a local path that no drive reaches, or a name
 // with a character Windows keeps for itself (< > : " | ? * or a control
 // character), a dot or blank at its end, or a device name such as CON or
-// LPT1.txt, cannot go into the game's files. On Windows the system itself
-// refuses such names.
+// LPT1.txt, cannot go into the game's files. On Windows the same names are
+// refused before the system would make something else of them (it drops a
+// dot or blank at the end, and opens a device for CON).
 bool game_can_reach(std::string_view text);
 
 // The text of a file in a folder: folder and name with one separator between.

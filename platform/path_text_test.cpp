@@ -156,8 +156,10 @@ TEST_F(PathTextTest, JoinPutsOneSeparatorBetween) {
   EXPECT_EQ(join("/tmp/x/", "a.jpg"), "/tmp/x/a.jpg");
 }
 
+#endif
+
 // The game opens only names that Windows can hold.
-TEST_F(PathTextTest, TheGameReachesOnlyNamesWindowsCanHold) {
+TEST(GameReachTest, OnlyNamesWindowsCanHold) {
   struct Case {
     const char* text;
     bool reached;
@@ -194,12 +196,14 @@ TEST_F(PathTextTest, TheGameReachesOnlyNamesWindowsCanHold) {
       {"C:/ExtraImages/PRN/below", false},
       {"C:/ExtraImages/com1", false},
       {"C:/ExtraImages/LPT9.tar.gz", false},
-      {"/home/u/pics", false},
-      {"relative", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(game_can_reach(c.text), c.reached) << c.text;
-}
+#ifndef _WIN32
+  // On Linux, a local path outside the drives is out of the game's reach.
+  EXPECT_FALSE(game_can_reach("/home/u/pics"));
+  EXPECT_FALSE(game_can_reach("relative"));
 #endif
+}
 
 }  // namespace
 }  // namespace platform
