@@ -1,19 +1,54 @@
 // The program on the Qt toolkit: the only place that picks a toolkit.
 #include <QApplication>
 #include <QStringList>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "installer/run.hpp"
+#include "platform/command_line.hpp"
 #include "ui/qt/qt_toolkit.hpp"
+#include "vantrel/version.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vantrel [OPTION]... [FOLDER]\n"
+    "Adds a folder of your own pictures to the picture folders of the game Lumetra.\n"
+    "The folder chooser opens in FOLDER, or in C:\\ without one; on Linux, C: is\n"
+    "the drive_c folder of $WINEPREFIX (~/.wine without it).\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         take what follows as the folder, even if it begins with \"--\"\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  // The options are read before Qt starts, so that --help needs no display.
+  const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const platform::CommandLine line = platform::split_command_line(given);
+  std::string unknown;
+  switch (platform::requested(line, &unknown)) {
+    case platform::Request::unknown_option:
+      std::fprintf(stderr, "vantrel: unknown option %s\n%s", unknown.c_str(), kUsage);
+      return 2;
+    case platform::Request::help:
+      std::fputs(kUsage, stdout);
+      return 0;
+    case platform::Request::version:
+      std::puts("Vantrel for Lumetra " VANTREL_VERSION_SHORT);
+      return 0;
+    case platform::Request::run:
+      break;
+  }
+
   QApplication application(argc, argv);
   // Qt has taken its own options out of the arguments by now.
   std::vector<std::string> arguments;
-  const QStringList given = QCoreApplication::arguments();
-  for (qsizetype i = 1; i < given.size(); ++i) arguments.push_back(given[i].toStdString());
+  const QStringList left = QCoreApplication::arguments();
+  for (qsizetype i = 1; i < left.size(); ++i) arguments.push_back(left[i].toStdString());
   ui::qt::QtToolkit toolkit;
-  installer::mainer(toolkit, arguments);
+  installer::mainer(toolkit, platform::split_command_line(arguments).operands);
   return 0;
 }

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "vantrel/version.hpp"
+
 // The fixed paths, limits and texts of a run, all compiled in.
 namespace installer {
 
-inline constexpr const char* kProgramTitle = "Vantrel for Lumetra 0.4";
+inline constexpr const char* kProgramTitle = "Vantrel for Lumetra " VANTREL_VERSION_SHORT;
 inline constexpr int kMainWidth = 800;
 inline constexpr int kMainHeight = 600;
 
