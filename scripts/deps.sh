@@ -11,6 +11,8 @@ packages=(
   clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests
   g++-mingw-w64-x86-64 wine wine64 zip            # the Windows program, its tests under Wine
+  librsvg2-bin                                    # the icon's PNG, made from its SVG
+  lintian desktop-file-utils appstream man-db     # the Debian package and its checks
 )
 
 missing=()

@@ -21,6 +21,9 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
+echo "== the Debian package: built, checked, installed, run, removed"
+bash scripts/test_package.sh
+
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
 
