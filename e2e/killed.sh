@@ -47,17 +47,7 @@ reset_disk() {
 # Drives the program up to the start of the copy: source, report, destination
 # and the question about the files already there.
 start_copy() {
-  # Now and then, after clients of it were killed, the display turns a new
-  # one away for a moment ("could not connect to display"); the program then
-  # ends at once and is started again.
-  local attempt
-  for attempt in 1 2 3 4 5; do
-    start_program
-    sleep 0.5
-    kill -0 "$program_pid" 2>/dev/null && break
-    grep -q 'could not connect to display' "$out/program.log" || fail "the program did not start"
-    sleep 1
-  done
+  start_program
   local w
   w=$(focus_window '^Please select which set of pictures to install$')
   xdotool type --delay 10 'Pictures/Big'
