@@ -98,8 +98,12 @@ class Folder {
   explicit Folder(std::wstring path) : path_(std::move(path)) {}
   std::wstring path_;
 #else
-  explicit Folder(int fd) : fd_(fd) {}
+  Folder(int fd, std::uint64_t device, std::uint64_t inode)
+      : fd_(fd), device_(device), inode_(inode) {}
   int fd_ = -1;
+  // The folder's identity, so that a copy can tell its own folder at once.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 #endif
 };
 
@@ -137,9 +141,15 @@ class CopyTarget {
 #ifdef _WIN32
   explicit CopyTarget(std::wstring path) : path_(std::move(path)) {}
   std::wstring path_;
+  // Whether the last source folder is this folder, and which one that was.
+  std::wstring checked_source_;
+  bool source_is_here_ = false;
 #else
-  explicit CopyTarget(int fd) : fd_(fd) {}
+  CopyTarget(int fd, std::uint64_t device, std::uint64_t inode)
+      : fd_(fd), device_(device), inode_(inode) {}
   int fd_ = -1;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
 #endif
   unsigned next_temporary_ = 0;
 };

@@ -229,18 +229,36 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
   return done;
 }
 
-std::optional<Folder> Folder::open(std::string_view path) {
+namespace {
+
+// Opens a folder and learns its identity; -1 when it is none.
+int open_folder(std::string_view path, struct stat& st) {
   const int fd = ::open(native_path(path).c_str(), kReadFlags | O_DIRECTORY);
-  if (fd < 0) return std::nullopt;
-  return Folder(fd);
+  if (fd >= 0 && ::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+}  // namespace
+
+std::optional<Folder> Folder::open(std::string_view path) {
+  struct stat st {};
+  const int fd = open_folder(path, st);
+  if (fd < 0) return std::nullopt;
+  return Folder(fd, st.st_dev, st.st_ino);
+}
+
+Folder::Folder(Folder&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), device_(other.device_), inode_(other.inode_) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
   }
   return *this;
 }
@@ -295,9 +313,10 @@ std::optional<ReadFile> Folder::open_file(std::string_view name) const {
 }
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
-  const int fd = ::open(native_path(folder).c_str(), kReadFlags | O_DIRECTORY);
+  struct stat folder_st {};
+  const int fd = open_folder(folder, folder_st);
   if (fd < 0) return std::nullopt;
-  CopyTarget target(fd);
+  CopyTarget target(fd, folder_st.st_dev, folder_st.st_ino);
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name) {
     if (is_own_temporary(name)) stale.emplace_back(name);
@@ -312,12 +331,17 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
 }
 
 CopyTarget::CopyTarget(CopyTarget&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), next_temporary_(other.next_temporary_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      next_temporary_(other.next_temporary_) {}
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
     next_temporary_ = other.next_temporary_;
   }
   return *this;
@@ -332,15 +356,9 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   if (!entry_name(name, terminated)) return false;
   auto source = ReadFile::regular(::openat(from.fd_, terminated, kReadFlags));
   if (!source) return false;
-  struct stat st {};
-  if (::fstat(source->fd_, &st) != 0) return false;
-  // Copying a picture onto itself (the destination is its own folder) would
-  // replace it with its own copy for nothing; it is in place already.
-  struct stat existing {};
-  if (::fstatat(fd_, terminated, &existing, 0) == 0 && existing.st_dev == st.st_dev &&
-      existing.st_ino == st.st_ino) {
-    return true;
-  }
+  // A picture copied into its own folder would replace itself with its own
+  // copy for nothing; it is in place already.
+  if (from.device_ == device_ && from.inode_ == inode_) return true;
   std::string temp;
   int to = -1;
   for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
@@ -350,7 +368,7 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
     if (to < 0 && errno != EEXIST) return false;
   }
   if (to < 0) return false;
-  bool ok = copy_contents(source->fd_, to, static_cast<std::uint64_t>(st.st_size));
+  bool ok = copy_contents(source->fd_, to, source->size());
   ok = close_written(to) && ok;
   ok = ok && !faults::fails(Step::rename) && ::renameat(fd_, temp.c_str(), fd_, terminated) == 0;
   if (!ok) ::unlinkat(fd_, temp.c_str(), 0);

@@ -294,11 +294,16 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
 }
 
 CopyTarget::CopyTarget(CopyTarget&& other) noexcept
-    : path_(std::move(other.path_)), next_temporary_(other.next_temporary_) {}
+    : path_(std::move(other.path_)),
+      checked_source_(std::move(other.checked_source_)),
+      source_is_here_(other.source_is_here_),
+      next_temporary_(other.next_temporary_) {}
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
     path_ = std::move(other.path_);
+    checked_source_ = std::move(other.checked_source_);
+    source_is_here_ = other.source_is_here_;
     next_temporary_ = other.next_temporary_;
   }
   return *this;
@@ -316,10 +321,14 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   const std::wstring target = path_ + wide_name;
   const auto attributes = attributes_of(source);
   if (!attributes || is_folder_attribute(*attributes)) return false;
-  // CopyFileW refuses to copy a file onto itself, which for the program means
-  // the picture is in place already.
-  const auto identity = identity_of(source);
-  if (identity && identity == identity_of(target)) return true;
+  // A picture copied into its own folder is in place already. Whether the
+  // source folder is this one is asked once, not for every picture.
+  if (from.path_ != checked_source_) {
+    const auto here = identity_of(path_);
+    source_is_here_ = here && here == identity_of(from.path_);
+    checked_source_ = from.path_;
+  }
+  if (source_is_here_) return true;
 
   std::wstring temp;
   bool copied = false;
