@@ -24,23 +24,6 @@ mkdir -p "$prefix/dosdevices"
 ln -s ../drive_c "$prefix/dosdevices/c:"
 outside=$work/outside/Holiday
 
-# Up to the destination chooser, and DESTINATION typed into it.
-choose_destination() {
-  local destination=$2
-  w=$(focus_window '^Please select which set of pictures to install$')
-  xdotool type --delay 15 'Pictures/Holiday'
-  xdotool key Return
-  wait_gone "$w"
-  w=$(focus_window "$question")
-  xdotool key Tab space
-  wait_gone "$w"
-  w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
-  xdotool type --delay 15 "$destination"
-  shot "$1"
-  xdotool key Return
-  wait_gone "$w"
-}
-
 refused() {
   w=$(focus_window '^Creating destination folder$')
   shot "$1"
@@ -51,9 +34,9 @@ refused() {
 # 1. No drive reaches the folder: refused, back to the source chooser; then a
 # name that Windows cannot hold, refused the same way.
 start_program
-choose_destination 1-outside-no-drive "$outside"
+choose_source_and_destination Pictures/Holiday "$outside" 1-outside-no-drive
 refused 2-refused
-choose_destination 2-name-windows-cannot-hold 'Holiday|2026'
+choose_source_and_destination Pictures/Holiday 'Holiday|2026' 2-name-windows-cannot-hold
 refused 2-refused-again
 w=$(focus_window '^Please select which set of pictures to install$')
 xdotool key Escape
@@ -65,7 +48,7 @@ cmp -s "$work/gamedef.before" "$gamedef" || fail "the game file changed"
 # 2. Wine's z: link reaches it: the folder goes into the game file as Z:.
 ln -s / "$prefix/dosdevices/z:"
 start_program
-choose_destination 3-outside-on-z "$outside"
+choose_source_and_destination Pictures/Holiday "$outside" 3-outside-on-z
 w=$(wait_window "$question")
 shot 4-completed
 click_single_button "$w"

@@ -48,18 +48,8 @@ reset_disk() {
 # and the question about the files already there.
 start_copy() {
   start_program
+  choose_source_and_destination Pictures/Big Killed
   local w
-  w=$(focus_window '^Please select which set of pictures to install$')
-  xdotool type --delay 10 'Pictures/Big'
-  xdotool key Return
-  wait_gone "$w"
-  w=$(focus_window "$question")
-  xdotool key Tab space
-  wait_gone "$w"
-  w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
-  xdotool type --delay 10 'Killed'
-  xdotool key Return
-  wait_gone "$w"
   w=$(focus_window "$question")
   xdotool key Tab space
   wait_gone "$w"

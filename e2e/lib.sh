@@ -101,6 +101,25 @@ shot() {
   import -window root "$out/$1.png"
 }
 
+# Answers the source chooser with SOURCE, the report with "OK" and the
+# destination chooser with DESTINATION; takes the screenshot SHOT of the typed
+# destination if one is named.
+choose_source_and_destination() {
+  local source=$1 destination=$2 shot_name=${3:-} w
+  w=$(focus_window '^Please select which set of pictures to install$')
+  xdotool type --delay 10 "$source"
+  xdotool key Return
+  wait_gone "$w"
+  w=$(focus_window "$question")
+  xdotool key Tab space
+  wait_gone "$w"
+  w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+  xdotool type --delay 10 "$destination"
+  [ -z "$shot_name" ] || shot "$shot_name"
+  xdotool key Return
+  wait_gone "$w"
+}
+
 # The question dialogs carry no title of their own: the toolkit names them
 # after the program.
 question='^vantrel$'

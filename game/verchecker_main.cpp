@@ -27,20 +27,9 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
   const platform::CommandLine line = platform::split_command_line(given);
-  std::string unknown;
-  switch (platform::requested(line, &unknown)) {
-    case platform::Request::unknown_option:
-      std::fprintf(stderr, "verchecker: unknown option %s\n%s", unknown.c_str(), kUsage);
-      return 2;
-    case platform::Request::help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case platform::Request::version:
-      std::puts("verchecker (Vantrel for Lumetra) " VANTREL_VERSION_SHORT);
-      return 0;
-    case platform::Request::run:
-      break;
-  }
+  if (const auto status = platform::answer_options(
+          line, "verchecker", kUsage, "verchecker (Vantrel for Lumetra) " VANTREL_VERSION_SHORT))
+    return *status;
   if (line.operands.empty()) {
     std::fputs(kUsage, stderr);
     return 2;

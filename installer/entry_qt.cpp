@@ -28,20 +28,9 @@ int main(int argc, char** argv) {
   // The options are read before Qt starts, so that --help needs no display.
   const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
   const platform::CommandLine line = platform::split_command_line(given);
-  std::string unknown;
-  switch (platform::requested(line, &unknown)) {
-    case platform::Request::unknown_option:
-      std::fprintf(stderr, "vantrel: unknown option %s\n%s", unknown.c_str(), kUsage);
-      return 2;
-    case platform::Request::help:
-      std::fputs(kUsage, stdout);
-      return 0;
-    case platform::Request::version:
-      std::puts("Vantrel for Lumetra " VANTREL_VERSION_SHORT);
-      return 0;
-    case platform::Request::run:
-      break;
-  }
+  if (const auto status = platform::answer_options(line, "vantrel", kUsage,
+                                                   "Vantrel for Lumetra " VANTREL_VERSION_SHORT))
+    return *status;
 
   QApplication application(argc, argv);
   // Qt has taken its own options out of the arguments by now.

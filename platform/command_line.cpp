@@ -1,5 +1,7 @@
 #include "platform/command_line.hpp"
 
+#include <cstdio>
+
 namespace platform {
 
 CommandLine split_command_line(std::span<const std::string> arguments) {
@@ -30,6 +32,25 @@ Request requested(const CommandLine& line, std::string* unknown) {
     }
   }
   return request;
+}
+
+std::optional<int> answer_options(const CommandLine& line, const char* program, const char* usage,
+                                  const char* version) {
+  std::string unknown;
+  switch (requested(line, &unknown)) {
+    case Request::unknown_option:
+      std::fprintf(stderr, "%s: unknown option %s\n%s", program, unknown.c_str(), usage);
+      return 2;
+    case Request::help:
+      std::fputs(usage, stdout);
+      return 0;
+    case Request::version:
+      std::puts(version);
+      return 0;
+    case Request::run:
+      break;
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -22,5 +23,12 @@ CommandLine split_command_line(std::span<const std::string> arguments);
 // --version.
 enum class Request { run, help, version, unknown_option };
 Request requested(const CommandLine& line, std::string* unknown = nullptr);
+
+// Answers the options as such a program does: the usage on standard output
+// for --help, the version line for --version (both exit status 0), and for an
+// unknown option a message naming it and the usage on standard error (status
+// 2). Nothing, and no output, when the program is to run.
+std::optional<int> answer_options(const CommandLine& line, const char* program, const char* usage,
+                                  const char* version);
 
 }  // namespace platform
