@@ -25,7 +25,8 @@ if ! command -v clang++-16 >/dev/null; then
   exit 1
 fi
 
-CXX=clang++-16 cmake -S "$root" -B "$build" -DVANTREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CXX=clang++-16 cmake -S "$root" -B "$build" -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
 for f in "${formats[@]}"; do targets+=("fuzz_$f"); done
 cmake --build "$build" -j2 --target "${targets[@]}"
