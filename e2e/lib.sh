@@ -3,9 +3,12 @@
 # program and out set.
 work=$(mktemp -d)
 prefix=$work/prefix
-pids=()
+# Only what still runs as a job of this script is stopped at the end: a
+# process id remembered from a program that already ended may belong to
+# another process by then.
 cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  local p
+  for p in $(jobs -p); do kill "$p" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -21,7 +24,6 @@ fail() {
 # -noreset: a server that resets when its last client goes turns new clients
 # away meanwhile, and a test that starts the program twice would meet that.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$work/display")
@@ -34,7 +36,6 @@ start_program() {
   env -u QT_QPA_PLATFORM WINEPREFIX="$prefix" XDG_RUNTIME_DIR="$work" "$program" "$@" \
     >"$out/program.log" 2>&1 &
   program_pid=$!
-  pids+=($program_pid)
 }
 
 wait_for_exit() {
