@@ -142,7 +142,7 @@ TEST_F(FsTest, ADeviceIsNoFile) {
   EXPECT_FALSE(ReadFile::open("NUL"));
 }
 
-// The attributes stand where Linux has permissions: ReplaceFileW must carry
+// The attributes stand where Linux has permissions: the rewrite must carry
 // them over to the new content.
 TEST_F(FsTest, RewriteKeepsAttributesAndLeavesNoTemporaryFile) {
   write("games/Lumetra.gamedef", "old");

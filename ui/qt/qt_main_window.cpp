@@ -63,8 +63,11 @@ std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
 std::optional<std::string> QtMainWindow::ask(const std::string& message,
                                              const std::vector<std::string>& buttons) {
   QPointer<QWidget> had_focus = QApplication::focusWidget();
-  // A guarded pointer, because whatever runs while the dialog waits may take
-  // the main window and so the dialog with it.
+  // The guarded pointer makes only the delete afterwards safe, should the
+  // main window (and the dialog with it) have gone meanwhile. The dialog must
+  // outlive its own exec(), since ask() reads its answer after it; that holds
+  // because nothing in the program destroys the main window while a question
+  // waits.
   QPointer<QuestionDialog> dialog = new QuestionDialog(message, buttons, window_.get());
   std::optional<std::string> answer = dialog->ask();
   delete dialog;
