@@ -5,7 +5,9 @@
 # z: link to "/" the game file gets the folder as "Z:/..."; without a drive
 # that reaches the folder the run refuses it with the creation notice, goes
 # back to the source chooser, and neither makes the folder nor touches the
-# game file. A folder name that Windows cannot hold is refused the same way.
+# game file. A folder name that Windows cannot hold, and a drive the prefix
+# does not have (typed as "Q:\", which the chooser takes as that path), are
+# refused the same way.
 #
 #   drives.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -38,11 +40,14 @@ choose_source_and_destination Pictures/Holiday "$outside" 1-outside-no-drive
 refused 2-refused
 choose_source_and_destination Pictures/Holiday 'Holiday|2026' 2-name-windows-cannot-hold
 refused 2-refused-again
+choose_source_and_destination Pictures/Holiday 'Q:\' 2-missing-drive
+refused 2-refused-missing-drive
 w=$(focus_window '^Please select which set of pictures to install$')
 xdotool key Escape
 wait_for_exit
 [ ! -e "$work/outside" ] || fail "the refused folder was made"
 [ -z "$(ls "$prefix/drive_c/ExtraImages" | grep -v '^Cats$')" ] || fail "a refused folder was made"
+[ ! -e "$prefix/dosdevices/q:" ] || fail "a drive was made"
 cmp -s "$work/gamedef.before" "$gamedef" || fail "the game file changed"
 
 # 2. Wine's z: link reaches it: the folder goes into the game file as Z:.

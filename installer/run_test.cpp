@@ -521,6 +521,27 @@ TEST(RunTest, AFolderNoDriveReachesIsRefusedBeforeAnythingIsMade) {
 }
 #endif
 
+#ifndef _WIN32
+// Typed as the Windows picker takes them: a drive the prefix does not have,
+// and a share, are folders that cannot be created, and nothing is made.
+TEST(RunTest, AMissingDriveOrAShareIsAFolderThatCannotBeCreated) {
+  for (const std::string typed : {"Q:\\", "Q:\\Pics", "\\\\server\\share", "//server/share"}) {
+    TempDrive drive;
+    lay_out_standard_disk(drive);
+    Disk expected = drive.snapshot();
+    expected["ExtraImages"] = kFolder;
+    ui::ScriptedToolkit toolkit({"C:/Pics", "OK", typed, std::nullopt});
+    mainer(toolkit, {});
+    const Calls tail(toolkit.calls().end() - 4, toolkit.calls().end());
+    EXPECT_EQ(tail, (Calls{kCreateFailed, "hide", kAskSource, "destroy"})) << typed;
+    EXPECT_EQ(differences(expected, drive.snapshot()), "") << typed;
+    EXPECT_FALSE(
+        std::filesystem::exists(drive.native("x").parent_path().parent_path() / "dosdevices/q:"))
+        << typed;
+  }
+}
+#endif
+
 // Each write, flush, rename and close that the run makes is made to fail in
 // turn. Whichever fails, no picture's name holds a cut-short file, a picture
 // that was there keeps its bytes unless its whole replacement took its place,

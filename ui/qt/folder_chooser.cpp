@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include "platform/fs.hpp"
 
 namespace ui::qt {
 
@@ -17,26 +20,52 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
   setFileMode(QFileDialog::Directory);
   setAcceptMode(QFileDialog::AcceptOpen);
   setWindowModality(Qt::ApplicationModal);
-  // Qt's dialog greys out its accept button while the typed name is no existing
-  // folder; where a new folder may be named the button has to stay usable.
-  if (allow_new_) {
-    if (auto* buttons = findChild<QDialogButtonBox*>(); buttons != nullptr) {
-      for (QAbstractButton* button : buttons->buttons()) {
-        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) accept_button_ = button;
-      }
+  // Qt's dialog greys out its accept button while the typed name is no
+  // existing folder it knows; a new folder, or a Windows path that the drive
+  // mapping finds, keeps it usable.
+  if (auto* buttons = findChild<QDialogButtonBox*>(); buttons != nullptr) {
+    for (QAbstractButton* button : buttons->buttons()) {
+      if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) accept_button_ = button;
     }
-    if (accept_button_ != nullptr) accept_button_->installEventFilter(this);
   }
+  if (accept_button_ != nullptr) accept_button_->installEventFilter(this);
 }
 
-std::optional<QString> FolderChooser::choose() {
+std::optional<FolderChooser::Choice> FolderChooser::choose() {
   if (exec() != QDialog::Accepted) return std::nullopt;
+  if (typed_choice_) return Choice{*typed_choice_, true};
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  return files.first();
+  return Choice{files.first(), false};
+}
+
+std::optional<QString> FolderChooser::typed_windows_path() const {
+  const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (name == nullptr) return std::nullopt;
+  const QString text = name->text().trimmed();
+  // A drive letter and a colon, or a share's two leading separators: Qt would
+  // take either for a name inside its current folder.
+  static const QRegularExpression windows_path(QStringLiteral(R"(^([A-Za-z]:|[\\/]{2}))"));
+  if (!windows_path.match(text).hasMatch()) return std::nullopt;
+  return text;
+}
+
+bool FolderChooser::takes_typed_windows_path() const {
+  const auto typed = typed_windows_path();
+  return typed && (allow_new_ || platform::is_folder(typed->toStdString()));
 }
 
 void FolderChooser::accept() {
+  if (const auto typed = typed_windows_path()) {
+    // Windows path text is taken as the Windows picker takes it: that path,
+    // which must exist unless new folders are allowed.
+    if (takes_typed_windows_path()) {
+      typed_choice_ = *typed;
+      QDialog::accept();
+    }
+    return;
+  }
+  typed_choice_.reset();
   if (names_new_folder()) {
     // Skips Qt's check that the folder exists, which is all it would add here.
     QDialog::accept();
@@ -47,7 +76,7 @@ void FolderChooser::accept() {
 
 bool FolderChooser::eventFilter(QObject* watched, QEvent* event) {
   if (watched == accept_button_ && event->type() == QEvent::EnabledChange &&
-      !accept_button_->isEnabled() && names_new_folder()) {
+      !accept_button_->isEnabled() && (names_new_folder() || takes_typed_windows_path())) {
     accept_button_->setEnabled(true);
   }
   return QFileDialog::eventFilter(watched, event);

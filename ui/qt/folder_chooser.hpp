@@ -15,8 +15,16 @@ class FolderChooser : public QFileDialog {
  public:
   FolderChooser(const QString& directory, const QString& prompt, bool allow_new, QWidget* parent);
 
+  struct Choice {
+    QString path;
+    // Typed as Windows path text ("C:\Pics", "Q:\", "\\server\share"),
+    // which the program takes as it stands, as the Windows picker hands it
+    // back; otherwise a local path of the chosen folder.
+    bool windows_text = false;
+  };
+
   // Holds the application until a folder is chosen; nothing when cancelled.
-  std::optional<QString> choose();
+  std::optional<Choice> choose();
 
   void accept() override;
 
@@ -25,9 +33,13 @@ class FolderChooser : public QFileDialog {
 
  private:
   bool names_new_folder() const;
+  // The typed text when it is Windows path text; nothing otherwise.
+  std::optional<QString> typed_windows_path() const;
+  bool takes_typed_windows_path() const;
 
   bool allow_new_;
   QWidget* accept_button_ = nullptr;
+  std::optional<QString> typed_choice_;
 };
 
 }  // namespace ui::qt

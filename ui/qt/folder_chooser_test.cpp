@@ -133,6 +133,49 @@ TEST_F(FolderChooserTest, ReturnsTheChosenFolderAsDriveText) {
   }
 }
 
+// Windows path text typed into the chooser is that path, as the Windows
+// picker takes it, not a name inside the folder the chooser shows; it must
+// exist unless new folders are allowed. What the run then makes of a missing
+// drive or a share is the run's (a folder that cannot be created).
+TEST_F(FolderChooserTest, TakesTypedWindowsPathsAsTheWindowsPickerDoes) {
+  struct Case {
+    const char* typed;
+    bool allownew;
+    std::optional<std::string> chosen;  // nothing: the chooser stays open
+  };
+  const Case kCases[] = {
+      {"C:\\ExtraImages\\Cats", false, "C:\\ExtraImages\\Cats"},
+      {"c:/extraimages/dogs", false, "c:/extraimages/dogs"},
+      {"C:\\Pics2", false, std::nullopt},
+      {"C:\\Pics2", true, "C:\\Pics2"},
+      {"  C:\\ExtraImages\\New  ", true, "C:\\ExtraImages\\New"},
+      {"Q:\\", true, "Q:\\"},
+      {"Q:\\", false, std::nullopt},
+      {"\\\\server\\share", true, "\\\\server\\share"},
+      {"//server/share", false, std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string("typing \"") + c.typed + '"' + (c.allownew ? " allowing new" : ""));
+    when_modal<FolderChooser>([&](FolderChooser* chooser) {
+      QLineEdit* name = name_edit(chooser);
+      QPushButton* choose = button(chooser, QDialogButtonBox::AcceptRole);
+      if (name == nullptr || choose == nullptr) {
+        ADD_FAILURE() << "no name field or no accept button";
+        chooser->reject();
+        return;
+      }
+      name->setText(QString::fromUtf8(c.typed));
+      // A path it takes, the button takes too.
+      if (c.chosen) EXPECT_TRUE(choose->isEnabled());
+      chooser->accept();
+      EXPECT_EQ(chooser->isVisible(), !c.chosen.has_value());
+      if (chooser->isVisible()) chooser->reject();
+    });
+    EXPECT_EQ(window_.askdir("C:\\ExtraImages\\", "Pick", c.allownew), c.chosen);
+  }
+  EXPECT_FALSE(QFileInfo::exists(drive_c("ExtraImages/Q:\\")));
+}
+
 TEST_F(FolderChooserTest, CancellingOrClosingReturnsNothing) {
   for (const bool by_close_control : {false, true}) {
     SCOPED_TRACE(by_close_control ? "closed" : "cancelled");

@@ -54,10 +54,11 @@ std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
                                                 const std::string& prompt, bool allownew) {
   QPointer<FolderChooser> chooser = new FolderChooser(qpath(platform::native_path(basedir)),
                                                       qstring(prompt), allownew, window_.get());
-  const std::optional<QString> chosen = chooser->choose();
+  const std::optional<FolderChooser::Choice> chosen = chooser->choose();
   delete chooser;
   if (!chosen) return std::nullopt;
-  return platform::path_text_from_native(fspath(*chosen));
+  if (chosen->windows_text) return chosen->path.toStdString();
+  return platform::path_text_from_native(fspath(chosen->path));
 }
 
 std::optional<std::string> QtMainWindow::ask(const std::string& message,
