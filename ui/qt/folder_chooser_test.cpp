@@ -166,7 +166,9 @@ TEST_F(FolderChooserTest, TakesTypedWindowsPathsAsTheWindowsPickerDoes) {
       }
       name->setText(QString::fromUtf8(c.typed));
       // A path it takes, the button takes too.
-      if (c.chosen) EXPECT_TRUE(choose->isEnabled());
+      if (c.chosen) {
+        EXPECT_TRUE(choose->isEnabled());
+      }
       chooser->accept();
       EXPECT_EQ(chooser->isVisible(), !c.chosen.has_value());
       if (chooser->isVisible()) chooser->reject();
