@@ -483,41 +483,42 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
 // A folder whose name Windows cannot hold is one the game cannot open: it is
 // refused as a folder that cannot be created, before anything is made, on
 // both systems (Windows would make "Dest" of "Dest." and then fail the copy).
+// Runs into the destination answered as typed (a path below the Wine prefix
+// itself, outside its drive C:, when below_prefix) and checks that it was
+// refused as a folder that cannot be created, back to the source chooser,
+// with nothing made but the picture root.
+void expect_refused_before_anything_is_made(std::string typed, bool below_prefix = false) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  const std::filesystem::path prefix = drive.native("x").parent_path().parent_path();
+  if (below_prefix) typed = (prefix / typed).string();
+  Disk expected = drive.snapshot();
+  expected["ExtraImages"] = kFolder;
+  ui::ScriptedToolkit toolkit({"C:/Pics", "OK", typed, std::nullopt});
+  mainer(toolkit, {});
+  const Calls tail(toolkit.calls().end() - 7, toolkit.calls().end());
+  EXPECT_EQ(tail,
+            (Calls{"hide", kAskDestination, "show", kCreateFailed, "hide", kAskSource, "destroy"}))
+      << typed;
+  EXPECT_EQ(differences(expected, drive.snapshot()), "") << typed;
+  // Nothing outside drive C: either: no drive, no folder of a local path.
+  EXPECT_FALSE(std::filesystem::exists(prefix / "dosdevices/q:")) << typed;
+  EXPECT_FALSE(std::filesystem::exists(prefix / "outside")) << typed;
+}
+
 TEST(RunTest, NamesWindowsCannotHoldAreRefusedBeforeAnythingIsMade) {
   const std::string names[] = {"a<b", "Bad|Name",       "why?",      "star*",   "a>b",
                                "a:b", "say \"cheese\"", "tab\tname", "Dest.",   "Dest   ",
                                "CON", "nul.txt",        "Com1",      "LPT9.jpg"};
-  for (const std::string& name : names) {
-    TempDrive drive;
-    lay_out_standard_disk(drive);
-    Disk expected = drive.snapshot();
-    expected["ExtraImages"] = kFolder;
-    ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/" + name, std::nullopt});
-    mainer(toolkit, {});
-    const Calls tail(toolkit.calls().end() - 4, toolkit.calls().end());
-    EXPECT_EQ(tail, (Calls{kCreateFailed, "hide", kAskSource, "destroy"})) << name;
-    EXPECT_EQ(differences(expected, drive.snapshot()), "") << name;
-  }
+  for (const std::string& name : names)
+    expect_refused_before_anything_is_made("C:/ExtraImages/" + name);
 }
 
 #ifndef _WIN32
 // The game reaches only folders on its drives; a folder outside every one of
 // them never goes into its file, and nothing is made for it.
 TEST(RunTest, AFolderNoDriveReachesIsRefusedBeforeAnythingIsMade) {
-  TempDrive drive;
-  lay_out_standard_disk(drive);
-  const std::filesystem::path prefix = drive.native("x").parent_path().parent_path();
-  const std::string outside = (prefix / "outside" / "Pics").string();
-  const Disk before = drive.snapshot();
-  ui::ScriptedToolkit toolkit({"C:/Pics", "OK", outside, std::nullopt});
-  mainer(toolkit, {});
-  const Calls tail(toolkit.calls().end() - 7, toolkit.calls().end());
-  EXPECT_EQ(tail,
-            (Calls{"hide", kAskDestination, "show", kCreateFailed, "hide", kAskSource, "destroy"}));
-  EXPECT_FALSE(std::filesystem::exists(prefix / "outside"));
-  Disk expected = before;
-  expected["ExtraImages"] = kFolder;
-  EXPECT_EQ(differences(expected, drive.snapshot()), "");
+  expect_refused_before_anything_is_made("outside/Pics", true);
 }
 #endif
 
@@ -525,19 +526,8 @@ TEST(RunTest, AFolderNoDriveReachesIsRefusedBeforeAnythingIsMade) {
 // Typed as the Windows picker takes them: a drive the prefix does not have,
 // and a share, are folders that cannot be created, and nothing is made.
 TEST(RunTest, AMissingDriveOrAShareIsAFolderThatCannotBeCreated) {
-  for (const std::string typed : {"Q:\\", "Q:\\Pics", "\\\\server\\share", "//server/share"}) {
-    TempDrive drive;
-    lay_out_standard_disk(drive);
-    Disk expected = drive.snapshot();
-    expected["ExtraImages"] = kFolder;
-    ui::ScriptedToolkit toolkit({"C:/Pics", "OK", typed, std::nullopt});
-    mainer(toolkit, {});
-    const Calls tail(toolkit.calls().end() - 4, toolkit.calls().end());
-    EXPECT_EQ(tail, (Calls{kCreateFailed, "hide", kAskSource, "destroy"})) << typed;
-    EXPECT_EQ(differences(expected, drive.snapshot()), "") << typed;
-    EXPECT_FALSE(
-        std::filesystem::exists(drive.native("x").parent_path().parent_path() / "dosdevices/q:"))
-        << typed;
+  for (const char* typed : {"Q:\\", "Q:\\Pics", "\\\\server\\share", "//server/share"}) {
+    expect_refused_before_anything_is_made(typed);
   }
 }
 #endif

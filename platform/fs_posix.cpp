@@ -164,12 +164,13 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   bool ok = write_all(fd, content);
-  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
   // Only root can give a file to someone else; anyone else's new file is
-  // theirs, as any file they write is.
+  // theirs, as any file they write is. The mode goes on after the owner, since
+  // a change of owner clears set-id bits.
   if (ok && ::geteuid() == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
-    ok = ::fchown(fd, old.st_uid, old.st_gid) == 0 && ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
   }
+  ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
   ok = ok && !faults::fails(Step::flush) && ::fsync(fd) == 0;
   ok = close_written(fd) && ok;
   ok = ok && !faults::fails(Step::rename) && ::rename(temp.c_str(), target.c_str()) == 0;
