@@ -37,10 +37,13 @@ bool create_destination(ui::MainWindow& root, const std::string& destination) {
 bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
                    const std::string& destination) {
   const auto from = platform::Folder::open(source);
+  std::optional<platform::Folder> fitted;
+  if (!found.fitted_folder.empty()) fitted = platform::Folder::open(found.fitted_folder);
   auto into = platform::CopyTarget::open(destination);
-  for (const std::string& picture : found.goodfiles) {
-    if (!from || !into || !into->copy_in(*from, found.name_of(picture))) {
-      root.show_error(kCopyTitle, kCopyFailedBefore + picture + kCopyFailedAfter);
+  for (std::size_t i = 0; i < found.goodfiles.size(); ++i) {
+    const auto& folder = found.is_fitted(i) ? fitted : from;
+    if (!folder || !into || !into->copy_in(*folder, found.name_of(i))) {
+      root.show_error(kCopyTitle, kCopyFailedBefore + found.goodfiles[i] + kCopyFailedAfter);
       return false;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "installer/destination.hpp"
+#include "installer/fitted_copies.hpp"
 #include "installer/game_update.hpp"
 #include "installer/survey.hpp"
 #include "installer/texts.hpp"
@@ -20,7 +21,8 @@ std::string geometry_text(int width, int height) {
 
 }  // namespace
 
-void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
+void main(ui::MainWindow& root, fitting::Fitter& fitter,
+          std::optional<std::string> basedir_argument) {
   std::vector<std::string> allowed_extensions{".bmp", ".jpg", ".jpeg"};
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
@@ -42,6 +44,9 @@ void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
       const auto busy = root.busy_box(kBusyExamining);
       found = survey(*source, allowed_extensions);
     }
+    // Goes, with the copies in it, when the loop goes round again and when
+    // the run ends.
+    const auto fitted = offer_fitted_copies(root, fitter, *source, found);
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;
@@ -57,14 +62,14 @@ void main(ui::MainWindow& root, std::optional<std::string> basedir_argument) {
   }
 }
 
-void mainer(ui::Toolkit& toolkit, std::span<const std::string> arguments) {
+void mainer(ui::Toolkit& toolkit, fitting::Fitter& fitter, std::span<const std::string> arguments) {
   auto root = toolkit.make_main_window();
   root->set_title(kProgramTitle);
   root->maxw = kMainWidth;
   root->maxh = kMainHeight;
   std::optional<std::string> basedir;
   if (!arguments.empty()) basedir = arguments.front();
-  main(*root, std::move(basedir));
+  main(*root, fitter, std::move(basedir));
   root.reset();
 }
 

@@ -15,6 +15,7 @@
 
 #include "game/testing/version_record.hpp"
 #include "installer/testing/pictures.hpp"
+#include "installer/testing/stand_in_fitter.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
@@ -74,6 +75,12 @@ Calls join(std::initializer_list<Calls> parts) {
 
 std::string gamedef_with(const std::string& item) {
   return "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats'," + item + ",]\r\nsound=on\r\n";
+}
+
+// The program's run with the scenario tests' fitter.
+void run(ui::ScriptedToolkit& toolkit, std::span<const std::string> arguments) {
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, arguments);
 }
 
 using Disk = std::map<std::string, std::string>;
@@ -450,7 +457,7 @@ TEST_P(RunScenario, CallsInOrderAndTheDiskAfterwards) {
   for (const auto& [path, content] : scenario.changes) expected[path] = content;
 
   ui::ScriptedToolkit toolkit(scenario.answers);
-  mainer(toolkit, scenario.arguments);
+  run(toolkit, scenario.arguments);
 
   Calls calls = {"create", "title Vantrel for Lumetra 0.4", "geometry 800x600+0+0", "draw"};
   calls.insert(calls.end(), scenario.calls.begin(), scenario.calls.end());
@@ -466,11 +473,11 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
   TempDrive drive;
   lay_out_standard_disk(drive);
   ui::ScriptedToolkit first({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
-  mainer(first, {});
+  run(first, {});
   const std::string newer = gif_picture(800, 600) + "newer";
   drive.write("Pics/a.jpg", newer);
   ui::ScriptedToolkit second({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
-  mainer(second, {});
+  run(second, {});
 
   const Calls tail(second.calls().end() - 4, second.calls().end());
   EXPECT_EQ(tail, (Calls{"show", kHasFiles, kListed, "destroy"}));
@@ -495,7 +502,7 @@ void expect_refused_before_anything_is_made(std::string typed, bool below_prefix
   Disk expected = drive.snapshot();
   expected["ExtraImages"] = kFolder;
   ui::ScriptedToolkit toolkit({"C:/Pics", "OK", typed, std::nullopt});
-  mainer(toolkit, {});
+  run(toolkit, {});
   const Calls tail(toolkit.calls().end() - 7, toolkit.calls().end());
   EXPECT_EQ(tail,
             (Calls{"hide", kAskDestination, "show", kCreateFailed, "hide", kAskSource, "destroy"}))
@@ -548,7 +555,7 @@ TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
       drive.write("ExtraImages/Dogs/a.jpg", older);
       ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK", "OK"});
       platform::faults::arm(step, nth);
-      mainer(toolkit, {});
+      run(toolkit, {});
       const bool failed = platform::faults::taken(step) >= nth;
       platform::faults::disarm();
       const std::string notice = toolkit.calls().end()[-2];

@@ -44,6 +44,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     const auto picture = layer.identify(source);
     if (!picture) continue;
     if (picture->header.width > kMaxPictureWidth || picture->header.height > kMaxPictureHeight) {
+      result.largefiles.push_back({name, picture->driver->name, picture->header.width,
+                                   picture->header.height, result.goodfiles.size()});
       continue;
     }
     result.goodfiles.push_back(platform::join(folder, name));

@@ -12,6 +12,17 @@ namespace installer {
 inline constexpr std::uint32_t kMaxPictureWidth = 1600;
 inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 
+// A picture that the survey passed over only for its size.
+struct LargePicture {
+  std::string name;         // the entry's name in the folder
+  std::string_view format;  // its format driver's name, such as "JPEG"
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  // How many accepted pictures come before it in the listing, so that a
+  // fitted copy of it takes its place among them.
+  std::size_t position = 0;
+};
+
 struct SurveyResult {
   // Accepted pictures' paths (the folder's text, then the entry's name), in
   // the order the folder listing gave them.
@@ -22,8 +33,20 @@ struct SurveyResult {
   // characters the name holds.
   std::size_t name_start = 0;
 
-  std::string_view name_of(const std::string& path) const {
-    return std::string_view(path).substr(name_start);
+  // Entries that are pictures in every respect but their size, in listing
+  // order.
+  std::vector<LargePicture> largefiles;
+
+  // Set once fitted copies join goodfiles: which entries they are, and the
+  // folder that holds them (where each one's name starts in its path).
+  std::vector<bool> fitted;
+  std::string fitted_folder;
+  std::size_t fitted_name_start = 0;
+
+  bool is_fitted(std::size_t i) const { return i < fitted.size() && fitted[i]; }
+  // The name of the i-th accepted picture inside its folder.
+  std::string_view name_of(std::size_t i) const {
+    return std::string_view(goodfiles[i]).substr(is_fitted(i) ? fitted_name_start : name_start);
   }
 };
 

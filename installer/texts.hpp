@@ -20,6 +20,10 @@ inline constexpr const char* kGameMissingQuestion =
 inline constexpr const char* kSourcePrompt = "Please select which set of pictures to install";
 inline constexpr const char* kBusyExamining = "Busy examining picture folder...";
 inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
+// A printf format: the number of pictures that could be fitted.
+inline constexpr const char* kFitQuestion =
+    "%d pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
+inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
 
 inline constexpr const char* kPictureRoot = "c:/ExtraImages";
 inline constexpr const char* kPictureRootAsFolder = "c:\\ExtraImages";
