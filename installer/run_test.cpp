@@ -24,8 +24,11 @@ namespace installer {
 namespace {
 
 using platform::testing::TempDrive;
+using testing::bmp_picture;
 using testing::gif_picture;
+using testing::jpeg_picture;
 using testing::png_picture;
+using testing::stand_in_copy;
 using Answer = ui::ScriptedToolkit::Answer;
 using Calls = std::vector<std::string>;
 
@@ -35,6 +38,8 @@ const std::string kBusy = "busy Busy examining picture folder...";
 const std::string kBusyGone = "busy closed";
 const std::string kReportOfPics = "ask Found 2 useful files totalling about 0.0 MB | OK, Cancel";
 const std::string kReportOfOne = "ask Found 1 useful files totalling about 0.1 MB | OK, Cancel";
+const std::string kReportOfOneSmall =
+    "ask Found 1 useful files totalling about 0.0 MB | OK, Cancel";
 const std::string kNoGoodFiles = "ask NO GOOD FILES FOUND! | OK";
 const std::string kGameMissing =
     "ask Lumetra not installed on this computer!\n Continue? | Yes, No";
@@ -62,10 +67,30 @@ const std::string kPicA = gif_picture(640, 480);
 const std::string kPicB = gif_picture(320, 200) + std::string(100, 'b');
 const std::string kOne = gif_picture(10, 10) + std::string(60'000, '\0');
 
+const std::string kBusyFitting = "busy Busy fitting pictures...";
+std::string fit_question(int n) {
+  return "ask " + std::to_string(n) +
+         " pictures are larger than 1600 x 1200.\nMake copies of them that fit? | Yes, No";
+}
+// The busy window of fitting n pictures, counting them.
+Calls fitting_pass(int n) {
+  Calls calls{kBusyFitting};
+  for (int i = 1; i <= n; ++i) {
+    calls.push_back("busy status " + std::to_string(i) + " of " + std::to_string(n));
+  }
+  calls.push_back(kBusyGone);
+  return calls;
+}
+std::string copy_of(fitting::Format format, std::uint32_t width, std::uint32_t height) {
+  return stand_in_copy(format, {width, height});
+}
+
 // The calls of one pass from the source chooser to the report.
 Calls survey_pass(const std::string& report, const std::string& ask_source = kAskSource) {
   return {"hide", ask_source, "show", kBusy, kBusyGone, report};
 }
+// The calls of one pass from the source chooser to the end of the survey.
+Calls examined_pass() { return {"hide", kAskSource, "show", kBusy, kBusyGone}; }
 Calls destination_pass() { return {"hide", kAskDestination, "show"}; }
 Calls join(std::initializer_list<Calls> parts) {
   Calls all;
@@ -397,6 +422,83 @@ const Scenario kScenarios[] = {
        return true;
      }},
 #endif
+    // Copies that fit of pictures too large for the game, on request only.
+    {"LargePicturesFittedOnYesJoinTheRun",
+     {},
+     {"C:/Big", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(4)},
+           fitting_pass(4),
+           {"ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/small.jpg", kPicA},
+      {"ExtraImages/Fit/large.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
+      {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
+      {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
+       return true;
+     }},
+    {"LargePicturesNotFittedOnNo",
+     {},
+     {"C:/Big", "No", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(3), kReportOfOneSmall},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/small.jpg", kPicA},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}}},
+    {"LargePicturesQuestionClosedIsNo",
+     {},
+     {"C:/Big", std::nullopt, "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(3), kReportOfOneSmall},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/small.jpg", kPicA},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}}},
+    {"LargeGifOnlyAsksNothing",
+     {},
+     {"C:/Gifs", "OK", std::nullopt},
+     join({survey_pass(kNoGoodFiles), {"hide", kAskSource, "destroy"}}),
+     {},
+     [](const TempDrive& d) {
+       d.write("Gifs/gif.jpg", gif_picture(2000, 2000));
+       return true;
+     }},
+    {"NothingFittedIsNoGoodFiles",
+     {},
+     {"C:/Broken", "Yes", "OK", std::nullopt},
+     join({examined_pass(),
+           {fit_question(1)},
+           fitting_pass(1),
+           {kNoGoodFiles, "hide", kAskSource, "destroy"}}),
+     {},
+     [](const TempDrive& d) {
+       d.write("Broken/broken.jpg", jpeg_picture(3000, 3000) + "undecodable");
+       return true;
+     }},
+    {"CancelOnReportAfterFittingAsksAgain",
+     {},
+     {"C:/Big", "Yes", "Cancel", "C:/Big", "No", "OK", std::nullopt},
+     join({examined_pass(),
+           {fit_question(3)},
+           fitting_pass(3),
+           {"ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"},
+           examined_pass(),
+           {fit_question(3), kReportOfOneSmall},
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}}},
+
     {"ReadOnlyGameFileIsLeftAsItWas",
      {},
      {"C:/Pics", "OK", "C:/ExtraImages/Dogs"},
@@ -442,6 +544,13 @@ void lay_out_standard_disk(const TempDrive& drive) {
   drive.write("One/one.jpeg", kOne);
   drive.write("Junk/notes.jpg", "no picture here");
   drive.make_folder("Start");
+  // Pictures too large for the game, and one that fits.
+  drive.write("Big/small.jpg", kPicA);
+  drive.write("Big/large.jpg", jpeg_picture(4032, 3024));
+  drive.write("Big/tall.png", png_picture(1200, 1601));
+  drive.write("Big/wide.bmp", bmp_picture(2000, 1600));
+  drive.write("Big/gif.jpg", gif_picture(2000, 2000));  // a GIF is never fitted
+  drive.write("Big/broken.jpg", jpeg_picture(3000, 3000) + "undecodable");
 }
 
 class RunScenario : public ::testing::TestWithParam<Scenario> {};
