@@ -5,9 +5,9 @@
 # z: link to "/" the game file gets the folder as "Z:/..."; without a drive
 # that reaches the folder the run refuses it with the creation notice, goes
 # back to the source chooser, and neither makes the folder nor touches the
-# game file. A folder name that Windows cannot hold, and a drive the prefix
-# does not have (typed as "Q:\", which the chooser takes as that path), are
-# refused the same way.
+# game file. A folder name that Windows cannot hold (a quote, trailing dots or
+# spaces), and a drive the prefix does not have (typed as "Q:\", which the
+# chooser takes as that path), are refused the same way.
 #
 #   drives.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -42,6 +42,14 @@ choose_source_and_destination Pictures/Holiday 'Holiday|2026' 2-name-windows-can
 refused 2-refused-again
 choose_source_and_destination Pictures/Holiday 'Q:\' 2-missing-drive
 refused 2-refused-missing-drive
+# Names Windows would make into another folder than the one typed: trailing
+# dots and spaces it drops, and a quote.
+choose_source_and_destination Pictures/Holiday 'Holiday...' 2-trailing-dots
+refused 2-refused-trailing-dots
+choose_source_and_destination Pictures/Holiday 'Holiday   ' 2-trailing-spaces
+refused 2-refused-trailing-spaces
+choose_source_and_destination Pictures/Holiday 'ab"cd' 2-quote
+refused 2-refused-quote
 w=$(focus_window '^Please select which set of pictures to install$')
 xdotool key Escape
 wait_for_exit
