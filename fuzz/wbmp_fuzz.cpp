@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   imaging::MemorySource source(std::span<const std::uint8_t>(data, size));
   auto file = layer.open(source);
   if (!file) return 0;
-  if ((*file)->width() == 0 || (*file)->height() == 0) std::abort();
+  if ((*file)->width() == 0) std::abort();
   const auto image = imaging::load(**file);
   if (!image) return 0;
   if (image->pixels.size() != std::size_t{image->width} * image->height) std::abort();

@@ -3,6 +3,9 @@
 // OS/2 1.x core header holds 16-bit width and height; every longer header
 // (OS/2 2.x, Windows BITMAPINFOHEADER and its V4/V5 successors) holds them as
 // signed 32-bit fields, where a negative height marks rows stored top-down.
+// The header is whole when the file reaches the pixel data, whose offset the
+// file header gives: the info header, and the colour masks and palette that
+// may follow it, must all be there.
 // Layout: Microsoft's "Bitmap Storage" documentation.
 #include "imaging/bmp.hpp"
 
@@ -12,6 +15,7 @@
 namespace imaging {
 namespace {
 
+constexpr std::uint64_t kPixelOffsetField = 10;
 constexpr std::uint64_t kInfoHeaderOffset = 14;
 constexpr std::uint32_t kCoreHeaderSize = 12;
 constexpr std::uint32_t kShortestLongHeaderSize = 16;
@@ -25,10 +29,8 @@ bool accept(std::span<const std::uint8_t> prefix) {
   return prefix.size() >= 2 && prefix[0] == 'B' && prefix[1] == 'M';
 }
 
-std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
-  const auto size = reader.le32(kInfoHeaderOffset);
-  if (!size) return std::unexpected(size.error());
-  if (*size == kCoreHeaderSize) {
+std::expected<ImageHeader, Error> read_size(HeaderReader& reader, std::uint32_t info_size) {
+  if (info_size == kCoreHeaderSize) {
     const auto width = reader.le16(kInfoHeaderOffset + 4);
     const auto height = reader.le16(kInfoHeaderOffset + 6);
     if (!width || !height) return std::unexpected(Error::truncated);
@@ -36,8 +38,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
   }
   // Any other length is no bitmap: a text file that happens to begin with "BM"
   // would otherwise have its words read as a size.
-  const bool known = (*size >= kShortestLongHeaderSize && *size <= kLongestOs2HeaderSize) ||
-                     *size == kV4HeaderSize || *size == kV5HeaderSize;
+  const bool known = (info_size >= kShortestLongHeaderSize && info_size <= kLongestOs2HeaderSize) ||
+                     info_size == kV4HeaderSize || info_size == kV5HeaderSize;
   if (!known) return std::unexpected(Error::malformed);
   const auto width = reader.le32(kInfoHeaderOffset + 4);
   const auto height = reader.le32(kInfoHeaderOffset + 8);
@@ -47,6 +49,21 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
   if (signed_width < 0 || signed_height == INT32_MIN) return std::unexpected(Error::malformed);
   return ImageHeader{static_cast<std::uint32_t>(signed_width),
                      static_cast<std::uint32_t>(std::abs(signed_height))};
+}
+
+std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
+  const auto pixel_offset = reader.le32(kPixelOffsetField);
+  if (!pixel_offset) return std::unexpected(pixel_offset.error());
+  const auto info_size = reader.le32(kInfoHeaderOffset);
+  if (!info_size) return std::unexpected(info_size.error());
+  const auto size = read_size(reader, *info_size);
+  if (!size) return size;
+  const std::uint64_t headers_end = kInfoHeaderOffset + *info_size;
+  // Pixels that start inside the headers would be read as their own header.
+  if (*pixel_offset < headers_end) return std::unexpected(Error::malformed);
+  // The last byte before the pixels: every byte up to it is then there too.
+  if (const auto last = reader.u8(*pixel_offset - 1); !last) return std::unexpected(last.error());
+  return size;
 }
 
 }  // namespace

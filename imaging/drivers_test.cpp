@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "imaging/bmp.hpp"
 #include "imaging/gif.hpp"
@@ -60,6 +61,55 @@ TEST(BmpDriver, ReadsTheSizeFromEachInfoHeader) {
   }
 }
 
+struct BuiltCase {
+  std::string_view name;
+  Bytes (*build)();
+  Result want;
+};
+
+Bytes cut(Bytes b, std::size_t n) {
+  b.data().resize(n);
+  return b;
+}
+
+Bytes with_pixel_offset(Bytes b, std::uint32_t offset) {
+  for (std::size_t i = 0; i < 4; ++i)
+    b.data()[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  return b;
+}
+
+constexpr BuiltCase kBmpHeaderCases[] = {
+    // The size fields are there; the rest of the info header is not.
+    {"V5 header cut at 26 bytes", [] { return cut(bitmap(124, 640, 480), 26); },
+     refused(Error::truncated)},
+    {"V5 header cut at 60 bytes", [] { return cut(bitmap(124, 640, 480), 60); },
+     refused(Error::truncated)},
+    {"info header cut before its last byte", [] { return cut(bitmap(40, 640, 480), 53); },
+     refused(Error::truncated)},
+    {"info header whole, no pixels", [] { return cut(bitmap(40, 640, 480), 54); }, size(640, 480)},
+    {"palette cut short", [] { return cut(bitmap(40, 320, 200, 1024), 14 + 40 + 1000); },
+     refused(Error::truncated)},
+    {"palette whole, no pixels", [] { return cut(bitmap(40, 320, 200, 1024), 14 + 40 + 1024); },
+     size(320, 200)},
+    {"pixel offset beyond the end", [] { return with_pixel_offset(bitmap(40, 640, 480), 5000); },
+     refused(Error::truncated)},
+    {"pixel offset far beyond the end",
+     [] { return with_pixel_offset(bitmap(40, 640, 480), 0xFFFFFFFF); }, refused(Error::truncated)},
+    {"pixel offset inside the info header",
+     [] { return with_pixel_offset(bitmap(40, 640, 480), 40); }, refused(Error::malformed)},
+    {"pixel offset 0", [] { return with_pixel_offset(bitmap(12, 640, 480), 0); },
+     refused(Error::malformed)},
+    {"cut inside the pixel offset", [] { return cut(bitmap(40, 640, 480), 12); },
+     refused(Error::truncated)},
+};
+
+TEST(BmpDriver, NeedsEverythingBeforeThePixelData) {
+  for (const BuiltCase& c : kBmpHeaderCases) {
+    const Bytes file = c.build();
+    EXPECT_EQ(describe(run_driver(bmp_driver(), file.view()).result), describe(c.want)) << c.name;
+  }
+}
+
 TEST(BmpDriver, WantsTheTwoLetterSignature) {
   Bytes file = bitmap(40, 640, 480);
   file.data()[1] = 'A';  // "BA": an OS/2 bitmap array, not a bitmap
@@ -92,15 +142,116 @@ TEST(GifDriver, ReadsTheLogicalScreenSize) {
   }
 }
 
-// --- JPEG --------------------------------------------------------------------
+constexpr std::uint8_t kGraphicControl[] = {0x04, 20, 0, 0};
 
-struct JpegCase {
-  std::string_view name;
-  Bytes (*build)();
-  Result want;
+constexpr BuiltCase kGifBlockCases[] = {
+    {"ten bytes", [] { return cut(gif("GIF89a", 320, 200), 10); }, refused(Error::truncated)},
+    {"screen without its colour table", [] { return cut(gif("GIF89a", 320, 200), 16); },
+     refused(Error::truncated)},
+    {"no global colour table",
+     [] {
+       Bytes b;
+       b.text("GIF87a").le16(320).le16(200);  // signature and screen size
+       b.u8(0x00).u8(0).u8(0);                // no colour table; background, aspect
+       gif_image(b, 320, 200);
+       return b;
+     },
+     size(320, 200)},
+    {"largest global colour table",
+     [] {
+       Bytes b;
+       b.text("GIF89a").le16(320).le16(200);  // signature and screen size
+       b.u8(0xF7).u8(0).u8(0);                // 256 colours; background, aspect
+       b.fill(768, 0x10);                     // the colour table
+       gif_image(b, 320, 200);
+       return b;
+     },
+     size(320, 200)},
+    {"screen and trailer, no image",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       b.u8(0x3B);  // trailer
+       return b;
+     },
+     refused(Error::malformed)},
+    {"unknown block",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       b.u8(0x00);  // neither extension, image nor trailer
+       gif_image(b, 320, 200);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"image descriptor cut short", [] { return cut(gif("GIF89a", 320, 200), kGifNeeded - 1); },
+     refused(Error::truncated)},
+    {"image descriptor whole, no pixels", [] { return cut(gif("GIF89a", 320, 200), kGifNeeded); },
+     size(320, 200)},
+    {"extension cut inside a sub-block",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       b.u8(0x21).u8(0xFE).u8(200);  // a comment whose first sub-block holds 200 bytes ...
+       b.fill(100, 'c');             // ... of which 100 are there
+       return b;
+     },
+     refused(Error::truncated)},
+    {"extension without its terminator",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       b.u8(0x21).u8(0xF9);        // graphic control extension
+       b.append(kGraphicControl);  // its one sub-block, no terminator
+       return b;
+     },
+     refused(Error::truncated)},
+    // A sub-block length read as a block would land on the descriptor's
+    // fields; the reader must skip sub-blocks by their lengths.
+    {"sub-blocks holding bytes that look like blocks",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       static constexpr std::uint8_t kLookalike[] = {0x2C, 0x3B, 0x21, 0x00, 0x2C};
+       gif_extension(b, 0xFE, kLookalike);
+       gif_extension(b, 0xF9, kGraphicControl);
+       gif_image(b, 320, 200);
+       return b;
+     },
+     size(320, 200)},
+    {"empty extension",
+     [] {
+       Bytes b;
+       gif_start(b, "GIF89a", 320, 200);
+       gif_extension(b, 0x01, {});  // plain text extension with no data
+       gif_image(b, 320, 200);
+       return b;
+     },
+     size(320, 200)},
 };
 
-constexpr JpegCase kJpegCases[] = {
+TEST(GifDriver, WalksTheBlocksToTheFirstImageDescriptor) {
+  for (const BuiltCase& c : kGifBlockCases) {
+    const Bytes file = c.build();
+    EXPECT_EQ(describe(run_driver(gif_driver(), file.view()).result), describe(c.want)) << c.name;
+  }
+}
+
+TEST(GifDriver, WalksALongCommentAWindowAtATime) {
+  Bytes b;
+  gif_start(b, "GIF89a", 640, 480);
+  const std::vector<std::uint8_t> comment(3 * HeaderReader::kWindowSize, 'c');
+  gif_extension(b, 0xFE, comment);
+  gif_image(b, 640, 480);
+  const DriverRun run = run_driver(gif_driver(), b.view());
+  EXPECT_EQ(describe(run.result), "640x480");
+  // Sub-blocks of 255 bytes are walked, not skipped whole: one read per window.
+  EXPECT_LE(run.extra_reads, 3u);
+}
+
+// --- JPEG --------------------------------------------------------------------
+
+constexpr BuiltCase kJpegCases[] = {
     {"JFIF baseline", [] { return jpeg(0xC0, 640, 480); }, size(640, 480)},
     {"SOF2 progressive", [] { return jpeg(0xC2, 1600, 1200); }, size(1600, 1200)},
     {"no APP0 segment",
@@ -187,6 +338,7 @@ constexpr JpegCase kJpegCases[] = {
        jpeg_soi(b);
        b.u8(0xFF).u8(0xE1).be16(0);  // APP1 with length 0
        jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sos_and_data(b);
        return b;
      },
      refused(Error::malformed)},
@@ -196,6 +348,7 @@ constexpr JpegCase kJpegCases[] = {
        jpeg_soi(b);
        b.u8(0xFF).u8(0xE1).be16(1);  // APP1 with length 1
        jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sos_and_data(b);
        return b;
      },
      refused(Error::malformed)},
@@ -204,9 +357,12 @@ constexpr JpegCase kJpegCases[] = {
        Bytes b;
        jpeg_soi(b);
        jpeg_sof(b, 0xC0, 640, 480, 7);
+       jpeg_sos_and_data(b);
        return b;
      },
      refused(Error::malformed)},
+    // libjpeg-turbo passes over them with a warning and shows the picture
+    // (jpeg_peers_test checks that with djpeg).
     {"bytes between segments",
      [] {
        Bytes b;
@@ -214,9 +370,186 @@ constexpr JpegCase kJpegCases[] = {
        jpeg_app0(b);
        b.u8(0x00);  // not a marker
        jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     size(640, 480)},
+    {"stuffed zero between segments",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       b.u8(0xFF).u8(0x00);  // FF 00 is data, not a marker
+       jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     size(640, 480)},
+    {"cut inside the frame header", [] { return cut(jpeg(0xC0, 640, 480), 2 + 18 + 69 + 6); },
+     refused(Error::truncated)},
+    {"cut inside the frame's component table",
+     [] { return cut(jpeg(0xC0, 640, 480), 2 + 18 + 69 + 17); }, refused(Error::truncated)},
+    {"ends right after the frame header",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_app0(b);
+       jpeg_dqt(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       return b;
+     },
+     refused(Error::truncated)},
+    {"zero-length segment and junk after the frame header",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       b.u8(0xFF).u8(0xE1).be16(0);  // APP1 with length 0
+       b.fill(40, 0x41);             // junk
        return b;
      },
      refused(Error::malformed)},
+    {"frame length that is not its components'",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480, 14);  // three components need 17
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"second frame header before the scan",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sof(b, 0xC2, 64, 48);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"no Huffman tables before the scan",  // libjpeg-turbo has standard ones for that
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dqt(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     size(640, 480)},
+    {"cut inside the scan header",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       const std::size_t end = jpeg_sos_and_data(b);
+       return cut(b, end - 1);
+     },
+     refused(Error::truncated)},
+    {"scan header of no component",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       b.u8(0xFF).u8(0xDA).be16(6).u8(0);  // SOS, length 6, no component
+       b.u8(0).u8(63).u8(0);               // spectral selection, approximation
+       b.fill(kPixelBytes, kPixelByte);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"scan header longer than its components",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       b.u8(0xFF).u8(0xDA).be16(40).u8(1);  // SOS, length 40, one component
+       b.fill(40, 0);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"scan header of five components",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC0, 640, 480);
+       b.u8(0xFF).u8(0xDA).be16(16).u8(5);  // SOS, length 6 + 2 x 5
+       b.fill(40, 0);
+       return b;
+     },
+     refused(Error::malformed)},
+    // A hierarchical picture may start with a reduced-resolution frame; DHP
+    // has the size of the whole.
+    {"hierarchical, size from DHP",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dhp(b, 3200, 2400);
+       jpeg_sof(b, 0xC5, 800, 600);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     size(3200, 2400)},
+    {"hierarchical, tables between DHP and the frame",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_app0(b);
+       jpeg_dhp(b, 1601, 1200);
+       jpeg_dqt(b);
+       jpeg_dht(b);
+       jpeg_sof(b, 0xCD, 1601, 1200);  // the first frame at full size
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     size(1601, 1200)},
+    {"DHP after the frame header",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_sof(b, 0xC5, 800, 600);
+       jpeg_dhp(b, 3200, 2400);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"DHP before a frame that is not hierarchical",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dhp(b, 3200, 2400);
+       jpeg_sof(b, 0xC0, 800, 600);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"two DHP segments",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dhp(b, 800, 600);
+       jpeg_dhp(b, 3200, 2400);
+       jpeg_sof(b, 0xC5, 800, 600);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"DHP without a frame",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dhp(b, 800, 600);
+       jpeg_sos_and_data(b);
+       return b;
+     },
+     refused(Error::malformed)},
+    {"DHP cut short",
+     [] {
+       Bytes b;
+       jpeg_soi(b);
+       jpeg_dhp(b, 800, 600);
+       return cut(b, b.size() - 1);
+     },
+     refused(Error::truncated)},
     {"segment longer than the file",
      [] {
        Bytes b;
@@ -228,8 +561,8 @@ constexpr JpegCase kJpegCases[] = {
      refused(Error::truncated)},
 };
 
-TEST(JpegDriver, WalksTheSegmentsToTheFrameHeader) {
-  for (const JpegCase& c : kJpegCases) {
+TEST(JpegDriver, WalksTheSegmentsToTheScanHeader) {
+  for (const BuiltCase& c : kJpegCases) {
     const Bytes file = c.build();
     EXPECT_EQ(describe(run_driver(jpeg_driver(), file.view()).result), describe(c.want)) << c.name;
   }
@@ -263,6 +596,34 @@ TEST(JpegDriver, SkipsALargeExifBlockWithAtMostOneFurtherRead) {
   EXPECT_LE(run.extra_reads, 1u);
 }
 
+TEST(JpegDriver, PassesOverStrayBytesUpToAMebibyte) {
+  // 100 KiB of them still make a picture; 2 MiB of them, or of fill bytes, are
+  // no picture, and are given up on without a read through the whole file.
+  constexpr std::size_t kLong = 2 << 20;
+  struct Case {
+    std::string_view name;
+    std::size_t count;
+    std::uint8_t byte;
+    Result want;
+  };
+  static constexpr Case kCases[] = {
+      {"100 KiB of stray bytes", 100 << 10, 0x00, size(640, 480)},
+      {"2 MiB of stray bytes", kLong, 0x00, refused(Error::malformed)},
+      {"2 MiB of fill bytes", kLong, 0xFF, refused(Error::malformed)},
+  };
+  for (const Case& c : kCases) {
+    Bytes b;
+    jpeg_soi(b);
+    jpeg_app0(b);
+    b.fill(c.count, c.byte);
+    jpeg_sof(b, 0xC0, 640, 480);
+    jpeg_sos_and_data(b);
+    const DriverRun run = run_driver(jpeg_driver(), b.view());
+    EXPECT_EQ(describe(run.result), describe(c.want)) << c.name;
+    EXPECT_LE(run.extra_reads, (1u << 20) / HeaderReader::kWindowSize + 1) << c.name;
+  }
+}
+
 // --- Netpbm ------------------------------------------------------------------
 
 struct PnmCase {
@@ -285,6 +646,11 @@ constexpr PnmCase kPnmCases[] = {
     {"tab, vertical tab, form feed", "P5\t640\v480\f255\n", size(640, 480)},
     {"leading zeros", "P6\n0640 000480\n255\n", size(640, 480)},
     {"largest", "P6\n2147483647 1\n255\n", size(2147483647, 1)},
+    {"16-bit samples", "P5 640 480 65535\n", size(640, 480)},
+    {"comment after the maxval", "P6 640 480 255# to the end of the line\n", size(640, 480)},
+    {"maxval 0", "P5 640 480 0\n", refused(Error::malformed)},
+    {"maxval beyond 16 bits", "P6 640 480 65536\n", refused(Error::malformed)},
+    {"maxval missing before the raster", "P6\n640 480\n", refused(Error::malformed)},
     {"beyond 31 bits", "P6\n2147483648 1\n255\n", refused(Error::too_large)},
     // Arithmetic modulo 2^32 would read this as 1.
     {"wraps at 32 bits", "P6\n4294967297 1\n255\n", refused(Error::too_large)},
@@ -299,7 +665,7 @@ constexpr PnmCase kPnmCases[] = {
     {"lower-case magic", "p6\n640 480\n255\n", refused(Error::unrecognised)},
 };
 
-TEST(NetpbmDriver, ReadsTheFirstTwoNumbers) {
+TEST(NetpbmDriver, ReadsTheSizeAndTheMaxval) {
   for (const PnmCase& c : kPnmCases) {
     const Bytes file = pnm(c.header);
     EXPECT_EQ(describe(run_driver(netpbm_driver(), file.view()).result), describe(c.want))
@@ -312,6 +678,10 @@ constexpr PnmCase kPnmCutCases[] = {
     {"height not ended", "P6\n640 480", refused(Error::truncated)},
     {"comment not ended", "P6\n# the file ends here", refused(Error::truncated)},
     {"magic alone", "P5", refused(Error::truncated)},
+    {"no maxval", "P6\n640 480\n", refused(Error::truncated)},
+    {"maxval not ended", "P5\n640 480\n255", refused(Error::truncated)},
+    {"bitmap's height not ended", "P4\n640 480", refused(Error::truncated)},
+    {"comment after the maxval not ended", "P6 640 480 255# and then", refused(Error::truncated)},
 };
 
 TEST(NetpbmDriver, AHeaderCutShortIsTruncated) {

@@ -2,12 +2,16 @@
 // marker FF D8 to the first start-of-scan. Each segment is FF, a marker byte
 // and, for all but the standalone markers, a 16-bit big-endian length that
 // counts itself; the frame header (any SOFn) holds the precision, then the
-// height and the width. Segments are skipped by their lengths, so an Exif block
-// with a thumbnail costs at most one positioned read, never a read through it.
+// height and the width. A hierarchical picture starts with a DHP segment of the
+// same layout that gives the size of the whole picture, while its first frame
+// may be a reduced-resolution one. Segments are skipped by their lengths, so an
+// Exif block with a thumbnail costs at most one positioned read, never a read
+// through it; the header is whole once the scan header is.
 // Layout: ITU-T T.81, annex B.
 #include "imaging/jpeg.hpp"
 
 #include <cstdint>
+#include <optional>
 
 namespace imaging {
 namespace {
@@ -15,6 +19,13 @@ namespace {
 constexpr std::uint8_t kStartOfImage = 0xD8;
 constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kStartOfScan = 0xDA;
+constexpr std::uint8_t kHierarchicalProgression = 0xDE;
+constexpr std::uint8_t kLargestScanComponents = 4;
+// libjpeg-turbo passes over bytes between segments that are no marker, and
+// shows the picture; so does this reader, up to this many in one file (surplus
+// fill bytes included), since a file that is mostly such bytes would otherwise
+// cost a read through all of it.
+constexpr std::uint64_t kLongestStray = 1 << 20;
 
 bool accept(std::span<const std::uint8_t> prefix) { return !prefix.empty() && prefix[0] == 0xFF; }
 
@@ -24,9 +35,78 @@ bool is_frame_header(std::uint8_t marker) {
   return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
+// SOF5..SOF7 and SOF13..SOF15: the frames of a hierarchical picture.
+bool is_hierarchical(std::uint8_t marker) {
+  return (marker >= 0xC5 && marker <= 0xC7) || marker >= 0xCD;
+}
+
 // Markers that stand alone, without a length: TEM and the restart markers.
 bool is_standalone(std::uint8_t marker) {
   return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
+}
+
+// A frame header or a DHP segment, from its length field on: precision, height,
+// width, then three bytes for each component, which must fill the segment.
+std::expected<ImageHeader, Error> read_frame(HeaderReader& reader, std::uint64_t offset,
+                                             std::uint16_t length) {
+  if (length < 8) return std::unexpected(Error::malformed);
+  const auto frame = reader.bytes(offset + 2, 6);
+  if (!frame) return std::unexpected(frame.error());
+  const auto& f = *frame;
+  const std::uint8_t components = f[5];
+  if (components == 0 || length != 8 + 3 * components) return std::unexpected(Error::malformed);
+  // The component table too belongs to the header.
+  if (const auto end = reader.u8(offset + length - 1); !end) return std::unexpected(end.error());
+  return ImageHeader{static_cast<std::uint32_t>((f[3] << 8) | f[4]),
+                     static_cast<std::uint32_t>((f[1] << 8) | f[2])};
+}
+
+// The scan header, from its length field on: the number of components, two
+// bytes for each, and three more bytes of spectral selection and approximation.
+std::expected<void, Error> read_scan_header(HeaderReader& reader, std::uint64_t offset,
+                                            std::uint16_t length) {
+  const auto components = reader.u8(offset + 2);
+  if (!components) return std::unexpected(components.error());
+  if (*components == 0 || *components > kLargestScanComponents || length != 6 + 2 * *components) {
+    return std::unexpected(Error::malformed);
+  }
+  if (const auto end = reader.u8(offset + length - 1); !end) return std::unexpected(end.error());
+  return {};
+}
+
+// The offset just past the next marker, and the marker, passing over fill bytes
+// (FF) before it and, as libjpeg-turbo does, any other bytes before those; an
+// FF 00 there is such a byte pair too, not a marker.
+struct Marker {
+  std::uint8_t code;
+  std::uint64_t end;
+};
+
+std::expected<Marker, Error> next_marker(HeaderReader& reader, std::uint64_t offset,
+                                         std::uint64_t& stray) {
+  auto passed_over = [&](std::uint64_t n) {
+    stray += n;
+    return stray <= kLongestStray;
+  };
+  for (;;) {
+    auto byte = reader.u8(offset);
+    if (!byte) return std::unexpected(byte.error());
+    while (*byte != 0xFF) {
+      if (!passed_over(1)) return std::unexpected(Error::malformed);
+      byte = reader.u8(++offset);
+      if (!byte) return std::unexpected(byte.error());
+    }
+    byte = reader.u8(++offset);
+    if (!byte) return std::unexpected(byte.error());
+    while (*byte == 0xFF) {
+      if (!passed_over(1)) return std::unexpected(Error::malformed);
+      byte = reader.u8(++offset);
+      if (!byte) return std::unexpected(byte.error());
+    }
+    ++offset;
+    if (*byte != 0) return Marker{*byte, offset};
+    if (!passed_over(2)) return std::unexpected(Error::malformed);
+  }
 }
 
 std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
@@ -34,32 +114,40 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
   if (!soi) return std::unexpected(soi.error());
   if (*soi != kStartOfImage) return std::unexpected(Error::malformed);
   std::uint64_t offset = 2;
+  std::uint64_t stray = 0;
+  std::optional<ImageHeader> frame;
+  std::optional<ImageHeader> whole_picture;  // from DHP
   for (;;) {
-    auto byte = reader.u8(offset);
-    if (!byte) return std::unexpected(byte.error());
-    if (*byte != 0xFF) return std::unexpected(Error::malformed);
-    // Any number of FF fill bytes may stand before a marker.
-    do {
-      ++offset;
-      byte = reader.u8(offset);
-      if (!byte) return std::unexpected(byte.error());
-    } while (*byte == 0xFF);
-    const std::uint8_t marker = *byte;
-    ++offset;
-    if (is_standalone(marker)) continue;
-    if (marker == kStartOfImage || marker == kEndOfImage || marker == kStartOfScan || marker == 0) {
-      return std::unexpected(Error::malformed);  // no frame header before the image data
+    const auto marker = next_marker(reader, offset, stray);
+    if (!marker) return std::unexpected(marker.error());
+    offset = marker->end;
+    if (is_standalone(marker->code)) continue;
+    if (marker->code == kStartOfImage || marker->code == kEndOfImage) {
+      return std::unexpected(Error::malformed);  // no scan before the image ends
     }
     const auto length = reader.be16(offset);
     if (!length) return std::unexpected(length.error());
     if (*length < 2) return std::unexpected(Error::malformed);
-    if (is_frame_header(marker)) {
-      if (*length < 8) return std::unexpected(Error::malformed);
-      const auto frame = reader.bytes(offset + 2, 5);
-      if (!frame) return std::unexpected(frame.error());
-      const auto& f = *frame;
-      return ImageHeader{static_cast<std::uint32_t>((f[3] << 8) | f[4]),
-                         static_cast<std::uint32_t>((f[1] << 8) | f[2])};
+    if (marker->code == kStartOfScan) {
+      if (!frame) return std::unexpected(Error::malformed);  // a scan of no frame
+      if (const auto scan = read_scan_header(reader, offset, *length); !scan) {
+        return std::unexpected(scan.error());
+      }
+      return whole_picture ? *whole_picture : *frame;
+    }
+    if (is_frame_header(marker->code)) {
+      // One frame before the first scan; a DHP announces a hierarchical one.
+      if (frame || (whole_picture && !is_hierarchical(marker->code))) {
+        return std::unexpected(Error::malformed);
+      }
+      const auto size = read_frame(reader, offset, *length);
+      if (!size) return std::unexpected(size.error());
+      frame = *size;
+    } else if (marker->code == kHierarchicalProgression) {
+      if (frame || whole_picture) return std::unexpected(Error::malformed);
+      const auto size = read_frame(reader, offset, *length);
+      if (!size) return std::unexpected(size.error());
+      whole_picture = *size;
     }
     offset += *length;
   }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -192,16 +194,46 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(PictureLayer, EveryFileInTheMalformedFolderIsRefused) {
+// The folder's README.md table: each file's name and the reason it is refused
+// for, from rows like "| `name` | truncated | what is wrong |".
+std::map<std::string, std::string, std::less<>> read_reasons(const std::filesystem::path& table) {
+  std::map<std::string, std::string, std::less<>> reasons;
+  std::ifstream in(table);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("| `")) continue;
+    const std::size_t name_end = line.find('`', 3);
+    const std::size_t reason_start = line.find('|', name_end);
+    const std::size_t reason_end = line.find('|', reason_start + 1);
+    if (name_end == std::string::npos || reason_end == std::string::npos) {
+      ADD_FAILURE() << "row not understood: " << line;
+      continue;
+    }
+    std::string reason = line.substr(reason_start + 1, reason_end - reason_start - 1);
+    std::erase(reason, ' ');
+    reasons.emplace(line.substr(3, name_end - 3), reason);
+  }
+  return reasons;
+}
+
+TEST(PictureLayer, EveryFileInTheMalformedFolderIsRefusedForItsReason) {
+  // A reader that called a cut file malformed, or a damaged one cut, would
+  // tell the fault wrongly, and one that accepted a file would not refuse it.
   const std::filesystem::path folder = VANTREL_MALFORMED_DIR;
+  const auto reasons = read_reasons(folder / "README.md");
   std::size_t seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
     ++seen;
+    const std::string name = entry.path().filename().string();
+    const auto reason = reasons.find(name);
+    if (reason == reasons.end()) {
+      ADD_FAILURE() << name << " has no row in the folder's README.md";
+      continue;
+    }
     const auto bytes = read_file(entry.path());
-    const auto got = identify(picture_layer(), bytes);
-    EXPECT_FALSE(got) << entry.path().filename() << ": " << describe(got);
+    EXPECT_EQ(describe(identify(picture_layer(), bytes)), reason->second) << name;
   }
+  EXPECT_EQ(seen, reasons.size()) << "a row of README.md names no file in " << folder;
   EXPECT_GE(seen, 20u) << "the folder " << folder << " lost its files";
 }
 

@@ -16,12 +16,14 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
 }
 
 // Opens with one driver that can load pixels: its test, then its opening step.
+// A picture no pixel wide is none; one no row high is a picture whose raster
+// is empty, and it opens.
 std::unique_ptr<ImageFile> open_with(const FormatDriver& driver, ByteSource& source,
                                      std::span<const std::uint8_t> prefix) {
   if (driver.make_reader == nullptr || !driver.accept(prefix)) return nullptr;
   auto file = driver.make_reader(source);
   if (!file || !file->open()) return nullptr;
-  if (file->width() == 0 || file->height() == 0) return nullptr;
+  if (file->width() == 0) return nullptr;
   return file;
 }
 
@@ -38,7 +40,7 @@ std::expected<Identified, Error> Registry::identify(ByteSource& source) const {
   Error last = Error::unrecognised;
   for (const FormatDriver* driver : drivers_) {
     if (driver->read_header == nullptr) {
-      if (const auto file = open_with(*driver, source, prefix)) {
+      if (const auto file = open_with(*driver, source, prefix); file && file->height() != 0) {
         return Identified{driver, ImageHeader{file->width(), file->height()}};
       }
       continue;

@@ -67,8 +67,9 @@ class Registry {
   std::expected<Identified, Error> identify(ByteSource& source) const;
 
   // Opens a picture by its content alone with the drivers that can load
-  // pixels; the pixels are not read yet. A failed test, a refused opening step
-  // or a field running off the bytes count as "not this format".
+  // pixels; the pixels are not read yet. A failed test, a refused opening step,
+  // a field running off the bytes or a width of zero count as "not this
+  // format"; a height of zero opens, with an empty raster.
   std::expected<std::unique_ptr<ImageFile>, Error> open(ByteSource& source) const;
 
   // Saves with the named format's writer, or with the writer whose extension

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "imaging/picture_layer.hpp"
@@ -116,6 +118,27 @@ TEST(WbmpReaderTest, OpensByTheHeaderAndReadsPixelsOnlyWhenAsked) {
   EXPECT_EQ(image->pixels, (Bytes{255, 0, 255, 0, 0, 0, 255, 0, 255, 255}));
 }
 
+TEST(WbmpReaderTest, OpensAPictureOfHeightZeroWithAnEmptyRaster) {
+  // What the writer makes of a 5 x 0 image, and the same with bytes after it
+  // that are no row of it.
+  for (const Bytes& bytes : {Bytes{0x00, 0x00, 0x05, 0x00}, Bytes{0x00, 0x00, 0x05, 0x00, 0xFF}}) {
+    Registry layer;
+    layer.add(driver());
+    MemorySource source(bytes);
+    auto file = layer.open(source);
+    ASSERT_TRUE(file) << bytes.size() << " bytes";
+    EXPECT_EQ((*file)->width(), 5u);
+    EXPECT_EQ((*file)->height(), 0u);
+    const auto image = load(**file);
+    ASSERT_TRUE(image) << bytes.size() << " bytes";
+    EXPECT_EQ(*image, Image::blank("1", 5, 0));
+    // Identifying, which answers with a size to check against limits, still
+    // takes no picture of either side zero.
+    MemorySource again(bytes);
+    EXPECT_FALSE(layer.identify(again));
+  }
+}
+
 TEST(WbmpReaderTest, RefusesWhatIsNoWbmpPicture) {
   struct Case {
     const char* name;
@@ -131,7 +154,6 @@ TEST(WbmpReaderTest, RefusesWhatIsNoWbmpPicture) {
       // The type written in two bytes passes the test, but the width then reads 0.
       {"long type", {0x80, 0x00, 0x00, 0x05, 0x02, 0xFF}},
       {"width 0", {0x00, 0x00, 0x00, 0x02}},
-      {"height 0", {0x00, 0x00, 0x05, 0x00}},
       {"width too large", {0x00, 0x00, 0x90, 0x80, 0x80, 0x80, 0x00, 0x01}},
       {"too many pixels", {0x00, 0x00, 0x81, 0x80, 0x01, 0x81, 0x80, 0x00}},
       {"a GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}},
@@ -139,13 +161,18 @@ TEST(WbmpReaderTest, RefusesWhatIsNoWbmpPicture) {
   for (const auto& c : kCases) {
     EXPECT_FALSE(opened_and_loaded(c.bytes)) << c.name;
   }
-  MemorySource long_type(kCases[6].bytes);
-  EXPECT_TRUE(_accept(kCases[6].bytes));
+  auto bytes_of = [&](std::string_view name) {
+    return std::ranges::find_if(kCases, [&](const Case& c) { return c.name == name; })->bytes;
+  };
+  const Bytes long_type_bytes = bytes_of("long type");
+  MemorySource long_type(long_type_bytes);
+  EXPECT_TRUE(_accept(long_type_bytes));
   WbmpImageFile refused(long_type);
   EXPECT_TRUE(refused.open()) << "the driver reports width 0; the layer refuses it";
   EXPECT_EQ(refused.width(), 0u);
 
-  MemorySource gif(kCases[11].bytes);
+  const Bytes gif_bytes = bytes_of("a GIF");
+  MemorySource gif(gif_bytes);
   WbmpImageFile not_wbmp(gif);
   EXPECT_EQ(not_wbmp.open().error(), "not a WBMP file");
 }
@@ -155,10 +182,13 @@ TEST(WbmpRoundTripTest, EveryWidthReadsBackTheSamePixels) {
   for (std::uint32_t w = 1; w <= 70; ++w) widths.push_back(w);
   for (std::uint32_t w : {127u, 128u, 1600u, 4099u}) widths.push_back(w);
   for (const std::uint32_t width : widths) {
-    const Image image = random_bilevel(width, 1 + width % 5, width);
-    const auto back = opened_and_loaded(saved(image));
-    ASSERT_TRUE(back) << width;
-    EXPECT_EQ(*back, image) << width;
+    // Heights 0 (no raster at all) and 1 at every width, and a few rows more.
+    for (const std::uint32_t height : {0u, 1u, 2 + width % 5}) {
+      const Image image = random_bilevel(width, height, width);
+      const auto back = opened_and_loaded(saved(image));
+      ASSERT_TRUE(back) << width << " x " << height;
+      EXPECT_EQ(*back, image) << width << " x " << height;
+    }
   }
 }
 

@@ -26,16 +26,18 @@ constexpr std::uint32_t stored(std::int32_t v) { return static_cast<std::uint32_
 
 // --- BMP ---------------------------------------------------------------------
 
-// A bitmap whose info header is info_size bytes long. The size fields are
-// written as 16-bit values in the 12-byte core header and as 32-bit ones in
-// every other, so the raw field values go in unchanged.
-inline Bytes bitmap(std::uint32_t info_size, std::uint32_t width, std::uint32_t height) {
+// A bitmap whose info header is info_size bytes long, followed by palette
+// bytes of colour table. The size fields are written as 16-bit values in the
+// 12-byte core header and as 32-bit ones in every other, so the raw field
+// values go in unchanged.
+inline Bytes bitmap(std::uint32_t info_size, std::uint32_t width, std::uint32_t height,
+                    std::uint32_t palette = 0) {
   Bytes b;
-  b.text("BM");            // file type
-  b.le32(0);               // file size, patched below
-  b.le16(0).le16(0);       // reserved
-  b.le32(14 + info_size);  // offset of the pixel data
-  b.le32(info_size);       // info header size
+  b.text("BM");                      // file type
+  b.le32(0);                         // file size, patched below
+  b.le16(0).le16(0);                 // reserved
+  b.le32(14 + info_size + palette);  // offset of the pixel data
+  b.le32(info_size);                 // info header size
   if (info_size == 12) {
     b.le16(static_cast<std::uint16_t>(width));   // width
     b.le16(static_cast<std::uint16_t>(height));  // height
@@ -54,19 +56,23 @@ inline Bytes bitmap(std::uint32_t info_size, std::uint32_t width, std::uint32_t 
       b.fill(info_size - 16, 0);
     }
   }
+  b.fill(palette, 0x33);  // colour table
   b.fill(kPixelBytes, kPixelByte);
   const auto total = static_cast<std::uint32_t>(b.size());
   for (std::size_t i = 0; i < 4; ++i) b.data()[2 + i] = static_cast<std::uint8_t>(total >> (8 * i));
   return b;
 }
 
-// The bytes of a bitmap that its size depends on: through the height field.
-constexpr std::size_t bitmap_needed(std::uint32_t info_size) { return info_size == 12 ? 22 : 26; }
+// The bytes of a bitmap's header: everything before the pixel data.
+constexpr std::size_t bitmap_needed(std::uint32_t info_size, std::uint32_t palette = 0) {
+  return 14 + info_size + palette;
+}
 
 // --- GIF ---------------------------------------------------------------------
 
-inline Bytes gif(std::string_view signature, std::uint16_t width, std::uint16_t height) {
-  Bytes b;
+// The signature, the logical screen and a global colour table of two entries.
+inline void gif_start(Bytes& b, std::string_view signature, std::uint16_t width,
+                      std::uint16_t height) {
   b.text(signature);  // "GIF87a" or "GIF89a"
   b.le16(width);      // logical screen width
   b.le16(height);     // logical screen height
@@ -74,12 +80,43 @@ inline Bytes gif(std::string_view signature, std::uint16_t width, std::uint16_t 
   b.u8(0);            // background colour index
   b.u8(0);            // pixel aspect ratio: none given
   b.fill(6, 0xFF);    // the global colour table: two white entries
-  b.u8(0x2C);         // image descriptor follows
+}
+
+// An extension block: its label, then the payload in sub-blocks of at most 255
+// bytes, then the empty sub-block that ends it.
+inline void gif_extension(Bytes& b, std::uint8_t label, std::span<const std::uint8_t> payload) {
+  b.u8(0x21).u8(label);  // extension introducer and label
+  for (std::size_t at = 0; at < payload.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, payload.size() - at);
+    b.u8(static_cast<std::uint8_t>(n));  // sub-block length
+    b.append(payload.subspan(at, n));    // its data
+  }
+  b.u8(0);  // block terminator
+}
+
+// An image descriptor covering the whole screen, then data standing for the
+// compressed pixels; returns the offset at which the pixel data starts.
+inline std::size_t gif_image(Bytes& b, std::uint16_t width, std::uint16_t height) {
+  b.u8(0x2C);         // image separator
+  b.le16(0).le16(0);  // left, top
+  b.le16(width);      // image width
+  b.le16(height);     // image height
+  b.u8(0);            // no local colour table, not interlaced
+  const std::size_t at = b.size();
+  b.u8(2);  // LZW minimum code size
   b.fill(kPixelBytes, kPixelByte);
+  return at;
+}
+
+inline Bytes gif(std::string_view signature, std::uint16_t width, std::uint16_t height) {
+  Bytes b;
+  gif_start(b, signature, width, height);
+  gif_image(b, width, height);
   return b;
 }
 
-inline constexpr std::size_t kGifNeeded = 10;
+// Signature, screen, colour table and image descriptor.
+inline constexpr std::size_t kGifNeeded = 6 + 7 + 6 + 10;
 
 // --- JPEG --------------------------------------------------------------------
 
@@ -125,8 +162,19 @@ inline std::size_t jpeg_sof(Bytes& b, std::uint8_t marker, std::uint16_t width,
   return at;
 }
 
-// The bytes of a frame header that the size depends on, from its FF.
-inline constexpr std::size_t kSofNeeded = 9;
+// The DHP segment of a hierarchical picture: the layout of a frame header,
+// with the size of the whole picture.
+inline void jpeg_dhp(Bytes& b, std::uint16_t width, std::uint16_t height) {
+  b.u8(0xFF).u8(0xDE);     // DHP
+  b.be16(17);              // length
+  b.u8(8);                 // sample precision
+  b.be16(height);          // number of lines
+  b.be16(width);           // samples per line
+  b.u8(3);                 // components
+  b.u8(1).u8(0x22).u8(0);  // Y: 2x2 sampling, quantisation table 0 (as DHP has it)
+  b.u8(2).u8(0x11).u8(0);  // Cb
+  b.u8(3).u8(0x11).u8(0);  // Cr
+}
 
 inline void jpeg_dht(Bytes& b) {
   b.u8(0xFF).u8(0xC4);  // DHT
@@ -137,28 +185,32 @@ inline void jpeg_dht(Bytes& b) {
   b.u8(0);              // the value it codes
 }
 
-inline void jpeg_sos_and_data(Bytes& b) {
+// The scan header, entropy-coded data and EOI; returns the offset just past the
+// scan header, where the header ends.
+inline std::size_t jpeg_sos_and_data(Bytes& b) {
   b.u8(0xFF).u8(0xDA);                             // SOS
   b.be16(12);                                      // length
   b.u8(3);                                         // components in the scan
   b.u8(1).u8(0x00).u8(2).u8(0x11).u8(3).u8(0x11);  // their tables
   b.u8(0).u8(63).u8(0);                            // spectral selection, approximation
-  b.fill(kPixelBytes, kPixelByte);                 // entropy-coded data
-  b.u8(0xFF).u8(0xD9);                             // EOI
+  const std::size_t at = b.size();
+  b.fill(kPixelBytes, kPixelByte);  // entropy-coded data
+  b.u8(0xFF).u8(0xD9);              // EOI
+  return at;
 }
 
-// A JFIF file with the given frame header; needed is set to the bytes its size
-// depends on.
+// A JFIF file with the given frame header; needed is set to the length of its
+// header, through the scan header.
 inline Bytes jpeg(std::uint8_t sof_marker, std::uint16_t width, std::uint16_t height,
                   std::size_t* needed = nullptr) {
   Bytes b;
   jpeg_soi(b);
   jpeg_app0(b);
   jpeg_dqt(b);
-  const std::size_t at = jpeg_sof(b, sof_marker, width, height);
-  if (needed != nullptr) *needed = at + kSofNeeded;
+  jpeg_sof(b, sof_marker, width, height);
   jpeg_dht(b);
-  jpeg_sos_and_data(b);
+  const std::size_t at = jpeg_sos_and_data(b);
+  if (needed != nullptr) *needed = at;
   return b;
 }
 
@@ -235,7 +287,7 @@ inline constexpr std::size_t kIdatNeeded = 8;  // its length and type
 struct Fixture {
   std::string name;
   std::vector<std::uint8_t> bytes;
-  std::size_t needed;  // the bytes that decide the size: any shorter cut is refused
+  std::size_t needed;  // the header, all that precedes the pixel data: any shorter cut is refused
   std::size_t magic;   // the bytes a driver needs to see before it accepts the file
   std::string_view driver;
   ImageHeader size;
@@ -252,8 +304,25 @@ inline std::vector<Fixture> valid_fixtures() {
   add("BMP info header", bitmap(40, 800, 600), bitmap_needed(40), 2, "BMP", {800, 600});
   add("BMP V5 top-down", bitmap(124, 1600, stored(-1200)), bitmap_needed(124), 2, "BMP",
       {1600, 1200});
+  add("BMP with a palette", bitmap(40, 320, 200, 1024), bitmap_needed(40, 1024), 2, "BMP",
+      {320, 200});
   add("GIF87a", gif("GIF87a", 320, 200), kGifNeeded, 6, "GIF", {320, 200});
   add("GIF89a", gif("GIF89a", 1, 1), kGifNeeded, 6, "GIF", {1, 1});
+  {
+    // What an animation and an edited file put before the first image, the
+    // comment long enough to run past the first window.
+    Bytes b;
+    gif_start(b, "GIF89a", 97, 61);
+    static constexpr std::uint8_t kLoop[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                             'E', '2', '.', '0', 1,   0,   0};
+    gif_extension(b, 0xFF, kLoop);
+    const std::vector<std::uint8_t> comment(6000, 'c');
+    gif_extension(b, 0xFE, comment);
+    static constexpr std::uint8_t kControl[] = {0x04, 20, 0, 0};
+    gif_extension(b, 0xF9, kControl);
+    const std::size_t at = gif_image(b, 97, 61);
+    add("GIF89a with extensions", std::move(b), at, 6, "GIF", {97, 61});
+  }
 
   std::size_t needed = 0;
   Bytes baseline = jpeg(0xC0, 640, 480, &needed);
@@ -267,17 +336,43 @@ inline std::vector<Fixture> valid_fixtures() {
     jpeg_app(b, 0xE1, 30 * 1024);
     jpeg_dqt(b);
     b.u8(0xFF).u8(0xFF);  // fill bytes before the frame's marker
-    needed = jpeg_sof(b, 0xC0, 1024, 768) + kSofNeeded;
-    jpeg_sos_and_data(b);
+    jpeg_sof(b, 0xC0, 1024, 768);
+    needed = jpeg_sos_and_data(b);
     add("JPEG with Exif before the frame", std::move(b), needed, 1, "JPEG", {1024, 768});
+  }
+  {
+    // Bytes that are no marker between segments, as some writers leave them.
+    Bytes b;
+    jpeg_soi(b);
+    jpeg_app0(b);
+    b.u8(0x00).u8(0x00);  // stray bytes
+    jpeg_dqt(b);
+    b.u8(0xFF).u8(0x00).u8(0x17);  // a stuffed zero and another stray byte
+    jpeg_sof(b, 0xC0, 320, 240);
+    jpeg_dht(b);
+    needed = jpeg_sos_and_data(b);
+    add("JPEG with stray bytes between segments", std::move(b), needed, 1, "JPEG", {320, 240});
+  }
+  {
+    Bytes b;
+    jpeg_soi(b);
+    jpeg_dhp(b, 1600, 1200);
+    jpeg_dqt(b);
+    jpeg_sof(b, 0xC5, 400, 300);  // the reduced-resolution first frame
+    jpeg_dht(b);
+    needed = jpeg_sos_and_data(b);
+    add("JPEG hierarchical", std::move(b), needed, 1, "JPEG", {1600, 1200});
   }
 
   const std::string_view p4 = "P4\n640 480\n";
   add("PBM", pnm(p4), p4.size(), 2, "PPM", {640, 480});
   const std::string_view p5 = "P5\n# comment\n1600 1200\n65535\n";
-  add("PGM with a comment", pnm(p5), p5.find("65535"), 2, "PPM", {1600, 1200});
+  add("PGM with a comment", pnm(p5), p5.size(), 2, "PPM", {1600, 1200});
   const std::string_view p6 = "P6\r33\r17\r255\r";
-  add("PPM with CR line ends", pnm(p6), p6.find("255"), 2, "PPM", {33, 17});
+  add("PPM with CR line ends", pnm(p6), p6.size(), 2, "PPM", {33, 17});
+  const std::string_view p6_comment = "P6 33 17 255# the raster starts on the next line\n";
+  add("PPM with a comment after the maxval", pnm(p6_comment), p6_comment.size(), 2, "PPM",
+      {33, 17});
 
   {
     Bytes b;
