@@ -74,14 +74,14 @@ std::expected<void, Error> read_scan_header(HeaderReader& reader, std::uint64_t 
   return {};
 }
 
-// The offset just past the next marker, and the marker, passing over fill bytes
-// (FF) before it and, as libjpeg-turbo does, any other bytes before those; an
-// FF 00 there is such a byte pair too, not a marker.
 struct Marker {
   std::uint8_t code;
-  std::uint64_t end;
+  std::uint64_t end;  // just past the marker
 };
 
+// The next marker at or after offset, passing over fill bytes (FF) before it
+// and, as libjpeg-turbo does, any other bytes before those; an FF 00 there is
+// such a byte pair too, not a marker. stray counts what was passed over.
 std::expected<Marker, Error> next_marker(HeaderReader& reader, std::uint64_t offset,
                                          std::uint64_t& stray) {
   auto passed_over = [&](std::uint64_t n) {

@@ -63,8 +63,8 @@ std::vector<Segment> segments_of(const Bytes& b) {
 class JpegPeersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vantrel-jpeg-peers.XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
+    std::string name = (fs::temp_directory_path() / "vantrel-jpeg-peers.XXXXXX").string();
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
     folder_ = name;
     // A picture with detail in it, so that its scan is real entropy-coded data.
     constexpr int kWidth = 48;
