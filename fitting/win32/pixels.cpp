@@ -125,45 +125,30 @@ Pixels resampled(const Pixels& in, std::uint32_t width, std::uint32_t height) {
 
 Pixels oriented(Pixels in, int orientation) {
   if (orientation < 2 || orientation > 8) return in;
+  // Where the upright pixel (x, y) lies in the stored picture: its column and
+  // its row there are each one of x, y, or their mirrors rx and ry.
+  enum Axis { kX, kY, kRx, kRy };
+  struct Source {
+    Axis column, row;
+  };
+  constexpr Source kSources[] = {
+      {kX, kY},    // 1 upright
+      {kRx, kY},   // 2 mirrored left to right
+      {kRx, kRy},  // 3 upside down
+      {kX, kRy},   // 4 mirrored top to bottom
+      {kY, kX},    // 5 transposed
+      {kY, kRx},   // 6 stored a quarter turn anticlockwise of upright
+      {kRy, kRx},  // 7 transversed
+      {kRy, kX},   // 8 stored a quarter turn clockwise of upright
+  };
+  const Source source = kSources[orientation - 1];
   const bool sideways = orientation >= 5;
   Pixels out{sideways ? in.height : in.width, sideways ? in.width : in.height,
              std::vector<std::uint8_t>(in.bgra.size())};
   for (std::uint32_t y = 0; y < out.height; ++y) {
     for (std::uint32_t x = 0; x < out.width; ++x) {
-      // Where the upright pixel (x, y) lies in the stored picture.
-      std::uint32_t sx = x, sy = y;
-      const std::uint32_t rx = out.width - 1 - x, ry = out.height - 1 - y;
-      switch (orientation) {
-        case 2:
-          sx = rx;
-          break;  // mirrored
-        case 3:
-          sx = rx;
-          sy = ry;
-          break;  // upside down
-        case 4:
-          sy = ry;
-          break;  // mirrored upside down
-        case 5:
-          sx = y;
-          sy = x;
-          break;  // transposed
-        case 6:
-          sx = y;
-          sy = rx;
-          break;  // turned a quarter anticlockwise
-        case 7:
-          sx = ry;
-          sy = rx;
-          break;  // transversed
-        case 8:
-          sx = ry;
-          sy = x;
-          break;  // turned a quarter clockwise
-        default:
-          break;
-      }
-      const std::size_t from = (std::size_t{sy} * in.width + sx) * 4;
+      const std::uint32_t axis[] = {x, y, out.width - 1 - x, out.height - 1 - y};
+      const std::size_t from = (std::size_t{axis[source.row]} * in.width + axis[source.column]) * 4;
       const std::size_t to = (std::size_t{y} * out.width + x) * 4;
       std::copy_n(&in.bgra[from], 4, &out.bgra[to]);
     }

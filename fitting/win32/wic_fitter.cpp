@@ -71,12 +71,27 @@ std::optional<Pixels> scaled_decode(IWICBitmapFrameDecode& frame, Size stored, s
     UINT h = (stored.height + reduction - 1) / reduction;
     if (FAILED(transform->GetClosestSize(&w, &h))) return std::nullopt;
     if (w < width || h < height || w >= stored.width || !fits_in(w, h)) continue;
+    // The JPEG decoder hands out its own 24-bit BGR rather than BGRA.
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    Pixels pixels{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
-    if (FAILED(transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0, w * 4,
-                                     static_cast<UINT>(pixels.bgra.size()), pixels.bgra.data())) ||
-        format != GUID_WICPixelFormat32bppBGRA) {
+    if (FAILED(transform->GetClosestPixelFormat(&format))) return std::nullopt;
+    const bool three = format == GUID_WICPixelFormat24bppBGR;
+    if (!three && format != GUID_WICPixelFormat32bppBGRA && format != GUID_WICPixelFormat32bppBGR) {
       return std::nullopt;
+    }
+    const std::size_t stride = std::size_t{w} * (three ? 3 : 4);
+    std::vector<std::uint8_t> rows(stride * h);
+    const WICPixelFormatGUID asked = format;
+    if (FAILED(transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0,
+                                     static_cast<UINT>(stride), static_cast<UINT>(rows.size()),
+                                     rows.data())) ||
+        format != asked) {
+      return std::nullopt;
+    }
+    Pixels pixels{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    const bool opaque = format != GUID_WICPixelFormat32bppBGRA;
+    for (std::size_t from = 0, to = 0; to < pixels.bgra.size(); from += three ? 3 : 4, to += 4) {
+      std::copy_n(&rows[from], 3, &pixels.bgra[to]);
+      pixels.bgra[to + 3] = opaque ? 255 : rows[from + 3];
     }
     return pixels;
   }

@@ -179,7 +179,8 @@ void expect_quarters(const Pixels& p, const std::string& name) {
 }
 
 TEST_F(WicFitterTest, ATurnedPhotoComesBackUpright) {
-  for (const char* name : {"upright.jpg", "turned_6.jpg", "turned_8.jpg"}) {
+  for (const char* name : {"upright.jpg", "turned_6.jpg", "turned_8.jpg", "small_2.jpg",
+                           "small_3.jpg", "small_4.jpg", "small_5.jpg", "small_7.jpg"}) {
     const auto copy = fit(name, Format::jpeg);
     ASSERT_TRUE(copy) << name;
     expect_quarters(decoded(*copy), name);

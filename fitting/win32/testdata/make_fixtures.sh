@@ -35,6 +35,14 @@ quarters 3024 4032 -rotate -90 -quality 92 "$out/turned_6.jpg"
 exiftool -q -overwrite_original -Orientation#=6 "$out/turned_6.jpg"
 quarters 3024 4032 -rotate 90 -quality 92 "$out/turned_8.jpg"
 exiftool -q -overwrite_original -Orientation#=8 "$out/turned_8.jpg"
+# The other orientations, small: stored as the inverse of the tag's turn.
+for f in 2:-flop 3:"-rotate 180" 4:-flip 5:-transpose 7:-transverse; do
+  # shellcheck disable=SC2086 # the operation's words
+  quarters 400 300 ${f#*:} -quality 92 "$out/small_${f%%:*}.jpg"
+  exiftool -q -overwrite_original -Orientation#="${f%%:*}" "$out/small_${f%%:*}.jpg"
+  [[ $(exiftool -s3 -n -Orientation "$out/small_${f%%:*}.jpg") == "${f%%:*}" ]] ||
+    fail "small_${f%%:*}.jpg is not tagged ${f%%:*}"
+done
 for f in upright:1 turned_6:6 turned_8:8; do
   [[ $(exiftool -s3 -n -Orientation "$out/${f%:*}.jpg") == "${f#*:}" ]] || fail "${f%:*}.jpg is not tagged ${f#*:}"
   [[ $(identify -format %wx%h "$out/${f%:*}.jpg") == 4032x3024 ]] || fail "${f%:*}.jpg is not stored 4032x3024"
