@@ -27,6 +27,12 @@ xdotool type --delay 15 'Pictures\Holiday'
 xdotool key Return
 wait_gone "$w"
 
+# Two pictures are too large; this run makes no copies of them that fit: the
+# second button, "No" (fitted_copies_wine.sh answers "Yes").
+w=$(focus_window "$question")
+xdotool key Tab Tab space
+wait_gone "$w"
+
 # 2. The report: neither Return nor Escape answers it; the keyboard reaches
 #    its "OK" with Tab and presses it with Space.
 wait_window "$question" >/dev/null

@@ -3,29 +3,13 @@
 // After <windows.h>, which it needs.
 #include <shellapi.h>
 
-#include <cstdint>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "fitting/win32/wic_fitter.hpp"
 #include "installer/run.hpp"
 #include "platform/wide_text.hpp"
 #include "ui/win32/win32_toolkit.hpp"
-
-namespace {
-
-// Until the WIC fitter lands: fits nothing, so the question's "Yes" adds no
-// copies.
-class NoFitter final : public fitting::Fitter {
- public:
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t>, fitting::Format,
-                                               fitting::Size) override {
-    return std::nullopt;
-  }
-};
-
-}  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The command line as UTF-16, split as the C runtime would split it, so a
@@ -37,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     arguments.push_back(platform::narrow(given[i]));
   if (given != nullptr) ::LocalFree(given);
   ui::win32::Win32Toolkit toolkit;
-  NoFitter fitter;
+  fitting::win32::WicFitter fitter;
   installer::mainer(toolkit, fitter, arguments);
   return 0;
 }

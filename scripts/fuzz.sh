@@ -18,7 +18,7 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png wbmp gamedef version)
+formats=(bmp gif jpeg netpbm png wbmp gamedef version exif)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -40,7 +40,7 @@ patterns_for() {
   case $1 in
     bmp) echo '*.bmp' ;;
     gif) echo '*.gif' ;;
-    jpeg) echo '*.jpg' ;;
+    jpeg | exif) echo '*.jpg' ;;
     netpbm) echo '*.pbm *.pgm *.ppm' ;;
     png) echo '*.png' ;;
     *) ;;  # seeded from fuzz/seeds alone

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The Windows program under Wine makes copies that fit of the pictures too
+# large for the game: a run from the sample pictures answers "Yes" to the
+# question about the two that are too large, and the new folder then holds the
+# five accepted pictures as they were and a fitted copy of each of the two,
+# upright within 1600 x 1200; the temporary folder of the copies is gone
+# afterwards. A screenshot of each dialog goes into OUTDIR.
+#
+#   fitted_copies_wine.sh VANTREL_EXE OUTDIR
+set -euo pipefail
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/wine_lib.sh"
+start_program
+
+w=$(focus_window '^Please select which set of pictures to install$')
+xdotool type --delay 15 'Pictures\Holiday'
+xdotool key Return
+wait_gone "$w"
+
+# The question; Tab reaches its first button, "Yes".
+w=$(focus_window "$question")
+shot 1-fit-question
+xdotool key Tab space
+wait_gone "$w"
+
+# The report, after the busy window, counts the copies among the pictures.
+w=$(focus_window "$question")
+shot 2-report
+xdotool key Tab space
+wait_gone "$w"
+
+w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+xdotool type --delay 15 'Fitted 2026'
+xdotool key Return
+wait_gone "$w"
+
+w=$(wait_window "$question")
+shot 3-completed
+click_single_button "$w"
+wait_for_exit
+
+source=$prefix/drive_c/Pictures/Holiday
+target="$prefix/drive_c/ExtraImages/Fitted 2026"
+expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp panorama.jpg portrait.jpg"
+actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
+[ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
+for f in Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp; do
+  cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"
+done
+# panorama.jpg is 2048 x 1536, portrait.jpg 1200 x 1600.
+for f in panorama.jpg:JPEG:1600x1200 portrait.jpg:JPEG:900x1200; do
+  IFS=: read -r name format size <<<"$f"
+  got=$(identify -format '%m:%wx%h' "$target/$name") || fail "$name is no picture"
+  [ "$got" = "$format:$size" ] || fail "$name is $got, expected $format:$size"
+  cmp -s "$source/$name" "$target/$name" && fail "$name was copied unfitted"
+  [ "$(identify -format '%wx%h' "$source/$name")" != "$size" ] || fail "$name needed no fitting"
+done
+printf '%s\r\n' "title=Lumetra" \
+  "imagedirlist=['C:/ExtraImages/Cats','C:\\\\ExtraImages\\\\Fitted 2026',]" "sound=on" \
+  >"$work/expected.gamedef"
+cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+  fail "the game definition file is not as expected"
+left=$(find "$prefix/drive_c" -name 'vantrel-fit-*')
+[ -z "$left" ] || fail "the copies' temporary folder is still there: $left"
+echo "fitted copies under Wine: 5 pictures copied, 2 fitted; screenshots in $out"

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Writes the pictures the WIC fitter's test fits into OUTDIR, with ImageMagick
+# and exiftool, and ImageMagick's own fitted copies of two of them (Lanczos) to
+# measure the fitter's against. The test runs as a Windows program, which
+# cannot start these tools itself.
+#
+# Needs: imagemagick, libimage-exiftool-perl.
+set -euo pipefail
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTDIR" >&2
+  exit 2
+fi
+out=$1
+for tool in convert identify exiftool; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
+fail() {
+  echo "$0: $*" >&2
+  exit 1
+}
+mkdir -p "$out"
+rm -f "$out"/*
+
+# Four colours, one a quarter: red top left, lime top right, blue bottom left,
+# yellow bottom right, so that a copy turned or mirrored the wrong way shows.
+quarters() {
+  local w=$(($1 / 2)) h=$(($2 / 2))
+  convert \( -size ${w}x$h xc:red xc:lime +append \) \( -size ${w}x$h xc:blue xc:yellow +append \) \
+    -append "${@:3}"
+}
+quarters 4032 3024 -quality 92 "$out/upright.jpg"
+exiftool -q -overwrite_original -Orientation#=1 "$out/upright.jpg"
+# Stored turned, tagged with the turn that makes them upright again.
+quarters 3024 4032 -rotate -90 -quality 92 "$out/turned_6.jpg"
+exiftool -q -overwrite_original -Orientation#=6 "$out/turned_6.jpg"
+quarters 3024 4032 -rotate 90 -quality 92 "$out/turned_8.jpg"
+exiftool -q -overwrite_original -Orientation#=8 "$out/turned_8.jpg"
+# The other orientations, small: stored as the inverse of the tag's turn.
+for f in 2:-flop 3:"-rotate 180" 4:-flip 5:-transpose 7:-transverse; do
+  # shellcheck disable=SC2086 # the operation's words
+  quarters 400 300 ${f#*:} -quality 92 "$out/small_${f%%:*}.jpg"
+  exiftool -q -overwrite_original -Orientation#="${f%%:*}" "$out/small_${f%%:*}.jpg"
+  [[ $(exiftool -s3 -n -Orientation "$out/small_${f%%:*}.jpg") == "${f%%:*}" ]] ||
+    fail "small_${f%%:*}.jpg is not tagged ${f%%:*}"
+done
+for f in upright:1 turned_6:6 turned_8:8; do
+  [[ $(exiftool -s3 -n -Orientation "$out/${f%:*}.jpg") == "${f#*:}" ]] || fail "${f%:*}.jpg is not tagged ${f#*:}"
+  [[ $(identify -format %wx%h "$out/${f%:*}.jpg") == 4032x3024 ]] || fail "${f%:*}.jpg is not stored 4032x3024"
+done
+
+# Detail to measure the resampling on; a fixed seed keeps it the same. Made at
+# half the size, since a plasma of 12 million pixels takes ImageMagick long.
+convert -seed 7 -size 2016x1512 plasma:fractal -resize 200% -quality 95 "$out/plasma.jpg"
+convert "$out/plasma.jpg" -filter Lanczos -resize 1600x1200 "$out/plasma_lanczos.png"
+convert "$out/plasma.jpg" -interlace JPEG -quality 90 "$out/progressive.jpg"
+[[ $(identify -format %[interlace] "$out/progressive.jpg") == JPEG ]] || fail "progressive.jpg is not progressive"
+head -c $(($(stat -c %s "$out/plasma.jpg") / 2)) "$out/plasma.jpg" >"$out/cut.jpg"
+
+# Transparent at the left, opaque at the right.
+convert -seed 7 -size 2400x1800 plasma:fractal \( -size 1800x2400 gradient:black-white -rotate 90 \) \
+  -alpha off -compose copy_opacity -composite "PNG32:$out/alpha.png"
+convert "$out/alpha.png" -filter Lanczos -resize 1600x1200 "PNG32:$out/alpha_lanczos.png"
+[[ $(identify -format %[channels] "$out/alpha.png") == srgba ]] || fail "alpha.png has no alpha"
+
+convert -seed 7 -size 2000x1600 plasma:fractal "BMP3:$out/picture.bmp"
+
+# A 1-bit BMP of 17000 x 16000, more pixels than the program holds: only its
+# headers and its zero rows, which ImageMagick would take gigabytes to write
+# (and refuses to read: the test reads its size with the program's own
+# header reading).
+{
+  le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x$(printf %02x $(($1 >> 16 & 255)))\\x$(printf %02x $(($1 >> 24 & 255)))"; }
+  rows=$(((17000 + 31) / 32 * 4 * 16000))
+  printf 'BM'; le32 $((62 + rows)); le32 0; le32 62
+  le32 40; le32 17000; le32 16000; printf '\x01\x00\x01\x00'; le32 0; le32 "$rows"; le32 2835; le32 2835
+  le32 2; le32 0
+  printf '\x00\x00\x00\x00\xff\xff\xff\x00'
+  head -c "$rows" /dev/zero
+} >"$out/huge.bmp"

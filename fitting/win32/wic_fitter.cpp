@@ -1,0 +1,290 @@
+#include "fitting/win32/wic_fitter.hpp"
+
+#include <propidl.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <new>
+#include <utility>
+
+#include "fitting/exif_orientation.hpp"
+#include "fitting/win32/pixels.hpp"
+#include "imaging/image.hpp"
+
+using Microsoft::WRL::ComPtr;
+
+// Debian's mingw-w64 headers lack the decoder's scaled-decode interface
+// (wincodec.h of the Windows SDK declares it; the layout is WIC's own).
+MIDL_INTERFACE("3B16811B-6A43-4ec9-B713-3D5A0C13B940")
+IWICBitmapSourceTransform : public IUnknown {
+ public:
+  virtual HRESULT STDMETHODCALLTYPE CopyPixels(
+      const WICRect* rect, UINT width, UINT height, WICPixelFormatGUID* format,
+      WICBitmapTransformOptions transform, UINT stride, UINT size, BYTE* buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT * width, UINT * height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID * format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                         BOOL * supported) = 0;
+};
+__CRT_UUID_DECL(IWICBitmapSourceTransform, 0x3b16811b, 0x6a43, 0x4ec9, 0xb7, 0x13, 0x3d, 0x5a, 0x0c,
+                0x13, 0xb9, 0x40)
+
+namespace fitting::win32 {
+namespace {
+
+constexpr float kJpegQuality = 0.9f;
+// WICJpegYCrCbSubsampling444, which Debian's mingw-w64 headers do not name.
+constexpr BYTE kJpegSubsampling444 = 3;
+
+bool fits_in(std::uint64_t width, std::uint64_t height) {
+  return width != 0 && height != 0 && width * height <= imaging::kMaxPixels;
+}
+
+// The orientation the metadata reader gives; Wine's JPEG decoder has no Exif
+// metadata, so the file's own Exif block is read where the reader gives none.
+int orientation_of(IWICBitmapFrameDecode& frame, std::span<const std::uint8_t> jpeg) {
+  ComPtr<IWICMetadataQueryReader> reader;
+  if (SUCCEEDED(frame.GetMetadataQueryReader(&reader))) {
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    int orientation = 0;
+    if (SUCCEEDED(reader->GetMetadataByName(L"/app1/ifd/{ushort=274}", &value)) &&
+        value.vt == VT_UI2 && value.uiVal >= 1 && value.uiVal <= 8) {
+      orientation = value.uiVal;
+    }
+    PropVariantClear(&value);
+    if (orientation != 0) return orientation;
+  }
+  return exif_orientation(jpeg);
+}
+
+// A decode at 1/8, 1/4 or 1/2 of the stored size, the smallest that still
+// covers width x height, where the decoder offers one (WIC's JPEG decoder on
+// Windows does; Wine's offers none). Nothing when it offers none that helps.
+std::optional<Pixels> scaled_decode(IWICBitmapFrameDecode& frame, Size stored, std::uint32_t width,
+                                    std::uint32_t height) {
+  ComPtr<IWICBitmapSourceTransform> transform;
+  if (FAILED(frame.QueryInterface(IID_PPV_ARGS(&transform)))) return std::nullopt;
+  for (const std::uint32_t reduction : {8u, 4u, 2u}) {
+    UINT w = (stored.width + reduction - 1) / reduction;
+    UINT h = (stored.height + reduction - 1) / reduction;
+    if (FAILED(transform->GetClosestSize(&w, &h))) return std::nullopt;
+    if (w < width || h < height || w >= stored.width || !fits_in(w, h)) continue;
+    // The JPEG decoder hands out its own 24-bit BGR rather than BGRA.
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(transform->GetClosestPixelFormat(&format))) return std::nullopt;
+    const bool three = format == GUID_WICPixelFormat24bppBGR;
+    if (!three && format != GUID_WICPixelFormat32bppBGRA && format != GUID_WICPixelFormat32bppBGR) {
+      return std::nullopt;
+    }
+    const std::size_t stride = std::size_t{w} * (three ? 3 : 4);
+    std::vector<std::uint8_t> rows(stride * h);
+    const WICPixelFormatGUID asked = format;
+    if (FAILED(transform->CopyPixels(nullptr, w, h, &format, WICBitmapTransformRotate0,
+                                     static_cast<UINT>(stride), static_cast<UINT>(rows.size()),
+                                     rows.data())) ||
+        format != asked) {
+      return std::nullopt;
+    }
+    Pixels pixels{w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 4)};
+    const bool opaque = format != GUID_WICPixelFormat32bppBGRA;
+    for (std::size_t from = 0, to = 0; to < pixels.bgra.size(); from += three ? 3 : 4, to += 4) {
+      std::copy_n(&rows[from], 3, &pixels.bgra[to]);
+      pixels.bgra[to + 3] = opaque ? 255 : rows[from + 3];
+    }
+    return pixels;
+  }
+  return std::nullopt;
+}
+
+std::optional<Pixels> full_decode(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame,
+                                  Size stored) {
+  if (!fits_in(stored.width, stored.height)) return std::nullopt;
+  ComPtr<IWICFormatConverter> converter;
+  if (FAILED(factory.CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(&frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
+                                   nullptr, 0, WICBitmapPaletteTypeCustom))) {
+    return std::nullopt;
+  }
+  Pixels pixels{stored.width, stored.height,
+                std::vector<std::uint8_t>(std::size_t{stored.width} * stored.height * 4)};
+  if (FAILED(converter->CopyPixels(nullptr, stored.width * 4, static_cast<UINT>(pixels.bgra.size()),
+                                   pixels.bgra.data()))) {
+    return std::nullopt;
+  }
+  return pixels;
+}
+
+// The first embedded ICC profile of the frame, as a colour context.
+ComPtr<IWICColorContext> embedded_profile(IWICImagingFactory& factory,
+                                          IWICBitmapFrameDecode& frame) {
+  UINT count = 0;
+  if (FAILED(frame.GetColorContexts(0, nullptr, &count)) || count == 0) return nullptr;
+  std::vector<ComPtr<IWICColorContext>> contexts(std::min(count, 16u));
+  std::vector<IWICColorContext*> raw;
+  for (auto& context : contexts) {
+    if (FAILED(factory.CreateColorContext(&context))) return nullptr;
+    raw.push_back(context.Get());
+  }
+  UINT got = 0;
+  if (FAILED(frame.GetColorContexts(static_cast<UINT>(raw.size()), raw.data(), &got))) {
+    return nullptr;
+  }
+  for (UINT i = 0; i < std::min<UINT>(got, static_cast<UINT>(raw.size())); ++i) {
+    WICColorContextType type;
+    if (SUCCEEDED(contexts[i]->GetType(&type)) && type == WICColorContextProfile) {
+      return contexts[i];
+    }
+  }
+  return nullptr;
+}
+
+const GUID& container_of(Format format) {
+  switch (format) {
+    case Format::jpeg:
+      return GUID_ContainerFormatJpeg;
+    case Format::png:
+      return GUID_ContainerFormatPng;
+    case Format::bmp:
+      break;
+  }
+  return GUID_ContainerFormatBmp;
+}
+
+HRESULT set_option(IPropertyBag2& options, const wchar_t* name, VARIANT value) {
+  PROPBAG2 option{};
+  option.pstrName = const_cast<LPOLESTR>(name);
+  return options.Write(1, &option, &value);
+}
+
+// Quality 90, and colour at full resolution: halved chroma costs a fitted
+// photo about 2 dB against ImageMagick's own copy.
+bool set_jpeg_options(IPropertyBag2& options) {
+  VARIANT quality;
+  VariantInit(&quality);
+  quality.vt = VT_R4;
+  quality.fltVal = kJpegQuality;
+  if (FAILED(set_option(options, L"ImageQuality", quality))) return false;
+  VARIANT subsampling;
+  VariantInit(&subsampling);
+  subsampling.vt = VT_UI1;
+  subsampling.bVal = kJpegSubsampling444;
+  // Windows 7's encoder has no such option; it then halves the chroma.
+  set_option(options, L"JpegYCrCbSubsampling", subsampling);
+  return true;
+}
+
+std::optional<std::vector<std::uint8_t>> stream_bytes(IStream& stream) {
+  STATSTG stat{};
+  if (FAILED(stream.Stat(&stat, STATFLAG_NONAME)) || stat.cbSize.QuadPart > UINT_MAX) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stat.cbSize.QuadPart));
+  if (FAILED(stream.Seek(LARGE_INTEGER{}, STREAM_SEEK_SET, nullptr))) return std::nullopt;
+  ULONG read = 0;
+  if (FAILED(stream.Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read)) ||
+      read != bytes.size()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, const Pixels& pixels,
+                                                 Format format, IWICColorContext* profile) {
+  ComPtr<IStream> stream;
+  if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return std::nullopt;
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  ComPtr<IPropertyBag2> options;
+  if (FAILED(factory.CreateEncoder(container_of(format), nullptr, &encoder)) ||
+      FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+      FAILED(encoder->CreateNewFrame(&frame, &options))) {
+    return std::nullopt;
+  }
+  if (format == Format::jpeg && !set_jpeg_options(*options.Get())) {
+    return std::nullopt;
+  }
+  if (FAILED(frame->Initialize(options.Get())) ||
+      FAILED(frame->SetSize(pixels.width, pixels.height))) {
+    return std::nullopt;
+  }
+  // The encoder may grant another format than the one asked for (Wine's BMP
+  // encoder writes no alpha); WriteSource converts to whatever it granted.
+  const bool alpha = format != Format::jpeg && has_alpha(pixels);
+  WICPixelFormatGUID wanted = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  if (FAILED(frame->SetPixelFormat(&wanted))) return std::nullopt;
+  // Not every encoder takes a profile (none of Wine's does); the copy goes
+  // without one rather than not at all.
+  if (profile != nullptr) frame->SetColorContexts(1, &profile);
+  ComPtr<IWICBitmap> bitmap;
+  if (FAILED(factory.CreateBitmapFromMemory(
+          pixels.width, pixels.height, GUID_WICPixelFormat32bppBGRA, pixels.width * 4,
+          static_cast<UINT>(pixels.bgra.size()), const_cast<BYTE*>(pixels.bgra.data()), &bitmap)) ||
+      FAILED(frame->WriteSource(bitmap.Get(), nullptr)) || FAILED(frame->Commit()) ||
+      FAILED(encoder->Commit())) {
+    return std::nullopt;
+  }
+  return stream_bytes(*stream.Get());
+}
+
+}  // namespace
+
+WicFitter::WicFitter() {
+  // S_FALSE, when the toolkit joined the thread first, is balanced too;
+  // RPC_E_CHANGED_MODE leaves the thread as it is, and COM usable.
+  com_joined_ =
+      SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&factory_)))) {
+    factory_.Reset();
+  }
+}
+
+WicFitter::~WicFitter() {
+  factory_.Reset();
+  if (com_joined_) CoUninitialize();
+}
+
+std::optional<std::vector<std::uint8_t>> WicFitter::fit(std::span<const std::uint8_t> picture,
+                                                        Format format, Size box) try {
+  if (!factory_ || picture.empty() || picture.size() > UINT_MAX) return std::nullopt;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  // The stream only reads the bytes, whatever its signature says.
+  if (FAILED(factory_->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(picture.data()),
+                                          static_cast<DWORD>(picture.size()))) ||
+      FAILED(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
+                                               WICDecodeMetadataCacheOnDemand, &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame))) {
+    return std::nullopt;
+  }
+  Size stored;
+  if (FAILED(frame->GetSize(&stored.width, &stored.height)) || stored.width == 0 ||
+      stored.height == 0) {
+    return std::nullopt;
+  }
+  const int orientation = format == Format::jpeg ? orientation_of(*frame.Get(), picture) : 1;
+  const bool sideways = orientation >= 5;
+  const Size upright = sideways ? Size{stored.height, stored.width} : stored;
+  const Size target = fitted_size(upright, box);
+  // The fitted size as the file stores its pixels, before they are turned.
+  const Size unturned = sideways ? Size{target.height, target.width} : target;
+
+  auto pixels = format == Format::jpeg
+                    ? scaled_decode(*frame.Get(), stored, unturned.width, unturned.height)
+                    : std::nullopt;
+  if (!pixels) pixels = full_decode(*factory_.Get(), *frame.Get(), stored);
+  if (!pixels) return std::nullopt;
+  const auto profile = embedded_profile(*factory_.Get(), *frame.Get());
+  const Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
+  pixels.reset();
+  return encoded(*factory_.Get(), fitted, format, profile.Get());
+} catch (const std::bad_alloc&) {
+  // A picture too large for the memory there is, although within the limit.
+  return std::nullopt;
+}
+
+}  // namespace fitting::win32

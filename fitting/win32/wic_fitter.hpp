@@ -1,0 +1,40 @@
+#pragma once
+
+#include <wincodec.h>
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fitting/fitter.hpp"
+
+namespace fitting::win32 {
+
+// Fits pictures with the Windows Imaging Component: WIC decodes (at a reduced
+// scale where the decoder offers one that still covers the fitted size) and
+// encodes; the fitter resamples and turns the pixels itself (see pixels.hpp).
+// A JPEG becomes a baseline JPEG of quality 90 with no Exif block, a PNG a
+// PNG, a BMP a 24-bit BMP, or a 32-bit one where the picture has transparent
+// pixels and the encoder takes them. An embedded colour profile goes along
+// where the decoder gives it and the encoder takes it.
+class WicFitter final : public Fitter {
+ public:
+  // Joins the thread to COM (balanced when the fitter goes) and makes the
+  // imaging factory; a fitter without one fits nothing.
+  WicFitter();
+  ~WicFitter() override;
+  WicFitter(const WicFitter&) = delete;
+  WicFitter& operator=(const WicFitter&) = delete;
+
+  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture, Format format,
+                                               Size box) override;
+
+ private:
+  bool com_joined_ = false;
+  Microsoft::WRL::ComPtr<IWICImagingFactory> factory_;
+};
+
+}  // namespace fitting::win32

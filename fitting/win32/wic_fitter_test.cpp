@@ -1,0 +1,233 @@
+// The WIC fitter on real files that ImageMagick and exiftool wrote (by
+// testdata/make_fixtures.sh into the folder named by VANTREL_FIT_DIR): the
+// copies are read back with the program's own header reading and decoded with
+// WIC, and measured against ImageMagick's own Lanczos resize.
+#include "fitting/win32/wic_fitter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "fitting/exif_orientation.hpp"
+#include "fitting/win32/pixels.hpp"
+#include "imaging/byte_source.hpp"
+#include "imaging/picture_layer.hpp"
+
+namespace fitting::win32 {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr Size kBox{1600, 1200};
+
+Bytes fixture(const std::string& name) {
+  const char* dir = std::getenv("VANTREL_FIT_DIR");
+  if (dir == nullptr) {
+    ADD_FAILURE() << "VANTREL_FIT_DIR is not set";
+    return {};
+  }
+  std::ifstream in(std::filesystem::path(dir) / name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Size header_size(const Bytes& bytes) {
+  imaging::MemorySource source(bytes);
+  const auto picture = imaging::picture_layer().identify(source);
+  if (!picture) return {};
+  return {picture->header.width, picture->header.height};
+}
+
+// The picture decoded by WIC, as 8-bit BGRA.
+Pixels decoded(const Bytes& bytes) {
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<IWICFormatConverter> converter;
+  Pixels pixels;
+  if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_PPV_ARGS(&factory))) ||
+      FAILED(factory->CreateStream(&stream)) ||
+      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()),
+                                          static_cast<DWORD>(bytes.size()))) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnLoad,
+                                              &decoder)) ||
+      FAILED(decoder->GetFrame(0, &frame)) ||
+      FAILED(frame->GetSize(&pixels.width, &pixels.height)) ||
+      FAILED(factory->CreateFormatConverter(&converter)) ||
+      FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                   WICBitmapDitherTypeNone, nullptr, 0,
+                                   WICBitmapPaletteTypeCustom))) {
+    ADD_FAILURE() << "WIC does not decode the copy";
+    return {};
+  }
+  pixels.bgra.resize(std::size_t{pixels.width} * pixels.height * 4);
+  EXPECT_TRUE(SUCCEEDED(converter->CopyPixels(
+      nullptr, pixels.width * 4, static_cast<UINT>(pixels.bgra.size()), pixels.bgra.data())));
+  return pixels;
+}
+
+// Peak signal to noise over the colour channels, each weighted by its
+// pixel's alpha (the colour of a transparent pixel is nobody's business), and
+// over alpha itself.
+double psnr(const Pixels& a, const Pixels& b) {
+  if (a.width != b.width || a.height != b.height) return 0;
+  double error = 0;
+  for (std::size_t i = 0; i < a.bgra.size(); i += 4) {
+    for (int c = 0; c < 4; ++c) {
+      const double x = c == 3 ? a.bgra[i + 3] : a.bgra[i + c] * (a.bgra[i + 3] / 255.0);
+      const double y = c == 3 ? b.bgra[i + 3] : b.bgra[i + c] * (b.bgra[i + 3] / 255.0);
+      error += (x - y) * (x - y);
+    }
+  }
+  error /= static_cast<double>(a.bgra.size());
+  return error == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / error);
+}
+
+// The coding process of a JPEG: the marker of its first start-of-frame
+// segment (0xC0 baseline, 0xC2 progressive), 0 when there is none.
+int start_of_frame(const Bytes& jpeg) {
+  for (std::size_t at = 2; at + 4 <= jpeg.size();) {
+    if (jpeg[at] != 0xFF) return 0;
+    const int marker = jpeg[at + 1];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      return marker;
+    }
+    at += 2 + (std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  }
+  return 0;
+}
+
+bool holds_exif(const Bytes& bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return text.find(std::string_view("Exif\0\0", 6)) != std::string_view::npos;
+}
+
+class WicFitterTest : public ::testing::Test {
+ protected:
+  std::optional<Bytes> fit(const std::string& name, Format format, Size box = kBox) {
+    const Bytes picture = fixture(name);
+    return fitter_.fit(picture, format, box);
+  }
+  WicFitter fitter_;
+};
+
+struct Case {
+  const char* name;
+  Format format;
+  Size fitted;
+};
+
+constexpr Case kCases[] = {
+    {"upright.jpg", Format::jpeg, {1600, 1200}}, {"turned_6.jpg", Format::jpeg, {900, 1200}},
+    {"turned_8.jpg", Format::jpeg, {900, 1200}}, {"progressive.jpg", Format::jpeg, {1600, 1200}},
+    {"alpha.png", Format::png, {1600, 1200}},    {"picture.bmp", Format::bmp, {1500, 1200}},
+};
+
+TEST_F(WicFitterTest, EachCopyIsOfItsFormatAtTheFittedUprightSize) {
+  for (const Case& c : kCases) {
+    const auto copy = fit(c.name, c.format);
+    ASSERT_TRUE(copy) << c.name;
+    EXPECT_EQ(header_size(*copy), c.fitted) << c.name;
+    const Pixels pixels = decoded(*copy);
+    EXPECT_EQ(pixels.width, c.fitted.width) << c.name;
+    switch (c.format) {
+      case Format::jpeg:
+        EXPECT_EQ(start_of_frame(*copy), 0xC0) << c.name << " is not a baseline JPEG";
+        EXPECT_FALSE(holds_exif(*copy)) << c.name << " still carries its Exif block";
+        EXPECT_EQ(exif_orientation(*copy), 1) << c.name;
+        break;
+      case Format::png:
+        ASSERT_GT(copy->size(), 26u);
+        EXPECT_EQ((*copy)[25], 6) << c.name << " is not a PNG with alpha";  // IHDR colour type
+        break;
+      case Format::bmp:
+        ASSERT_GT(copy->size(), 30u);
+        EXPECT_EQ((*copy)[28], 24) << c.name << " is not a 24-bit BMP";  // bits per pixel
+        break;
+    }
+  }
+}
+
+// Red, lime, blue and yellow quarters, clockwise from the top left, seen at
+// the middle of each quarter.
+void expect_quarters(const Pixels& p, const std::string& name) {
+  struct Spot {
+    std::uint32_t x, y;
+    std::uint8_t b, g, r;
+    const char* colour;
+  };
+  const Spot spots[] = {{p.width / 4, p.height / 4, 0, 0, 255, "red"},
+                        {p.width * 3 / 4, p.height / 4, 0, 255, 0, "lime"},
+                        {p.width / 4, p.height * 3 / 4, 255, 0, 0, "blue"},
+                        {p.width * 3 / 4, p.height * 3 / 4, 0, 255, 255, "yellow"}};
+  for (const Spot& s : spots) {
+    const std::uint8_t* px = &p.bgra[(std::size_t{s.y} * p.width + s.x) * 4];
+    EXPECT_TRUE(std::abs(px[0] - s.b) < 40 && std::abs(px[1] - s.g) < 40 &&
+                std::abs(px[2] - s.r) < 40)
+        << name << " at " << s.x << "," << s.y << " is not " << s.colour << " but BGR "
+        << int{px[0]} << "," << int{px[1]} << "," << int{px[2]};
+  }
+}
+
+TEST_F(WicFitterTest, ATurnedPhotoComesBackUpright) {
+  for (const char* name : {"upright.jpg", "turned_6.jpg", "turned_8.jpg", "small_2.jpg",
+                           "small_3.jpg", "small_4.jpg", "small_5.jpg", "small_7.jpg"}) {
+    const auto copy = fit(name, Format::jpeg);
+    ASSERT_TRUE(copy) << name;
+    expect_quarters(decoded(*copy), name);
+  }
+}
+
+TEST_F(WicFitterTest, CopiesAreAsGoodAsImageMagicksLanczos) {
+  struct Measured {
+    const char* name;
+    Format format;
+    const char* reference;
+    double at_least;  // dB
+  };
+  // The PNG copy is lossless, so it measures the resampling alone. The JPEG
+  // copy's figure is bounded by its encoding at quality 90: Wine's encoder
+  // halves the chroma whatever it is asked, and ImageMagick's own 4:2:0
+  // quality-90 JPEG of its reference scores 36.7 dB against it.
+  constexpr Measured kMeasured[] = {{"alpha.png", Format::png, "alpha_lanczos.png", 45.0},
+                                    {"plasma.jpg", Format::jpeg, "plasma_lanczos.png", 36.0}};
+  for (const Measured& m : kMeasured) {
+    const auto copy = fit(m.name, m.format);
+    ASSERT_TRUE(copy) << m.name;
+    const double db = psnr(decoded(*copy), decoded(fixture(m.reference)));
+    std::printf("%s: %.2f dB against ImageMagick's Lanczos\n", m.name, db);
+    EXPECT_GE(db, m.at_least) << m.name;
+  }
+}
+
+TEST_F(WicFitterTest, APictureWithinTheBoxKeepsItsSize) {
+  const auto copy = fit("picture.bmp", Format::bmp, {4000, 4000});
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(*copy), (Size{2000, 1600}));
+}
+
+TEST_F(WicFitterTest, DamagedOrTooLargePicturesGiveNothing) {
+  // The program's own reading takes the huge picture's size, so it is a
+  // picture the fitter would otherwise decode whole.
+  ASSERT_EQ(header_size(fixture("huge.bmp")), (Size{17000, 16000}));
+  EXPECT_FALSE(fit("huge.bmp", Format::bmp));
+  EXPECT_FALSE(fit("cut.jpg", Format::jpeg));
+  Bytes png = fixture("alpha.png");
+  png.resize(png.size() / 2);
+  EXPECT_FALSE(fitter_.fit(png, Format::png, kBox));
+  const Bytes text{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+  EXPECT_FALSE(fitter_.fit(text, Format::jpeg, kBox));
+  EXPECT_FALSE(fitter_.fit({}, Format::png, kBox));
+}
+
+}  // namespace
+}  // namespace fitting::win32
