@@ -120,30 +120,35 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
       pending = Pending{};
       pending.entry = next;
       pending.file = opened->open_file((*names)[next]);
-      if (pending.file && window > 1) {
+      if (window == 1) {
+        // Nothing is held ahead of it, so this is the one open at its turn.
+        if (!pending.file) pending.state = Pending::State::decided;
+      } else if (pending.file) {
         pending.file->announce(0, imaging::HeaderReader::kWindowSize);
       }
     }
     if (count == 0) break;
-    std::size_t untried = 0;
-    while (untried < count && at(untried).state != Pending::State::announced) ++untried;
-    if (untried < count) {
-      look(at(untried), false);
-      if (at(untried).state != Pending::State::decided) {
-        window = platform::files_open_ahead(kSurveyWindow);
-      }
-    } else {
-      if (!at(0).file) {
-        // It could not be opened ahead. The files held ahead of it are let
-        // go, to be opened again at their turns, so that it has the room that
-        // examining file after file would give it.
-        for (std::size_t k = 1; k < count; ++k) at(k).file.reset();
-      }
-      look(at(0), true);
-      // While it waited, the first bytes of the others may have come: where
-      // they show a read further in, that read is announced now.
-      for (std::size_t k = 1; k < count; ++k) {
-        if (at(k).state == Pending::State::start_missing) look(at(k), false);
+    if (at(0).state != Pending::State::decided) {
+      std::size_t untried = 0;
+      while (untried < count && at(untried).state != Pending::State::announced) ++untried;
+      if (untried < count) {
+        look(at(untried), false);
+        if (at(untried).state != Pending::State::decided) {
+          window = platform::files_open_ahead(kSurveyWindow);
+        }
+      } else {
+        if (!at(0).file) {
+          // It could not be opened ahead. The files held ahead of it are let
+          // go, to be opened again at their turns, so that it has the room that
+          // examining file after file would give it.
+          for (std::size_t k = 1; k < count; ++k) at(k).file.reset();
+        }
+        look(at(0), true);
+        // While it waited, the first bytes of the others may have come: where
+        // they show a read further in, that read is announced now.
+        for (std::size_t k = 1; k < count; ++k) {
+          if (at(k).state == Pending::State::start_missing) look(at(k), false);
+        }
       }
     }
     for (; count > 0 && at(0).state == Pending::State::decided; --count) {

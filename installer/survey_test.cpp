@@ -10,10 +10,10 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,9 +192,13 @@ bool make_cold(const fs::path& path) {
   if (fd < 0) return false;
   ::fdatasync(fd);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-  char byte = 0;
-  iovec piece{&byte, 1};
-  const bool cold = ::preadv2(fd, &piece, 1, 0, RWF_NOWAIT) < 0 && errno == EAGAIN;
+  // Asking by a read would fetch the bytes; asking the mapping does not.
+  bool cold = false;
+  if (void* map = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+    unsigned char resident = 1;
+    cold = ::mincore(map, 1, &resident) == 0 && (resident & 1) == 0;
+    ::munmap(map, 1);
+  }
   ::close(fd);
   return cold;
 }
