@@ -223,9 +223,9 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
   return done;
 }
 
-// Windows has no hint that starts a read without a thread or an overlapped
-// handle to wait on, so nothing is read ahead: a reader holds one file at a
-// time and reads it when its turn comes.
+// Nothing is read ahead here: under Wine neither FILE_FLAG_SEQUENTIAL_SCAN
+// nor overlapped reads of the files ahead made a cold folder measurably
+// faster. A reader holds one file at a time and reads it when its turn comes.
 std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
                                                   std::span<std::uint8_t> into) {
   return read_at(offset, into);
