@@ -4,7 +4,11 @@
 // the program's copy with its one flush to the disk against `cp` followed by
 // `sync`.
 //
+// Warm, and with the page cache dropped before each round (as root).
+//
 //   copy_bench [FOLDER]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,12 +35,25 @@ double seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Each round copies into a new empty folder; making and removing it is not timed.
-double median_of(const fs::path& target, const std::function<void()>& work) {
+// Empties the page cache, so that the sources are read from the disk; only
+// root may.
+bool drop_caches() {
+  ::sync();
+  std::FILE* f = std::fopen("/proc/sys/vm/drop_caches", "w");
+  if (f == nullptr) return false;
+  const bool ok = std::fputs("3", f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Each round copies into a new empty folder; making and removing it (and, when
+// cold, putting everything on the disk and dropping the page cache) is not
+// timed.
+double median_of(const fs::path& target, const std::function<void()>& work, bool cold = false) {
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
     fs::remove_all(target);
     fs::create_directories(target);
+    if (cold) drop_caches();
     times.push_back(seconds(work));
   }
   fs::remove_all(target);
@@ -84,6 +101,15 @@ int main(int argc, char** argv) {
   const double with_cp_sync = median_of(target, [&] {
     if (std::system(cp_sync.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
   });
+  const bool can_drop = drop_caches();
+  const double ours_cold = median_of(
+      target, [&] { copy_all(false); }, true);
+  const double with_cp_cold = median_of(
+      target,
+      [&] {
+        if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
+      },
+      true);
   const double with_std = median_of(target, [&] {
     for (const auto& name : names) {
       fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
@@ -96,7 +122,12 @@ int main(int argc, char** argv) {
   std::printf("%-28s %10.4f\n", "std::filesystem::copy_file", with_std);
   std::printf("%-28s %10.4f\n", "copy_in + flush", ours_flushed);
   std::printf("%-28s %10.4f\n", "cp + sync", with_cp_sync);
-  std::printf("copy_in / cp: %.2fx (target at most 1.00x)\n", ours / with_cp);
+  std::printf("%-28s %10.4f\n", "CopyTarget::copy_in, cold", ours_cold);
+  std::printf("%-28s %10.4f\n", "cp, cold", with_cp_cold);
+  if (!can_drop)
+    std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
+  std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", ours / with_cp,
+              ours_cold / with_cp_cold);
   std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n",
               ours_flushed / with_cp_sync);
   return 0;

@@ -1,17 +1,22 @@
-// Times the picture survey over a folder of 10,000 mixed files against a floor
-// program that does the least any survey must do per entry (one open, one 4 KiB
-// read, one close, one size query) and against ImageMagick's `identify -ping`.
+// Times the picture survey over folders of 1,000 and 10,000 mixed files (and
+// 100,000 with --large), warm and with the page cache dropped before each run,
+// against a floor program that does the least any survey must do per entry
+// (one open, one 4 KiB read, one close, one size query), against the same floor
+// with a window of files opened ahead and their first bytes announced to the
+// kernel, and against ImageMagick's `identify -ping`.
 //
-//   survey_bench [FOLDER] [--no-identify]
+//   survey_bench [ROOT] [--large] [--no-identify]
 //
-// The folder is laid out on first use from real pictures (JPEGs half of which
-// carry a ~30 KB Exif block with a thumbnail before the frame header, PNGs some
-// with a 40 KB text chunk before IDAT, BMPs, a few junk files) and reused
-// afterwards. Timings are medians of warm-cache runs.
+// The folders are laid out under ROOT on first use from real pictures (JPEGs
+// half of which carry a ~30 KB Exif block with a thumbnail before the frame
+// header, PNGs some with a 40 KB text chunk before IDAT, BMPs, a few junk
+// files) and reused afterwards. Warm timings are medians of seven runs, cold
+// ones of three. Dropping the cache needs root; without it the bench says so.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +31,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "installer/survey.hpp"
@@ -33,8 +39,8 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr int kFiles = 10'000;
-constexpr int kRounds = 7;
+constexpr int kWarmRounds = 7;
+constexpr int kColdRounds = 3;
 
 std::string noise(std::uint32_t seed, std::size_t n) {
   std::mt19937 rng(seed);
@@ -102,13 +108,12 @@ std::vector<std::string> make_seeds(const fs::path& seeds) {
   return names;
 }
 
-void lay_out(const fs::path& folder) {
+void lay_out(const fs::path& folder, int files, const std::vector<std::string>& seeds) {
   if (fs::exists(folder / ".complete")) return;
   fs::create_directories(folder);
-  const auto seeds = make_seeds(folder.string() + "-seeds");
   // Per hundred files: 45 JPEGs (half with the Exif block), 30 PNGs (a third
   // with the large text chunk), 22 BMPs, 2 junk files named .jpg, 1 text file.
-  for (int i = 0; i < kFiles; ++i) {
+  for (int i = 0; i < files; ++i) {
     char name[32];
     const std::string* content = nullptr;
     std::string junk;
@@ -136,22 +141,54 @@ void lay_out(const fs::path& folder) {
   std::ofstream(folder / ".complete") << "";
 }
 
-// The floor: list, then per entry one open, one 4 KiB read, one close and one
-// size query, with nothing examined.
-std::uint64_t floor_pass(const std::string& folder) {
-  std::uint64_t total = 0;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return 0;
+// The folder's entries in listing order, without the bench's own marker.
+std::vector<std::string> listing(const std::string& folder) {
   std::vector<std::string> names;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return names;
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] != '.') names.emplace_back(e->d_name);
   }
   ::closedir(dir);
+  return names;
+}
+
+// The floor: list, then per entry one open, one 4 KiB read, one close and one
+// size query, with nothing examined.
+//
+// With a window, the entries up to window ahead of the one being read are
+// opened and their first 4 KiB announced to the kernel, so that the disk has
+// several reads to serve at once. keep_open holds those files open until
+// their turn; otherwise each is closed right after its announcement and opened
+// again at its turn (the kernel's read goes on after the close).
+enum class Ahead { none, keep_open, reopen };
+
+std::uint64_t floor_pass(const std::string& folder, Ahead ahead, std::size_t window) {
+  std::uint64_t total = 0;
+  const std::vector<std::string> names = listing(folder);
+  const auto path_of = [&](std::size_t i) { return folder + "/" + names[i]; };
+  std::vector<int> ring(window == 0 ? 1 : window, -1);
+  std::size_t announced = 0;
   char buffer[4096];
-  std::string path;
-  for (const auto& name : names) {
-    path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_RDONLY);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (ahead != Ahead::none) {
+      for (; announced < names.size() && announced < i + window; ++announced) {
+        const int fd = ::open(path_of(announced).c_str(), O_RDONLY);
+        if (fd >= 0) ::posix_fadvise(fd, 0, 4096, POSIX_FADV_WILLNEED);
+        if (ahead == Ahead::reopen) {
+          if (fd >= 0) ::close(fd);
+        } else {
+          ring[announced % window] = fd;
+        }
+      }
+    }
+    const std::string path = path_of(i);
+    int fd = -1;
+    if (ahead == Ahead::keep_open) {
+      fd = std::exchange(ring[i % window], -1);
+    } else {
+      fd = ::open(path.c_str(), O_RDONLY);
+    }
     if (fd < 0) continue;
     total += static_cast<std::uint64_t>(::read(fd, buffer, sizeof buffer));
     ::close(fd);
@@ -172,66 +209,127 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-long peak_kib() {
+// Empties the page cache, so that the next read goes to the disk; only root
+// may.
+bool drop_caches() {
+  ::sync();
+  const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+  if (fd < 0) return false;
+  const bool ok = ::write(fd, "3", 1) == 1;
+  ::close(fd);
+  return ok;
+}
+
+// The median times of rounds runs of each piece of work, the pieces taking
+// turns within each round so that a change in the machine's load meets them
+// all alike; each run follows a drop of the page cache when cold, and one
+// untimed run of every piece when warm.
+std::vector<double> timed(bool cold, int rounds, const std::vector<std::function<void()>>& work) {
+  std::vector<std::vector<double>> times(work.size());
+  if (!cold) {
+    for (const auto& piece : work) piece();
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < work.size(); ++i) {
+      if (cold) drop_caches();
+      times[i].push_back(seconds(work[i]));
+    }
+  }
+  std::vector<double> medians;
+  for (auto& t : times) medians.push_back(median(t));
+  return medians;
+}
+
+// The peak memory of one survey of the folder, in a process of its own, so
+// that one folder's figure owes nothing to the folders before it; and the
+// peak of a process that only starts, for comparison.
+long survey_peak_kib(const std::string& folder, const std::vector<std::string>& allowed, bool run) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (run) {
+      const auto result = installer::survey(folder, allowed);
+      ::_exit(result.goodfiles.empty() ? 1 : 0);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
   rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
+  if (::wait4(child, &status, 0, &usage) != child) return -1;
   return usage.ru_maxrss;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path folder = fs::temp_directory_path() / "vantrel-survey-bench";
+  fs::path root = fs::temp_directory_path() / "vantrel-survey-bench";
   bool run_identify = true;
+  bool large = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--no-identify") {
       run_identify = false;
+    } else if (arg == "--large") {
+      large = true;
     } else {
-      folder = arg;
+      root = arg;
     }
   }
-  lay_out(folder);
-  const std::string text = folder.string();
-  const std::vector<std::string> allowed{".bmp", ".jpg", ".jpeg", ".png"};
-
-  installer::SurveyResult result = installer::survey(text, allowed);  // warms the cache
-  floor_pass(text);
-  const long peak_before = peak_kib();
-  std::vector<double> survey_times;
-  std::vector<double> floor_times;
-  for (int round = 0; round < kRounds; ++round) {
-    survey_times.push_back(seconds([&] { result = installer::survey(text, allowed); }));
-    floor_times.push_back(seconds([&] { floor_pass(text); }));
+  std::vector<int> sizes{1'000, 10'000};
+  if (large) sizes.push_back(100'000);
+  std::vector<std::string> seeds;
+  for (const int files : sizes) {
+    const fs::path folder = root / ("files-" + std::to_string(files));
+    if (!fs::exists(folder / ".complete") && seeds.empty()) seeds = make_seeds(root / "seeds");
+    lay_out(folder, files, seeds);
   }
-  const long peak_after = peak_kib();
-  const double survey_s = median(survey_times);
-  const double floor_s = median(floor_times);
+  const bool can_drop = drop_caches();
+  if (!can_drop) {
+    std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
+  }
+  const std::vector<std::string> allowed{".bmp", ".jpg", ".jpeg", ".png"};
+  const std::size_t window = installer::kSurveyWindow;
+  std::printf("window: %zu files ahead; cold runs drop the page cache before each run\n", window);
+  std::printf("%-8s %-5s %9s %9s %9s %9s %8s %8s %8s\n", "files", "cache", "survey s", "floor s",
+              "win s", "reopen s", "/floor", "/win", "/reopen");
+  for (const int files : sizes) {
+    const std::string text = (root / ("files-" + std::to_string(files))).string();
+    for (const bool cold : {false, true}) {
+      const int rounds = cold ? kColdRounds : kWarmRounds;
+      installer::SurveyResult result;
+      const auto t = timed(cold, rounds,
+                           {[&] { result = installer::survey(text, allowed); },
+                            [&] { floor_pass(text, Ahead::none, 0); },
+                            [&] { floor_pass(text, Ahead::keep_open, window); },
+                            [&] { floor_pass(text, Ahead::reopen, window); }});
+      const double survey_s = t[0], floor_s = t[1], window_s = t[2], reopen_s = t[3];
+      std::printf("%-8d %-5s %9.4f %9.4f %9.4f %9.4f %7.2fx %7.2fx %7.2fx\n", files,
+                  cold ? "cold" : "warm", survey_s, floor_s, window_s, reopen_s, survey_s / floor_s,
+                  survey_s / window_s, survey_s / reopen_s);
+    }
+  }
+  std::printf("targets: cold survey at most 0.50x the floor at 10000 files, warm at most 1.10x\n");
+  std::printf("peak memory of one survey in a process of its own (a bare process: %ld KiB):\n",
+              survey_peak_kib(root.string(), allowed, false));
+  for (const int files : sizes) {
+    const std::string text = (root / ("files-" + std::to_string(files))).string();
+    std::printf("  %7d files: %ld KiB\n", files, survey_peak_kib(text, allowed, true));
+  }
 
-  double identify_s = 0;
   if (run_identify) {
+    const std::string text = (root / "files-10000").string();
+    const double survey_s =
+        timed(false, kWarmRounds, {[&] { installer::survey(text, allowed); }})[0];
     const std::string command =
         "cd '" + text + "' && identify -ping -format '%w %h\\n' *.jpg *.png *.bmp >/dev/null 2>&1";
-    identify_s = seconds([&] {
+    const double identify_s = seconds([&] {
       if (std::system(command.c_str()) != 0) {
         // identify refuses the junk files; the time still counts every file.
       }
     });
+    std::printf(
+        "identify -ping, 10000 files warm: %.4f s, %.0fx the survey (target at least 100x)\n",
+        identify_s, identify_s / survey_s);
   }
-
-  std::printf("folder: %s (%d files, %zu accepted, %.1f MB)\n", text.c_str(), kFiles,
-              result.goodfiles.size(), static_cast<double>(result.total_bytes) / 1e6);
-  std::printf("%-22s %12s %14s\n", "method", "median s", "files/s");
-  std::printf("%-22s %12.4f %14.0f\n", "survey", survey_s, kFiles / survey_s);
-  std::printf("%-22s %12.4f %14.0f\n", "floor (open+read+stat)", floor_s, kFiles / floor_s);
-  if (run_identify) {
-    std::printf("%-22s %12.4f %14.0f\n", "identify -ping", identify_s, kFiles / identify_s);
-  }
-  std::printf("survey / floor: %.2fx (target at most 1.10x)\n", survey_s / floor_s);
-  if (run_identify) {
-    std::printf("identify / survey: %.0fx (target at least 100x)\n", identify_s / survey_s);
-  }
-  std::printf("peak memory: %ld KiB before the timed rounds, %ld KiB after\n", peak_before,
-              peak_after);
   return 0;
 }

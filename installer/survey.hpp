@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@ namespace installer {
 // The largest picture the game shows; the two limits apply separately.
 inline constexpr std::uint32_t kMaxPictureWidth = 1600;
 inline constexpr std::uint32_t kMaxPictureHeight = 1200;
+
+// How many entries ahead of the one being examined the survey tells the
+// system it will read, so that a cold disk serves several reads at once.
+inline constexpr std::size_t kSurveyWindow = 32;
 
 // A picture that the survey passed over only for its size.
 struct LargePicture {

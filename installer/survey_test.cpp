@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,6 +22,7 @@
 #endif
 
 #include "installer/testing/pictures.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
 
@@ -167,6 +172,175 @@ TEST(SurveyTest, PassesOverWhatIsNoReadableRegularFile) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   ::close(sock);
+}
+
+// What the process holds open, less the listing that counts it.
+int open_files() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+  return n - 1;
+}
+
+int most_open = 0;
+void note_open_files() { most_open = std::max(most_open, open_files()); }
+
+// Puts the file on the disk and takes its bytes out of memory, so that reading
+// it waits for the disk, as in a folder nobody has looked at for a while.
+// False when the system keeps it in memory all the same.
+bool make_cold(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  // Asking by a read would fetch the bytes; asking the mapping does not.
+  bool cold = false;
+  if (void* map = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+    unsigned char resident = 1;
+    cold = ::mincore(map, 1, &resident) == 0 && (resident & 1) == 0;
+    ::munmap(map, 1);
+  }
+  ::close(fd);
+  return cold;
+}
+
+bool same_results(const SurveyResult& a, const SurveyResult& b) {
+  if (a.goodfiles != b.goodfiles || a.total_bytes != b.total_bytes ||
+      a.largefiles.size() != b.largefiles.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.largefiles.size(); ++i) {
+    const LargePicture& x = a.largefiles[i];
+    const LargePicture& y = b.largefiles[i];
+    if (x.name != y.name || x.format != y.format || x.width != y.width || x.height != y.height ||
+        x.position != y.position) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A cold folder far larger than the survey's window, with every kind of
+// verdict mixed through it, among them pictures whose frame header lies well
+// beyond the first read: read ahead, it gives what examining it file after
+// file gives, in the same order, and never more files are open at once than
+// the window holds, also when the process may open only a few.
+TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
+  TempDrive drive;
+  // A comment segment right after the start of image puts the frame header
+  // some 20 KB into the file.
+  const auto far_frame = [](const std::string& jpeg) {
+    const std::size_t length = 20'000;
+    return jpeg.substr(0, 2) + "\xff\xfe" + static_cast<char>(length >> 8) +
+           static_cast<char>(length & 0xff) + std::string(length - 2, 'c') + jpeg.substr(2);
+  };
+  const int kEntries = 40 * static_cast<int>(kSurveyWindow);
+  // What each file is, by name: accepted, or passed over for its size (with
+  // the size), or neither.
+  struct Verdict {
+    bool accepted = false;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+  };
+  std::map<std::string, Verdict> verdicts;
+  std::map<std::string, std::uint64_t> sizes;
+  for (int i = 0; i < kEntries; ++i) {
+    Verdict verdict;
+    char name[32];
+    std::string content;
+    switch (i % 8) {
+      case 0:
+        std::snprintf(name, sizeof name, "p%04d.jpg", i);
+        content = gif_picture(static_cast<std::uint16_t>(1 + i % 50), 9);
+        verdict.accepted = true;
+        break;
+      case 1:
+        std::snprintf(name, sizeof name, "w%04d.jpg", i);
+        content = jpeg_picture(1700, 100);
+        verdict = {false, 1700, 100};
+        break;
+      case 2:
+        std::snprintf(name, sizeof name, "f%04d.jpeg", i);
+        content = far_frame(jpeg_picture(800, 600));
+        verdict.accepted = true;
+        break;
+      case 3:
+        std::snprintf(name, sizeof name, "t%04d.bmp", i);
+        content = "no picture at all";
+        break;
+      case 4:
+        std::snprintf(name, sizeof name, "n%04d.png", i);
+        content = png_picture(10, 10);
+        break;
+      case 5:
+        std::snprintf(name, sizeof name, "b%04d.BMP", i);
+        content = bmp_picture(1600, -1200);
+        verdict.accepted = true;
+        break;
+      case 6:
+        std::snprintf(name, sizeof name, "h%04d.jpg", i);
+        content = far_frame(jpeg_picture(100, 1201));
+        verdict = {false, 100, 1201};
+        break;
+      default:
+        std::snprintf(name, sizeof name, "e%04d.jpg", i);
+        break;
+    }
+    drive.write(std::string("Cold/") + name, content);
+    verdicts[name] = verdict;
+    sizes[name] = content.size();
+  }
+  drive.make_folder("Cold/folder.jpg");
+  // Whether most files are out of memory; a few may stay in it.
+  const auto chill = [&] {
+    int files = 0;
+    int cold = 0;
+    for (const auto& entry : fs::directory_iterator(drive.native("Cold"))) {
+      if (!entry.is_regular_file() || entry.file_size() == 0) continue;
+      ++files;
+      if (make_cold(entry.path())) ++cold;
+    }
+    return cold * 2 > files;
+  };
+  if (!chill()) GTEST_SKIP() << "this file system keeps the files in memory";
+
+  SurveyResult expected;
+  const auto listing = platform::list_folder("C:/Cold");
+  ASSERT_TRUE(listing);
+  for (const std::string& name : *listing) {
+    const Verdict& v = verdicts[name];
+    if (v.accepted) {
+      expected.goodfiles.push_back("C:/Cold/" + name);
+      expected.total_bytes += sizes[name];
+    } else if (v.width > 0) {
+      expected.largefiles.push_back({name, "JPEG", v.width, v.height, expected.goodfiles.size()});
+    }
+  }
+
+  const int before = open_files();
+  most_open = before;
+  platform::faults::watch_opens(note_open_files);
+  const SurveyResult ahead = survey("C:/Cold", kWithoutPng);
+  platform::faults::watch_opens(nullptr);
+  EXPECT_TRUE(same_results(ahead, expected));
+  EXPECT_GT(most_open - before, 2) << "it read ahead at all";
+  EXPECT_LE(most_open - before, static_cast<int>(kSurveyWindow) + 1) << "the folder and the window";
+  EXPECT_TRUE(same_results(survey("C:/Cold", kWithoutPng), expected)) << "warm";
+
+  // With room for a few files only, the window is smaller, and a file that
+  // cannot be opened ahead is opened at its turn.
+  ASSERT_TRUE(chill());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(open_files() + 6);
+    const bool lowered = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    ::_exit(lowered && same_results(survey("C:/Cold", kWithoutPng), expected) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A folder of 100,000 entries is examined through, and what it costs in

@@ -9,6 +9,7 @@ namespace {
 std::array<int, 4> taken_steps{};
 Step armed_step = Step::write;
 int armed_nth = 0;
+void (*open_watcher)() = nullptr;
 
 std::size_t index(Step step) { return static_cast<std::size_t>(step); }
 
@@ -30,6 +31,12 @@ int taken(Step step) { return taken_steps[index(step)]; }
 bool fails(Step step) {
   const int count = ++taken_steps[index(step)];
   return armed_nth > 0 && step == armed_step && count == armed_nth;
+}
+
+void watch_opens(void (*watcher)()) { open_watcher = watcher; }
+
+void opened_for_reading() {
+  if (open_watcher != nullptr) open_watcher();
 }
 
 }  // namespace platform::faults

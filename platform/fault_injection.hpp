@@ -19,4 +19,10 @@ int taken(Step step);
 // Called by the layer before each step: true when this one is to fail.
 bool fails(Step step);
 
+// Each time the layer has opened a file for reading, it calls the watcher
+// given here (none when nullptr), so that a test can see what the process
+// holds open at the moments when it holds the most.
+void watch_opens(void (*watcher)());
+void opened_for_reading();
+
 }  // namespace platform::faults

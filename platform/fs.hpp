@@ -56,6 +56,13 @@ class ReadFile {
 
   // Reads up to into.size() bytes at offset; fewer at the end, 0 on error.
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> into);
+  // As read_at, but only from what the system holds in memory already: nothing
+  // when the read would wait for the disk. Where the system cannot tell, it
+  // reads as read_at does.
+  std::optional<std::size_t> read_at_once(std::uint64_t offset, std::span<std::uint8_t> into);
+  // Tells the system that these bytes will be read soon, so that it fetches
+  // them while the program does other work. Never waits for them.
+  void announce(std::uint64_t offset, std::uint64_t length);
   // The size when the file was opened.
   std::uint64_t size() const { return size_; }
 
@@ -74,6 +81,11 @@ class ReadFile {
 #endif
   std::uint64_t size_ = 0;
 };
+
+// How many files a reader may hold open at once ahead of its reading: wanted,
+// or fewer where the process may hold few, so that the rest of the program
+// always keeps room for its own files. At least 1.
+std::size_t files_open_ahead(std::size_t wanted);
 
 // A folder held open while its entries are examined one by one, so that each
 // entry is opened by its name inside the folder rather than by a whole path.

@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -195,6 +198,7 @@ std::optional<ReadFile> ReadFile::regular(int fd) {
     ::close(fd);
     return std::nullopt;
   }
+  faults::opened_for_reading();
   return ReadFile(fd, static_cast<std::uint64_t>(st.st_size));
 }
 
@@ -228,6 +232,40 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
+                                                  std::span<std::uint8_t> into) {
+  // Kernels before 4.14 know no such read; they are asked once.
+  static bool supported = true;
+  if (!supported || into.empty()) return read_at(offset, into);
+  iovec piece{into.data(), into.size()};
+  ssize_t n = -1;
+  do {
+    n = ::preadv2(fd_, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && errno == EAGAIN) return std::nullopt;
+  if (n < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
+    supported = false;
+    return read_at(offset, into);
+  }
+  if (n < 0) return 0;  // a broken file, as read_at answers it
+  // Short of the end, the rest is not in memory yet.
+  const std::uint64_t end = std::min<std::uint64_t>(size_, offset + into.size());
+  if (offset + static_cast<std::uint64_t>(n) < end) return std::nullopt;
+  return static_cast<std::size_t>(n);
+}
+
+void ReadFile::announce(std::uint64_t offset, std::uint64_t length) {
+  ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+}
+
+std::size_t files_open_ahead(std::size_t wanted) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+  // A quarter of the limit: what the rest of the program holds is not known
+  // here, and a failed open ahead would only cost the reading ahead.
+  return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, wanted);
 }
 
 namespace {

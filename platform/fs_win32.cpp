@@ -223,6 +223,18 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
   return done;
 }
 
+// Nothing is read ahead here: under Wine neither FILE_FLAG_SEQUENTIAL_SCAN
+// nor overlapped reads of the files ahead made a cold folder measurably
+// faster. A reader holds one file at a time and reads it when its turn comes.
+std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
+                                                  std::span<std::uint8_t> into) {
+  return read_at(offset, into);
+}
+
+void ReadFile::announce(std::uint64_t, std::uint64_t) {}
+
+std::size_t files_open_ahead(std::size_t) { return 1; }
+
 std::optional<Folder> Folder::open(std::string_view path) {
   std::wstring folder = widen(path);
   const auto attributes = attributes_of(folder);
