@@ -282,7 +282,7 @@ std::wstring case_blind(std::wstring name) {
 // Wine looks up a name that is not on the disk in exactly that letter case by
 // reading the whole folder, so each new name made in a folder of n files costs
 // n entries read, and a copy of n pictures into an empty folder n squared
-// (20,000 pictures: minutes, of which Linux needs under one second). Wine's
+// (20,000 pictures took minutes where the Linux program needs a second). Wine's
 // own names of its Unix paths ("\\?\unix\home\...") are looked up exactly as
 // written, at the cost of one system call. So under Wine the copy names the
 // destination that way and matches letter case itself, from one listing of the
@@ -304,7 +304,7 @@ std::optional<std::wstring> exact_name_of(const std::wstring& folder) {
   }
   std::wstring exact = L"\\\\?\\unix";
   for (const wchar_t c : wide) exact.push_back(c == L'/' ? L'\\' : c);
-  exact = with_separator(std::move(exact));
+  if (!is_separator(exact.back())) exact.push_back(L'\\');
   // It must be the very folder, or it is of no use.
   const auto identity = identity_of(folder);
   if (!identity || identity != identity_of(exact)) return std::nullopt;
@@ -325,6 +325,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileExW((target.path_ + L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  bool listed = search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   if (search != INVALID_HANDLE_VALUE) {
     std::vector<std::wstring> stale;
     do {
@@ -336,9 +337,13 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
         target.names_.try_emplace(case_blind(found.cFileName), found.cFileName);
       }
     } while (::FindNextFileW(search, &found));
+    listed = ::GetLastError() == ERROR_NO_MORE_FILES;
     ::FindClose(search);
     for (const std::wstring& file : stale) remove_file(file);
   }
+  // Without every name of the folder the copy cannot match letter case
+  // itself, and leaves that to the system, however long it takes.
+  if (!listed) target.exact_path_ = target.path_;
   return target;
 }
 
