@@ -1,13 +1,22 @@
-// Times copying 1,000 pictures of 200 KB into a fresh folder: the program's
-// copy (one kernel-side copy per file into a temporary name, then a rename)
-// against `cp` and against std::filesystem::copy_file, in the same run; and
-// the program's copy with its one flush to the disk against `cp` followed by
-// `sync`.
+// Times copying pictures into a fresh folder: the program's copy (each picture
+// into a temporary name, then renamed over its own name) against the system's
+// plain copies in the same run. On Linux those are `cp`, `cp` followed by
+// `sync`, and std::filesystem::copy_file; the program's copy is timed with and
+// without its one flush to the disk. On Windows, where every copy is flushed
+// before it takes its name, they are CopyFileW and std::filesystem::copy_file.
+// On Linux the copy and `cp` are timed warm and again with the page cache
+// dropped before each round (as root).
 //
-// Warm, and with the page cache dropped before each round (as root).
+//   copy_bench [--files N] [--bytes B] [--rounds R] [FOLDER]
 //
-//   copy_bench [FOLDER]
+// By default 1,000 pictures of 200 KB, median of 5 rounds. The source
+// pictures stay in FOLDER/source-N-B for the next run, and one made on Linux
+// serves a Windows run under Wine too (scripts/bench_windows.sh).
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,16 +27,13 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/fs.hpp"
 
 namespace {
 namespace fs = std::filesystem;
-
-constexpr int kFiles = 1000;
-constexpr std::size_t kFileSize = 200'000;
-constexpr int kRounds = 5;
 
 double seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
@@ -38,19 +44,24 @@ double seconds(const std::function<void()>& work) {
 // Empties the page cache, so that the sources are read from the disk; only
 // root may.
 bool drop_caches() {
+#ifdef _WIN32
+  return false;
+#else
   ::sync();
   std::FILE* f = std::fopen("/proc/sys/vm/drop_caches", "w");
   if (f == nullptr) return false;
   const bool ok = std::fputs("3", f) >= 0;
   return std::fclose(f) == 0 && ok;
+#endif
 }
 
 // Each round copies into a new empty folder; making and removing it (and, when
 // cold, putting everything on the disk and dropping the page cache) is not
 // timed.
-double median_of(const fs::path& target, const std::function<void()>& work, bool cold = false) {
+double median_of(int rounds, const fs::path& target, const std::function<void()>& work,
+                 bool cold = false) {
   std::vector<double> times;
-  for (int i = 0; i < kRounds; ++i) {
+  for (int i = 0; i < rounds; ++i) {
     fs::remove_all(target);
     fs::create_directories(target);
     if (cold) drop_caches();
@@ -61,18 +72,42 @@ double median_of(const fs::path& target, const std::function<void()>& work, bool
   return times[times.size() / 2];
 }
 
+void report(std::string_view method, double median) {
+  std::printf("%-28s %10.4f\n", std::string(method).c_str(), median);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path root =
-      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantrel-copy-bench";
-  const fs::path source = root / "source";
+  long files = 1000;
+  long bytes = 200'000;
+  int rounds = 5;
+  fs::path root = fs::temp_directory_path() / "vantrel-copy-bench";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool has_value = i + 1 < argc;
+    if (arg == "--files" && has_value) {
+      files = std::strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--bytes" && has_value) {
+      bytes = std::strtol(argv[++i], nullptr, 10);
+    } else if (arg == "--rounds" && has_value) {
+      rounds = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+    } else if (!arg.starts_with("--")) {
+      root = fs::path(argv[i]);
+    } else {
+      std::fprintf(stderr, "usage: copy_bench [--files N] [--bytes B] [--rounds R] [FOLDER]\n");
+      return 2;
+    }
+  }
+  if (files < 1 || bytes < 0 || rounds < 1) return 2;
+
+  const fs::path source = root / ("source-" + std::to_string(files) + "-" + std::to_string(bytes));
   const fs::path target = root / "target";
   std::vector<std::string> names;
   fs::create_directories(source);
   std::mt19937 rng(7);
-  std::string content(kFileSize, '\0');
-  for (int i = 0; i < kFiles; ++i) {
+  std::string content(static_cast<std::size_t>(bytes), '\0');
+  for (long i = 0; i < files; ++i) {
     const fs::path file = source / ("picture" + std::to_string(i) + ".jpg");
     if (!fs::exists(file)) {
       for (auto& c : content) c = static_cast<char>(rng());
@@ -91,44 +126,56 @@ int main(int argc, char** argv) {
     if (flush) ok = ok && into->flush();
     if (!ok) std::fprintf(stderr, "copy failed\n");
   };
-  const double ours = median_of(target, [&] { copy_all(false); });
-  const double ours_flushed = median_of(target, [&] { copy_all(true); });
+  const auto with_std = [&] {
+    for (const auto& name : names) {
+      fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
+    }
+  };
+
+  std::printf("%ld files of %ld bytes, median of %d rounds\n", files, bytes, rounds);
+  std::printf("%-28s %10s\n", "method", "median s");
+  const double ours_flushed = median_of(rounds, target, [&] { copy_all(true); });
+  report("copy_in + flush", ours_flushed);
+#ifdef _WIN32
+  report("CopyFileW", median_of(rounds, target, [&] {
+           for (const auto& name : names) {
+             if (!::CopyFileW((source / name).c_str(), (target / name).c_str(), FALSE)) {
+               std::fprintf(stderr, "CopyFileW failed\n");
+             }
+           }
+         }));
+  report("std::filesystem::copy_file", median_of(rounds, target, with_std));
+#else
+  const double ours = median_of(rounds, target, [&] { copy_all(false); });
+  report("CopyTarget::copy_in", ours);
   const std::string cp = "cp '" + source.string() + "'/* '" + target_text + "'/";
-  const double with_cp = median_of(target, [&] {
+  const double with_cp = median_of(rounds, target, [&] {
     if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
   });
+  report("cp", with_cp);
   const std::string cp_sync = cp + " && sync";
-  const double with_cp_sync = median_of(target, [&] {
+  const double with_cp_sync = median_of(rounds, target, [&] {
     if (std::system(cp_sync.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
   });
+  report("cp + sync", with_cp_sync);
+  report("std::filesystem::copy_file", median_of(rounds, target, with_std));
   const bool can_drop = drop_caches();
   const double ours_cold = median_of(
-      target, [&] { copy_all(false); }, true);
+      rounds, target, [&] { copy_all(false); }, true);
+  report("CopyTarget::copy_in, cold", ours_cold);
   const double with_cp_cold = median_of(
-      target,
+      rounds, target,
       [&] {
         if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
       },
       true);
-  const double with_std = median_of(target, [&] {
-    for (const auto& name : names) {
-      fs::copy_file(source / name, target / name, fs::copy_options::overwrite_existing);
-    }
-  });
-  std::printf("%d files of %zu bytes\n", kFiles, kFileSize);
-  std::printf("%-28s %10s\n", "method", "median s");
-  std::printf("%-28s %10.4f\n", "CopyTarget::copy_in", ours);
-  std::printf("%-28s %10.4f\n", "cp", with_cp);
-  std::printf("%-28s %10.4f\n", "std::filesystem::copy_file", with_std);
-  std::printf("%-28s %10.4f\n", "copy_in + flush", ours_flushed);
-  std::printf("%-28s %10.4f\n", "cp + sync", with_cp_sync);
-  std::printf("%-28s %10.4f\n", "CopyTarget::copy_in, cold", ours_cold);
-  std::printf("%-28s %10.4f\n", "cp, cold", with_cp_cold);
+  report("cp, cold", with_cp_cold);
   if (!can_drop)
     std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
   std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", ours / with_cp,
               ours_cold / with_cp_cold);
   std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n",
               ours_flushed / with_cp_sync);
+#endif
   return 0;
 }

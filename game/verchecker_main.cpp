@@ -36,18 +36,17 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (const std::string& file : line.operands) {
-    const auto contents = platform::FileBytes::open(file);
-    if (!contents) {
+    // The installer takes a file it cannot read for one without a version;
+    // support staff need to be told which it is.
+    if (!platform::FileBytes::open(file)) {
       std::fprintf(stderr, "verchecker: cannot read %s\n", file.c_str());
       status = 1;
       continue;
     }
-    const auto key = game::highest_version_key(contents->bytes());
-    const std::string text = key ? game::parsver(*key) : "No Version Information Available";
-    if (line.operands.size() > 1) {
-      std::printf("%s: %s\n", file.c_str(), text.c_str());
-    } else {
-      std::printf("%s\n", text.c_str());
+    if (line.operands.size() > 1) std::printf("%s: ", file.c_str());
+    // The report flag writes the line for a file without a version.
+    if (const auto version = game::calcversioninfo(file, true)) {
+      std::printf("%s\n", version->c_str());
     }
   }
   return status;

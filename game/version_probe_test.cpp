@@ -42,6 +42,12 @@ TEST(VersionProbeTest, TheHighestAcceptedVersionWins) {
        "3.2.2.12"},
       {"higher last", record(3, 1, 0, 0, VOS_NT) + kFiller + record(3, 2, 2, 12, VOS_DOS),
        "3.2.2.12"},
+      // Neither the first block nor the last, nor the higher of the two, is
+      // the answer: only a reader that weighs every block finds it.
+      {"highest between lower ones",
+       record(3, 1, 0, 0, VOS_NT) + kFiller + record(3, 2, 2, 12, VOS_DOS) +
+           record(3, 0, 0, 0, VOS_NT_WINDOWS32),
+       "3.2.2.12"},
       {"refused system ignored", record(5, 0, 0, 0, 1) + record(3, 1, 0, 0, VOS_DOS_WINDOWS32),
        "3.1.0.0"},
       {"hexadecimal digits", record(3, 10, 0, 0, VOS_DOS_WINDOWS16), "3.10.0.0"},

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -151,8 +152,14 @@ class CopyTarget {
 
  private:
 #ifdef _WIN32
-  explicit CopyTarget(std::wstring path) : path_(std::move(path)) {}
+  explicit CopyTarget(std::wstring path) : path_(path), exact_path_(std::move(path)) {}
   std::wstring path_;
+  // The same folder, named so that the names in it are looked up exactly as
+  // written (see open); path_ itself where the system has no such name.
+  std::wstring exact_path_;
+  // The names in the folder, by their letter-case-blind form, as they are
+  // written on the disk: the folder's at open and the copies' since.
+  std::unordered_map<std::wstring, std::wstring> names_;
   // Whether the last source folder is this folder, and which one that was.
   std::wstring checked_source_;
   bool source_is_here_ = false;

@@ -185,6 +185,21 @@ TEST_F(FsTest, CopyReplacesANameOfAnotherLetterCase) {
   ASSERT_EQ(names->size(), 1u);
   EXPECT_EQ(read_file("C:/dst/" + names->front()), "the new picture");
 }
+
+// The same holds for a name that an earlier copy of the same run made.
+TEST_F(FsTest, CopiesOfOneRunReplaceEachOtherWhateverTheirLetterCase) {
+  write("one/Pic.jpg", "first");
+  write("two/PIC.JPG", "second");
+  fs::create_directories(c_drive("dst"));
+  const auto one = Folder::open("C:/one");
+  const auto two = Folder::open("C:/two");
+  auto target = CopyTarget::open("C:/dst");
+  ASSERT_TRUE(one && two && target);
+  EXPECT_TRUE(target->copy_in(*one, "Pic.jpg"));
+  EXPECT_TRUE(target->copy_in(*two, "PIC.JPG"));
+  EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"Pic.jpg"});
+  EXPECT_EQ(read_file("C:/dst/Pic.jpg"), "second");
+}
 // The drive's root as the picker gives it ("C:\\") is a folder like any
 // other: it lists without "." and "..", opens its entries by name, and takes
 // copies under the picture's own name.

@@ -283,30 +283,86 @@ std::optional<ReadFile> Folder::open_file(std::string_view name) const {
                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+namespace {
+
+// Letter case as the file system ignores it.
+std::wstring case_blind(std::wstring name) {
+  if (!name.empty()) ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+  return name;
+}
+
+// Wine looks up a name that is not on the disk in exactly that letter case by
+// reading the whole folder, so each new name made in a folder of n files costs
+// n entries read, and a copy of n pictures into an empty folder n squared
+// (20,000 pictures took minutes where the Linux program needs a second). Wine's
+// own names of its Unix paths ("\\?\unix\home\...") are looked up exactly as
+// written, at the cost of one system call. So under Wine the copy names the
+// destination that way and matches letter case itself, from one listing of the
+// folder. The answer is nothing on Windows, which has no such names.
+std::optional<std::wstring> exact_name_of(const std::wstring& folder) {
+  using UnixName = char*(CDECL*)(LPCWSTR);
+  static const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (unix_name == nullptr) return std::nullopt;
+  char* found = unix_name(folder.c_str());
+  if (found == nullptr) return std::nullopt;
+  const std::string unix_path(found);
+  ::HeapFree(::GetProcessHeap(), 0, found);
+  // A Unix name with a backslash, or bytes that are no UTF-8, has no such form.
+  const std::wstring wide = widen(unix_path);
+  if (unix_path.empty() || unix_path.front() != '/' || unix_path.find('\\') != std::string::npos ||
+      narrow(wide) != unix_path) {
+    return std::nullopt;
+  }
+  std::wstring exact = L"\\\\?\\unix";
+  for (const wchar_t c : wide) exact.push_back(c == L'/' ? L'\\' : c);
+  if (!is_separator(exact.back())) exact.push_back(L'\\');
+  // It must be the very folder, or it is of no use.
+  const auto identity = identity_of(folder);
+  if (!identity || identity != identity_of(exact)) return std::nullopt;
+  return exact;
+}
+
+}  // namespace
+
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   std::wstring path = widen(folder);
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
   CopyTarget target(with_separator(std::move(path)));
+  if (auto exact = exact_name_of(target.path_)) target.exact_path_ = std::move(*exact);
+  // One listing gives both the temporary files that a run killed while it
+  // copied left here, and the names that copies must match whatever their
+  // letter case. Folders count too: a copy cannot take a folder's name.
   WIN32_FIND_DATAW found{};
-  const std::wstring pattern = target.path_ + widen(kTemporaryStart) + L"*";
-  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
+  HANDLE search = ::FindFirstFileExW((target.path_ + L"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  bool listed = search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   if (search != INVALID_HANDLE_VALUE) {
     std::vector<std::wstring> stale;
     do {
-      if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(found.cFileName)) {
+      const std::wstring_view name(found.cFileName);
+      if (name == L"." || name == L"..") continue;
+      if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(name)) {
         stale.push_back(target.path_ + found.cFileName);
+      } else {
+        target.names_.try_emplace(case_blind(found.cFileName), found.cFileName);
       }
     } while (::FindNextFileW(search, &found));
+    listed = ::GetLastError() == ERROR_NO_MORE_FILES;
     ::FindClose(search);
     for (const std::wstring& file : stale) remove_file(file);
   }
+  // Without every name of the folder the copy cannot match letter case
+  // itself, and leaves that to the system, however long it takes.
+  if (!listed) target.exact_path_ = target.path_;
   return target;
 }
 
 CopyTarget::CopyTarget(CopyTarget&& other) noexcept
     : path_(std::move(other.path_)),
+      exact_path_(std::move(other.exact_path_)),
+      names_(std::move(other.names_)),
       checked_source_(std::move(other.checked_source_)),
       source_is_here_(other.source_is_here_),
       next_temporary_(other.next_temporary_) {}
@@ -314,6 +370,8 @@ CopyTarget::CopyTarget(CopyTarget&& other) noexcept
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
     path_ = std::move(other.path_);
+    exact_path_ = std::move(other.exact_path_);
+    names_ = std::move(other.names_);
     checked_source_ = std::move(other.checked_source_);
     source_is_here_ = other.source_is_here_;
     next_temporary_ = other.next_temporary_;
@@ -330,7 +388,6 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   }
   const std::wstring wide_name = widen(name);
   const std::wstring source = from.path_ + wide_name;
-  const std::wstring target = path_ + wide_name;
   const auto attributes = attributes_of(source);
   if (!attributes || is_folder_attribute(*attributes)) return false;
   // A picture copied into its own folder is in place already. Whether the
@@ -342,10 +399,17 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   }
   if (source_is_here_) return true;
 
+  // Replacing keeps one file per name whatever its letter case, so "A.JPG"
+  // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
+  // folder's case-blind names demand.
+  const std::wstring key = case_blind(wide_name);
+  const auto [known, is_new] = names_.try_emplace(key, wide_name);
+  const std::wstring target = exact_path_ + known->second;
+
   std::wstring temp;
   bool copied = false;
   for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
-    temp = path_ + widen(kTemporaryStart) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
            std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
     copied = ::CopyFileW(source.c_str(), temp.c_str(), TRUE) != 0;
     if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -368,13 +432,13 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
     }
     if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes);
   }
-  // Replacing keeps one file per name whatever its letter case, so "A.JPG"
-  // copied onto "a.jpg" stays one file, as the folder's case-blind names
-  // demand.
   ok = ok && !faults::fails(Step::rename) &&
        ::MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok && copied) remove_file(temp);
+  if (!ok) {
+    if (copied) remove_file(temp);
+    if (is_new) names_.erase(key);
+  }
   return ok;
 }
 
