@@ -7,6 +7,7 @@ packages=(
   build-essential cmake googletest libgtest-dev   # the build and the unit tests
   qt6-base-dev libgl-dev                          # the Qt program
   imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
+  libgs-common                                    # a colour profile for the fitting tests
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
   clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests

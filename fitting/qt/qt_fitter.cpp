@@ -1,0 +1,206 @@
+#include "fitting/qt/qt_fitter.hpp"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSize>
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "imaging/image.hpp"
+
+namespace fitting::qt {
+namespace {
+
+const char* format_name(Format format) {
+  switch (format) {
+    case Format::jpeg:
+      return "jpeg";
+    case Format::png:
+      return "png";
+    case Format::bmp:
+      return "bmp";
+  }
+  return "";
+}
+
+std::uint64_t ceil_div(std::uint64_t n, std::uint64_t d) { return (n + d - 1) / d; }
+
+// The largest of libjpeg's reductions (1, 1/2, 1/4, 1/8) after which the
+// picture still covers target on both sides: its decode never needs the
+// picture at full size, and the smooth scale still has pixels to average.
+std::uint32_t jpeg_reduction(Size stored, Size target) {
+  std::uint32_t reduction = 1;
+  while (reduction < 8 && ceil_div(stored.width, 2 * reduction) >= target.width &&
+         ceil_div(stored.height, 2 * reduction) >= target.height)
+    reduction *= 2;
+  return reduction;
+}
+
+// libjpeg decodes whatever a cut file holds and greys out the rest, and Qt
+// takes that as a picture; a copy of half a photo is no copy. The stream is
+// walked by its segment lengths (an Exif thumbnail's own end marker is inside
+// a segment and skipped) through the entropy-coded data, where an FF byte is
+// always followed by 00 or a restart marker, to the end-of-image marker.
+bool jpeg_is_whole(std::span<const std::uint8_t> bytes) {
+  const std::size_t n = bytes.size();
+  if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
+  std::size_t at = 2;
+  for (;;) {
+    if (at >= n || bytes[at] != 0xFF) return false;
+    while (at < n && bytes[at] == 0xFF) ++at;
+    if (at >= n) return false;
+    const std::uint8_t marker = bytes[at++];
+    if (marker == 0xD9) return true;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker == 0x00 || marker == 0xD8) return false;
+    if (n - at < 2) return false;
+    const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
+    if (length < 2 || n - at < length) return false;
+    at += length;
+    if (marker != 0xDA) continue;
+    // The scan's data runs to the first marker that is not a restart.
+    for (;;) {
+      while (at < n && bytes[at] != 0xFF) ++at;
+      if (n - at < 2) return false;
+      const std::uint8_t next = bytes[at + 1];
+      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
+        at += next == 0xFF ? 1 : 2;
+        continue;
+      }
+      break;
+    }
+  }
+}
+
+std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + i];
+  return value;
+}
+
+// Qt's BMP reader stops at the end of a short file and hands back what it
+// read, the rest of the rows left as they were. An uncompressed BMP shows
+// whether its rows are all there: the header gives where they start, how long
+// each is and how many there are. RLE rows carry their own lengths, and a cut
+// one is not told apart here.
+bool bmp_is_whole(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 26) return false;
+  const std::uint64_t pixels_at = le(bytes, 10, 4);
+  const std::uint32_t header = le(bytes, 14, 4);
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::uint32_t bits = 0;
+  std::uint32_t compression = 0;
+  if (header == 12) {
+    width = le(bytes, 18, 2);
+    height = le(bytes, 20, 2);
+    bits = le(bytes, 24, 2);
+  } else {
+    if (header < 40 || bytes.size() < 34) return false;
+    width = le(bytes, 18, 4);
+    const auto rows = static_cast<std::int32_t>(le(bytes, 22, 4));
+    // A negative height marks rows stored top first.
+    height = static_cast<std::uint64_t>(rows < 0 ? -std::int64_t{rows} : std::int64_t{rows});
+    bits = le(bytes, 28, 2);
+    compression = le(bytes, 30, 4);
+  }
+  constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+  if (compression == kRle8 || compression == kRle4) return pixels_at < bytes.size();
+  if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+    return false;
+  if (width > (std::uint64_t{1} << 31) || height > (std::uint64_t{1} << 31)) return false;
+  const std::uint64_t row = (width * bits + 31) / 32 * 4;
+  return pixels_at + row * height <= bytes.size();
+}
+
+std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format format) {
+  QByteArray out;
+  QBuffer device(&out);
+  if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
+  QImageWriter writer(&device, format_name(format));
+  QImage written = image;
+  switch (format) {
+    case Format::jpeg:
+      // Baseline, as every viewer and the game read it.
+      writer.setQuality(90);
+      writer.setProgressiveScanWrite(false);
+      break;
+    case Format::png:
+      break;
+    case Format::bmp:
+      // Qt writes a 24-bit BMP from an opaque picture and a 32-bit one from a
+      // picture with alpha; the premultiplied form the scale left behind is
+      // undone first, as BMP's alpha is straight.
+      if (written.hasAlphaChannel())
+        written.convertTo(QImage::Format_ARGB32);
+      else
+        written.convertTo(QImage::Format_RGB32);
+      break;
+  }
+  if (!writer.write(written)) return std::nullopt;
+  return std::vector<std::uint8_t>(out.cbegin(), out.cend());
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> QtFitter::fit(std::span<const std::uint8_t> picture,
+                                                       Format format, Size box) {
+  if (picture.empty() || picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
+    return std::nullopt;
+  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
+  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
+  // The reader decodes straight from the file's bytes: no copy of them.
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
+                                             static_cast<qsizetype>(picture.size()));
+  QBuffer device(&bytes);
+  if (!device.open(QIODevice::ReadOnly)) return std::nullopt;
+  QImageReader reader(&device, format_name(format));
+  reader.setDecideFormatFromContent(false);
+  reader.setAutoTransform(true);
+
+  const QSize size = reader.size();
+  if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+  const Size stored{static_cast<std::uint32_t>(size.width()),
+                    static_cast<std::uint32_t>(size.height())};
+  // The reader scales the picture as stored and turns it afterwards; the
+  // fitted size is that of the upright picture.
+  const bool turned = (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
+  const auto across = [turned](Size s) { return turned ? Size{s.height, s.width} : s; };
+  const Size target_stored = across(fitted_size(across(stored), box));
+
+  const std::uint32_t reduction =
+      format == Format::jpeg ? jpeg_reduction(stored, target_stored) : 1;
+  const std::uint64_t decoded =
+      ceil_div(stored.width, reduction) * ceil_div(stored.height, reduction);
+  if (decoded > imaging::kMaxPixels) return std::nullopt;
+  // Qt's own limit, in MiB, at 8 bytes a pixel (a 16-bit PNG with alpha): a
+  // header that lies about the size is stopped there too.
+  reader.setAllocationLimit(static_cast<int>(ceil_div(decoded * 8, std::uint64_t{1} << 20)));
+  const QSize scaled(static_cast<int>(target_stored.width), static_cast<int>(target_stored.height));
+  QImage image;
+  if (format == Format::jpeg) {
+    // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
+    reader.setScaledSize(scaled);
+    image = reader.read();
+  } else {
+    image = reader.read();
+    // Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them
+    // for the smooth scale; at 8 bits it does not.
+    if (image.depth() > 32)
+      image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (!image.isNull() && image.size() != scaled)
+      image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  const Size target = across(target_stored);
+  if (image.isNull() || image.width() != static_cast<int>(target.width) ||
+      image.height() != static_cast<int>(target.height))
+    return std::nullopt;
+  return encoded(image, format);
+}
+
+}  // namespace fitting::qt
