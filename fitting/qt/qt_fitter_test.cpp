@@ -49,22 +49,24 @@ std::string identified(const fs::path& path, const char* format) {
   return text;
 }
 
-// Peak signal-to-noise ratio over the premultiplied colour and alpha of both,
-// in dB; 0 where the sizes differ.
+// Peak signal-to-noise ratio over the premultiplied colour of both, and their
+// alpha where either has any, in dB; 0 where the sizes differ.
 double psnr(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return 0;
   const QImage x = a.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
   const QImage y = b.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const bool alpha = a.hasAlphaChannel() || b.hasAlphaChannel();
   double sum = 0;
   for (int row = 0; row < x.height(); ++row) {
     const std::uint8_t* p = x.constScanLine(row);
     const std::uint8_t* q = y.constScanLine(row);
     for (int i = 0; i < x.width() * 4; ++i) {
+      if (i % 4 == 3 && !alpha) continue;
       const double d = static_cast<double>(p[i]) - static_cast<double>(q[i]);
       sum += d * d;
     }
   }
-  const double mse = sum / (double{1} * x.width() * x.height() * 4);
+  const double mse = sum / (double{1} * x.width() * x.height() * (alpha ? 4 : 3));
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
