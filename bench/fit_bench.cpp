@@ -40,6 +40,7 @@ struct Measure {
 // Runs the command in a child and waits for that child alone, so that its
 // rusage (peak resident size included) is its own.
 Measure run(const std::vector<std::string>& command, const std::vector<std::string>& env = {}) {
+  std::fflush(stdout);  // or the child would write out what is still buffered
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
