@@ -189,28 +189,65 @@ std::optional<std::vector<std::uint8_t>> jpeg_encoded(const QImage& image) {
   return result;
 }
 
+void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
+  for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// Qt writes every BMP at 24 bits, which would drop the alpha. A picture with
+// alpha becomes a 32-bit BMP with a BITMAPV4HEADER whose masks name the alpha
+// byte, as Windows and ImageMagick read it; rows bottom first, each pixel
+// B, G, R, A, which is QImage's ARGB32 in a little-endian memory.
+std::optional<std::vector<std::uint8_t>> bmp_with_alpha(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  if (argb.isNull()) return std::nullopt;
+  constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 108;
+  const auto width = static_cast<std::uint32_t>(argb.width());
+  const auto height = static_cast<std::uint32_t>(argb.height());
+  const std::uint64_t pixels = std::uint64_t{width} * height * 4;
+  if (pixels > 0xFFFFFFFFu - kFileHeader - kInfoHeader) return std::nullopt;
+  std::vector<std::uint8_t> out;
+  out.reserve(kFileHeader + kInfoHeader + pixels);
+  out.push_back('B');
+  out.push_back('M');
+  put_le(out, static_cast<std::uint32_t>(kFileHeader + kInfoHeader + pixels), 4);
+  put_le(out, 0, 4);                          // reserved
+  put_le(out, kFileHeader + kInfoHeader, 4);  // where the pixels start
+  put_le(out, kInfoHeader, 4);
+  put_le(out, width, 4);
+  put_le(out, height, 4);
+  put_le(out, 1, 2);   // planes
+  put_le(out, 32, 2);  // bits a pixel
+  put_le(out, 3, 4);   // BI_BITFIELDS
+  put_le(out, static_cast<std::uint32_t>(pixels), 4);
+  put_le(out, 2835, 4);  // 72 dpi across
+  put_le(out, 2835, 4);  // and down
+  put_le(out, 0, 4);     // colours used
+  put_le(out, 0, 4);     // colours important
+  for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+    put_le(out, mask, 4);
+  put_le(out, 0x73524742, 4);             // 'sRGB'
+  out.resize(kFileHeader + kInfoHeader);  // the endpoints and gammas, unused with sRGB
+  for (int row = argb.height() - 1; row >= 0; --row) {
+    const std::uint8_t* line = argb.constScanLine(row);
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const auto pixel = reinterpret_cast<const QRgb*>(line)[x];
+      out.push_back(static_cast<std::uint8_t>(qBlue(pixel)));
+      out.push_back(static_cast<std::uint8_t>(qGreen(pixel)));
+      out.push_back(static_cast<std::uint8_t>(qRed(pixel)));
+      out.push_back(static_cast<std::uint8_t>(qAlpha(pixel)));
+    }
+  }
+  return out;
+}
+
 std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format format) {
+  if (format == Format::jpeg) return jpeg_encoded(image);
+  if (format == Format::bmp && image.hasAlphaChannel()) return bmp_with_alpha(image);
   QByteArray out;
   QBuffer device(&out);
   if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
   QImageWriter writer(&device, format_name(format));
-  QImage written = image;
-  switch (format) {
-    case Format::jpeg:
-      return jpeg_encoded(image);
-    case Format::png:
-      break;
-    case Format::bmp:
-      // Qt writes a 24-bit BMP from an opaque picture and a 32-bit one from a
-      // picture with alpha; the premultiplied form the scale left behind is
-      // undone first, as BMP's alpha is straight.
-      if (written.hasAlphaChannel())
-        written.convertTo(QImage::Format_ARGB32);
-      else
-        written.convertTo(QImage::Format_RGB32);
-      break;
-  }
-  if (!writer.write(written)) return std::nullopt;
+  if (!writer.write(image)) return std::nullopt;
   return std::vector<std::uint8_t>(out.cbegin(), out.cend());
 }
 

@@ -78,6 +78,7 @@ struct Case {
   // of the copy: the format, baseline, no orientation tag, the channels, and
   // the colour profile carried over where the source had one.
   const char* identified;
+  int bmp_bits = 0;  // of a BMP copy: 24, or 32 with alpha
 };
 
 constexpr const char* kProfile = "Artifex Software A98 ICC Profile ";
@@ -89,7 +90,8 @@ const Case kCases[] = {
     {"progressive.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
     {"cmyk.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
     {"alpha16.png", Format::png, {1600, 1200}, "PNG None Undefined srgba "},
-    {"picture.bmp", Format::bmp, {1500, 1200}, "BMP3 None Undefined srgb "},
+    {"picture.bmp", Format::bmp, {1500, 1200}, "BMP3 None Undefined srgb ", 24},
+    {"alpha.bmp", Format::bmp, {1500, 1200}, "BMP None Undefined srgba ", 32},
 };
 
 class FitsRealPictures : public ::testing::TestWithParam<Case> {};
@@ -118,7 +120,7 @@ TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
     EXPECT_EQ(identified(written, "%Q"), "90");
   }
   if (c.format == Format::bmp) {
-    EXPECT_EQ((*copy)[28], 24) << "bits per pixel";
+    EXPECT_EQ((*copy)[28], c.bmp_bits) << "bits per pixel";
   }
 
   QImage ours;

@@ -88,3 +88,12 @@ bits=$(od -An -tu2 -j 28 -N 2 --endian=little "$out/picture.bmp" | tr -d ' ')
 [[ $bits == 24 ]] || fail "picture.bmp has $bits bits a pixel, not 24"
 reference picture.bmp
 
+
+# A 32-bit BMP with alpha, falling as the PNG's does.
+convert "$work/photo.ppm" -crop 2000x1600+0+0 +repage \
+  \( -size 1600x2000 gradient:white-black -rotate 90 -flop -rotate 90 \) \
+  -alpha off -compose copy_opacity -composite BMP:"$out/alpha.bmp"
+bits=$(od -An -tu2 -j 28 -N 2 --endian=little "$out/alpha.bmp" | tr -d ' ')
+[[ $bits == 32 ]] || fail "alpha.bmp has $bits bits a pixel, not 32"
+is alpha.bmp '%w %h %A' '2000 1600 True'
+reference alpha.bmp
