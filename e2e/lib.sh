@@ -102,7 +102,18 @@ shot() {
   import -window root "$out/$1.png"
 }
 
-# Answers the source chooser with SOURCE, the report with "OK" and the
+# The demo's Pictures/Holiday holds two pictures too large for the game, so a
+# run from it is first asked whether to make copies of them that fit; the
+# tests that copy the folder's own files answer "No".
+decline_fitting() {
+  local w
+  w=$(focus_window "$question")
+  xdotool key Tab Tab space
+  wait_gone "$w"
+}
+
+# Answers the source chooser with SOURCE, the question about fitting (from
+# Pictures/Holiday) with "No", the report with "OK" and the
 # destination chooser with DESTINATION; takes the screenshot SHOT of the typed
 # destination if one is named.
 choose_source_and_destination() {
@@ -111,6 +122,7 @@ choose_source_and_destination() {
   xdotool type --delay 10 "$source"
   xdotool key Return
   wait_gone "$w"
+  [ "$source" != Pictures/Holiday ] || decline_fitting
   w=$(focus_window "$question")
   xdotool key Tab space
   wait_gone "$w"

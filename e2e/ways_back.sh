@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program under Xvfb on the ways back and out: the game missing
-# (answered "Yes" with the keyboard), a folder without usable pictures ("NO
-# GOOD FILES FOUND!", its "OK" clicked), the chooser opening again in the base
-# folder, then cancelled with Escape. Nothing may be created on the disk.
+# (answered "Yes" with the keyboard), a folder without usable pictures (its
+# two too large declined for fitting, then "NO GOOD FILES FOUND!", its "OK"
+# clicked), the chooser opening again in the base folder, then cancelled with
+# Escape. Nothing may be created on the disk.
 #
 #   ways_back.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -33,6 +34,9 @@ w=$(focus_window '^Please select which set of pictures to install$')
 xdotool type --delay 15 'Refused'
 xdotool key Return
 wait_gone "$w"
+
+# The two pictures too large for the game are offered for fitting: "No".
+decline_fitting
 
 # With the game missing PNG stays off, and the rest is refused.
 w=$(wait_window "$question")

@@ -24,24 +24,30 @@ xdotool type --delay 15 'Pictures/Holiday'
 xdotool key Return
 wait_gone "$w"
 
-# 2. The report: the keyboard reaches its "OK" with Tab and presses it with Space.
+# 2. The question about the two pictures too large for the game: "No", with
+# Tab twice and Space, so that the folder's own pictures are what is copied.
 wait_window "$question" >/dev/null
-shot 2-report
+shot 2-fit-question
+decline_fitting
+
+# 3. The report: the keyboard reaches its "OK" with Tab and presses it with Space.
+wait_window "$question" >/dev/null
+shot 3-report
 w=$(focus_window "$question")
 xdotool key Tab space
 wait_gone "$w"
 
-# 3. A new folder below c:\ExtraImages, typed into the chooser.
+# 4. A new folder below c:\ExtraImages, typed into the chooser.
 wait_window '^Please select/create folder for pictures to be stored on your hard drive$' >/dev/null
-shot 3-destination-chooser
+shot 4-destination-chooser
 w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
 xdotool type --delay 15 'Holiday 2026'
 xdotool key Return
 wait_gone "$w"
 
-# 4. The closing message: its one "OK" clicked with the mouse, centred at the bottom.
+# 5. The closing message: its one "OK" clicked with the mouse, centred at the bottom.
 w=$(wait_window "$question")
-shot 4-completed
+shot 5-completed
 click_single_button "$w"
 wait_for_exit
 

@@ -1,13 +1,12 @@
-// The program on the Qt toolkit: the only place that picks a toolkit.
+// The program on the Qt toolkit: the only place that picks a toolkit, and the
+// imaging that fits pictures.
 #include <QApplication>
 #include <QStringList>
-#include <cstdint>
 #include <cstdio>
-#include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "fitting/qt/qt_fitter.hpp"
 #include "installer/run.hpp"
 #include "platform/command_line.hpp"
 #include "ui/qt/qt_toolkit.hpp"
@@ -25,16 +24,6 @@ constexpr const char* kUsage =
     "  --version  show the version and exit\n"
     "  --         take what follows as the folder, even if it begins with \"--\"\n";
 
-// Until the Qt fitter lands: fits nothing, so the question's "Yes" adds no
-// copies.
-class NoFitter final : public fitting::Fitter {
- public:
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t>, fitting::Format,
-                                               fitting::Size) override {
-    return std::nullopt;
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,7 +40,7 @@ int main(int argc, char** argv) {
   const QStringList left = QCoreApplication::arguments();
   for (qsizetype i = 1; i < left.size(); ++i) arguments.push_back(left[i].toStdString());
   ui::qt::QtToolkit toolkit;
-  NoFitter fitter;
+  fitting::qt::QtFitter fitter;
   installer::mainer(toolkit, fitter, platform::split_command_line(arguments).operands);
   return 0;
 }

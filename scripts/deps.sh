@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev libgl-dev                          # the Qt program
   imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
   libjpeg-turbo-progs                             # djpeg, the JPEG reader's peer in its tests
+  libgs-common                                    # a colour profile for the fitting tests
+  libjpeg62-turbo-dev                             # the fitter's JPEG writer
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
   clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests

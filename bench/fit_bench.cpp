@@ -1,0 +1,176 @@
+// Times fitting 12 photos of 4032 x 3024 (JPEG, quality 95, about 6 MB each)
+// into 1600 x 1200: the program's Qt fitter against vipsthumbnail (Debian's
+// libvips-tools) and ImageMagick's mogrify, in the same run, each in a process
+// of its own so that its peak memory is its own. vipsthumbnail runs twice: as
+// it comes, with a thread per core, and held to one thread as the program is.
+//
+//   fit_bench [FOLDER]
+//
+// The photos are made with ImageMagick into FOLDER (a temporary folder
+// without one) on the first run and kept there.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fitting/qt/qt_fitter.hpp"
+#include "platform/file_bytes.hpp"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kPhotos = 12;
+constexpr int kRounds = 3;
+
+struct Measure {
+  double wall = 0;  // seconds
+  double cpu = 0;   // user and system seconds
+  long peak_kib = 0;
+  bool ok = false;
+};
+
+// Runs the command in a child and waits for that child alone, so that its
+// rusage (peak resident size included) is its own.
+Measure run(const std::vector<std::string>& command, const std::vector<std::string>& env = {}) {
+  std::fflush(stdout);  // or the child would write out what is still buffered
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+    std::vector<char*> argv;
+    for (const auto& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  Measure m;
+  if (child < 0) return m;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return m;
+  m.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto secs = [](timeval t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
+  m.cpu = secs(usage.ru_utime) + secs(usage.ru_stime);
+  m.peak_kib = usage.ru_maxrss;
+  m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return m;
+}
+
+bool shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::vector<std::string> make_photos(const fs::path& folder) {
+  fs::create_directories(folder);
+  std::vector<std::string> photos;
+  for (int i = 1; i <= kPhotos; ++i) {
+    const fs::path photo = folder / ("photo" + std::to_string(i) + ".jpg");
+    if (!fs::exists(photo)) {
+      std::printf("making %s\n", photo.c_str());
+      std::fflush(stdout);
+      const std::string command = "convert -seed " + std::to_string(i) +
+                                  " -size 4032x3024 plasma: -quality 95 '" + photo.string() + "'";
+      if (!shell(command)) return {};
+    }
+    photos.push_back(photo.string());
+  }
+  return photos;
+}
+
+// The child that fits: the program's fitter over each photo, each copy
+// written beside the others, one picture in memory at a time.
+int fit_all(const fs::path& out, int count, char** photos) {
+  fitting::qt::QtFitter fitter;
+  for (int i = 0; i < count; ++i) {
+    const auto bytes = platform::FileBytes::open(photos[i]);
+    if (!bytes) return 1;
+    const auto copy = fitter.fit(bytes->bytes(), fitting::Format::jpeg, {1600, 1200});
+    if (!copy) return 1;
+    std::ofstream file(out / fs::path(photos[i]).filename(), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(copy->data()),
+               static_cast<std::streamsize>(copy->size()));
+    if (!file) return 1;
+  }
+  return 0;
+}
+
+struct Contender {
+  const char* name;
+  std::vector<std::string> command;
+  std::vector<std::string> env;
+  bool copies_first = false;  // mogrify rewrites its files, so it works on copies
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--fit") return fit_all(argv[2], argc - 3, argv + 3);
+
+  for (const char* tool : {"convert", "mogrify", "vipsthumbnail"}) {
+    if (!shell(std::string("command -v ") + tool + " >/dev/null")) {
+      std::fprintf(stderr, "fit_bench: %s is missing (apt-get install imagemagick libvips-tools)\n",
+                   tool);
+      return 1;
+    }
+  }
+  const fs::path folder =
+      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantrel-fit-bench";
+  const auto photos = make_photos(folder / "photos");
+  if (photos.empty()) return 1;
+  const fs::path out = folder / "out";
+
+  std::vector<std::string> ours{"/proc/self/exe", "--fit", out.string()};
+  std::vector<std::string> vips{"vipsthumbnail", "--size", "1600x1200", "-o",
+                                (out / "%s.jpg[Q=90]").string()};
+  std::vector<std::string> magick{"mogrify",   "-auto-orient", "-resize",
+                                  "1600x1200", "-quality",     "90"};
+  for (const auto& p : photos) {
+    ours.push_back(p);
+    vips.push_back(p);
+    magick.push_back((out / fs::path(p).filename()).string());
+  }
+  std::vector<Contender> contenders{
+      {"vantrel QtFitter", ours, {}},
+      {"vipsthumbnail", vips, {}},
+      {"vipsthumbnail, 1 thread", vips, {"VIPS_CONCURRENCY=1"}},
+      {"mogrify", magick, {}, true},
+  };
+
+  std::printf("%d photos of 4032 x 3024 into 1600 x 1200, best of %d rounds\n", kPhotos, kRounds);
+  std::vector<Measure> best(contenders.size());
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t c = 0; c < contenders.size(); ++c) {
+      fs::remove_all(out);
+      fs::create_directories(out);
+      if (contenders[c].copies_first)
+        for (const auto& p : photos) fs::copy_file(p, out / fs::path(p).filename());
+      const Measure m = run(contenders[c].command, contenders[c].env);
+      if (!m.ok) {
+        std::fprintf(stderr, "fit_bench: %s failed\n", contenders[c].name);
+        return 1;
+      }
+      if (!best[c].ok || m.wall < best[c].wall) best[c] = m;
+    }
+  }
+  fs::remove_all(out);
+
+  const Measure& reference = best[1];
+  std::printf("%-24s %8s %8s %10s %12s %12s\n", "", "wall s", "cpu s", "peak MiB", "wall/vips",
+              "peak/vips");
+  for (std::size_t c = 0; c < contenders.size(); ++c) {
+    const Measure& m = best[c];
+    std::printf("%-24s %8.2f %8.2f %10.1f %11.2fx %11.2fx\n", contenders[c].name, m.wall, m.cpu,
+                static_cast<double>(m.peak_kib) / 1024.0, m.wall / reference.wall,
+                static_cast<double>(m.peak_kib) / static_cast<double>(reference.peak_kib));
+  }
+  return 0;
+}

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real program fitting pictures too large for the game: a camera's folder
+# of 37 such pictures (photos, one of them taken sideways, a PNG and a BMP) and
+# two that fit. The question is answered "Yes", the pictures are fitted under
+# the busy window and copied into a new folder; ImageMagick's identify then
+# reads every copy back: each within 1600 x 1200, in its source's format, the
+# sideways photo upright. A screenshot of each window goes into OUTDIR.
+#
+#   fit_run.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/lib.sh"
+bash "$here/../scripts/demo_prefix.sh" "$prefix"
+
+camera=$prefix/drive_c/Pictures/Camera
+mkdir -p "$camera"
+# A camera's photos, large enough that fitting them takes a moment, so that
+# the busy window is seen at work.
+convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
+for i in $(seq -w 1 34); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
+cp "$work/photo.jpg" "$camera/sideways.jpg"
+exiftool -q -overwrite_original -n -Orientation=6 "$camera/sideways.jpg"
+convert -seed 5 -size 2400x1800 plasma: "$camera/scan.png"
+convert -seed 6 -size 2000x1600 plasma: BMP3:"$camera/drawing.bmp"
+convert -size 800x600 plasma: -quality 85 "$camera/small.jpg"
+convert -size 1024x768 gradient:orange-purple "$camera/small.png"
+
+# The program's temporary folder goes where the test can see that it is gone.
+export TMPDIR=$work/tmp
+mkdir -p "$TMPDIR"
+start_program
+
+w=$(focus_window '^Please select which set of pictures to install$')
+xdotool type --delay 10 'Pictures/Camera'
+xdotool key Return
+wait_gone "$w"
+
+# "37 pictures are larger than 1600 x 1200. Make copies of them that fit?":
+# "Yes", reached with Tab.
+wait_window "$question" >/dev/null
+shot 1-fit-question
+w=$(focus_window "$question")
+xdotool key Tab space
+wait_gone "$w"
+
+w=$(wait_window '^Busy\.\.\.$')
+shot 2-busy-fitting
+# Fitting takes its time, the more so under a sanitizer.
+for _ in $(seq 1200); do
+  xwininfo -id "$w" 2>/dev/null | grep -q 'IsViewable' || break
+  sleep 0.1
+done
+wait_gone "$w"
+
+# The report counts the fitted copies with the two that fitted already.
+w=$(focus_window "$question")
+shot 3-report
+xdotool key Tab space
+wait_gone "$w"
+
+w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+xdotool type --delay 10 'Camera fitted'
+xdotool key Return
+wait_gone "$w"
+
+w=$(wait_window "$question")
+shot 4-completed
+click_single_button "$w"
+wait_for_exit
+
+# The disk afterwards: all 39 pictures, the large ones fitted, the small ones
+# as they were, and no temporary folder left behind.
+target="$prefix/drive_c/ExtraImages/Camera fitted"
+count=$(ls "$target" | wc -l)
+[ "$count" = 39 ] || fail "copied $count pictures, expected 39"
+expect() {  # expect FILE "FORMAT WIDTH HEIGHT ORIENTATION"
+  local got
+  got=$(identify -format '%m %w %h %[orientation]' "$target/$1" 2>/dev/null) || fail "$1 does not read"
+  [ "$got" = "$2" ] || fail "$1 is '$got', expected '$2'"
+}
+for f in "$target"/IMG_*.jpg; do expect "$(basename "$f")" 'JPEG 1600 1200 Undefined'; done
+expect sideways.jpg 'JPEG 900 1200 Undefined'
+expect scan.png 'PNG 1600 1200 Undefined'
+expect drawing.bmp 'BMP3 1500 1200 Undefined'
+for f in small.jpg small.png; do cmp -s "$camera/$f" "$target/$f" || fail "$f differs from its source"; done
+[ -z "$(ls -A "$TMPDIR")" ] || fail "left behind in the temporary folder: $(ls -A "$TMPDIR")"
+grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+  fail "the game definition file does not name the folder"
+echo "fit run: 37 pictures fitted, 39 copied; screenshots in $out"

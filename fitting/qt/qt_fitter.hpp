@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "fitting/fitter.hpp"
+
+namespace fitting::qt {
+
+// Fitting with Qt's own image reader and writer. A JPEG is decoded by libjpeg
+// at the smallest DCT scale that still covers the fitted size, so a large
+// photo never lies in memory at its full size; the rest of the way down is
+// Qt's area-averaging smooth scale. JPEG copies are written with libjpeg-turbo
+// directly, at full colour resolution.
+class QtFitter final : public Fitter {
+ public:
+  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture, Format format,
+                                               Size box) override;
+};
+
+}  // namespace fitting::qt

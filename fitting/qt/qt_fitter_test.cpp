@@ -1,0 +1,176 @@
+// The Qt fitter on real pictures written by ImageMagick and exiftool (made by
+// testdata/make_fit_fixtures.sh into the folder named by VANTREL_FIT_DIR, each
+// with ImageMagick's own upright Lanczos copy of it within 1600 x 1200 beside
+// it): each copy must have the fitted size and the source's format, look like
+// ImageMagick's, and be written as the game and a viewer expect, which
+// ImageMagick's identify reads back from the written file.
+#include "fitting/qt/qt_fitter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fitting::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Size kBox{1600, 1200};
+
+fs::path fixture(const std::string& name) {
+  const char* dir = std::getenv("VANTREL_FIT_DIR");
+  return fs::path(dir == nullptr ? "" : dir) / name;
+}
+
+std::vector<std::uint8_t> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What identify reads from the file, in the given format.
+std::string identified(const fs::path& path, const char* format) {
+  const std::string command =
+      std::string("identify -format '") + format + "' '" + path.string() + "' 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) text += chunk;
+    pclose(pipe);
+  }
+  return text;
+}
+
+// Peak signal-to-noise ratio over the premultiplied colour of both, and their
+// alpha where either has any, in dB; 0 where the sizes differ.
+double psnr(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 0;
+  const QImage x = a.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const QImage y = b.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+  const bool alpha = a.hasAlphaChannel() || b.hasAlphaChannel();
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const std::uint8_t* p = x.constScanLine(row);
+    const std::uint8_t* q = y.constScanLine(row);
+    for (int i = 0; i < x.width() * 4; ++i) {
+      if (i % 4 == 3 && !alpha) continue;
+      const double d = static_cast<double>(p[i]) - static_cast<double>(q[i]);
+      sum += d * d;
+    }
+  }
+  const double mse = sum / (double{1} * x.width() * x.height() * (alpha ? 4 : 3));
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Case {
+  const char* name;
+  Format format;
+  Size fitted;
+  // identify's "%m %[interlace] %[orientation] %[channels] %[profile:icc]"
+  // of the copy: the format, baseline, no orientation tag, the channels, and
+  // the colour profile carried over where the source had one.
+  const char* identified;
+  int bmp_bits = 0;  // of a BMP copy: 24, or 32 with alpha
+};
+
+constexpr const char* kProfile = "Artifex Software A98 ICC Profile ";
+
+const Case kCases[] = {
+    {"photo_o1.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
+    {"photo_o6.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
+    {"photo_o8.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
+    {"progressive.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
+    {"cmyk.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
+    {"alpha16.png", Format::png, {1600, 1200}, "PNG None Undefined srgba "},
+    {"picture.bmp", Format::bmp, {1500, 1200}, "BMP3 None Undefined srgb ", 24},
+    {"alpha.bmp", Format::bmp, {1500, 1200}, "BMP None Undefined srgba ", 32},
+};
+
+class FitsRealPictures : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
+  const Case& c = GetParam();
+  const auto source = read_file(fixture(c.name));
+  ASSERT_FALSE(source.empty()) << "no fixture " << fixture(c.name) << "; is VANTREL_FIT_DIR set?";
+
+  QtFitter fitter;
+  const auto copy = fitter.fit(source, c.format, kBox);
+  ASSERT_TRUE(copy.has_value());
+
+  const fs::path written = fs::path(::testing::TempDir()) / (std::string("fitted_") + c.name);
+  {
+    std::ofstream out(written, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(copy->data()),
+              static_cast<std::streamsize>(copy->size()));
+  }
+  const bool has_profile = !identified(fixture(c.name), "%[profile:icc]").empty();
+  EXPECT_EQ(identified(written, "%w %h"),
+            std::to_string(c.fitted.width) + " " + std::to_string(c.fitted.height));
+  EXPECT_EQ(identified(written, "%m %[interlace] %[orientation] %[channels] %[profile:icc]"),
+            std::string(c.identified) + (has_profile ? kProfile : ""));
+  if (c.format == Format::jpeg) {
+    EXPECT_EQ(identified(written, "%Q"), "90");
+  }
+  if (c.format == Format::bmp) {
+    EXPECT_EQ((*copy)[28], c.bmp_bits) << "bits per pixel";
+  }
+
+  QImage ours;
+  ASSERT_TRUE(ours.loadFromData(copy->data(), static_cast<int>(copy->size())));
+  const QImage reference(QString::fromStdString(fixture(c.name).string() + ".ref.png"));
+  EXPECT_GE(psnr(ours, reference), 37.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& param) {
+                           std::string name = param.param.name;
+                           for (char& ch : name)
+                             if (ch == '.') ch = '_';
+                           return name;
+                         });
+
+void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Pictures that cannot be fitted give nothing, and never a copy of the part
+// that could be read.
+TEST(QtFitter, GivesNothingForDamagedPictures) {
+  const auto photo = read_file(fixture("photo_o1.jpg"));
+  const auto png = read_file(fixture("alpha16.png"));
+  auto bmp = read_file(fixture("picture.bmp"));
+  ASSERT_FALSE(photo.empty() || png.empty() || bmp.empty());
+  struct Damaged {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    Format format;
+  };
+  std::vector<Damaged> damaged{
+      {"a JPEG cut off halfway", {photo.begin(), photo.begin() + photo.size() / 2}, Format::jpeg},
+      {"a JPEG cut off in its header", {photo.begin(), photo.begin() + 400}, Format::jpeg},
+      {"a PNG cut off halfway", {png.begin(), png.begin() + png.size() / 2}, Format::png},
+      {"a BMP cut off halfway", {bmp.begin(), bmp.begin() + bmp.size() / 2}, Format::bmp},
+      {"a PNG given as a JPEG", png, Format::jpeg},
+  };
+  // A BMP whose header claims 20000 x 20000 (more than kMaxPixels) over the
+  // pixels of 2000 x 1600.
+  put_le32(bmp, 18, 20000);
+  put_le32(bmp, 22, 20000);
+  damaged.push_back({"a BMP larger than the program holds", bmp, Format::bmp});
+
+  QtFitter fitter;
+  for (const Damaged& d : damaged) {
+    EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox).has_value()) << d.what;
+  }
+}
+
+}  // namespace
+}  // namespace fitting::qt

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Writes the pictures the Qt fitter's test fits into OUTDIR, with ImageMagick 6
+# and exiftool, and beside each one ImageMagick's own fitted copy of it
+# (upright, Lanczos, within 1600 x 1200) as NAME.ref.png, which the test
+# compares the fitter's copy with. The content is ImageMagick's plasma, which
+# has detail at every scale as a photo has; a fixed seed keeps it the same from
+# run to run. Each picture is checked to be what its name says, so a tool that
+# changed its defaults fails here instead of quietly testing less.
+#
+# Needs: imagemagick, libimage-exiftool-perl, and the colour profiles of
+# libgs-common.
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTDIR" >&2
+  exit 2
+fi
+out=$1
+profile=/usr/share/color/icc/ghostscript/a98.icc
+for tool in convert identify exiftool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0: $tool is missing (apt-get install imagemagick libimage-exiftool-perl)" >&2
+    exit 1
+  fi
+done
+if [[ ! -f $profile ]]; then
+  echo "$0: $profile is missing (apt-get install libgs-common)" >&2
+  exit 1
+fi
+
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-fit.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "$0: $*" >&2
+  exit 1
+}
+is() {  # is FILE FORMAT EXPECTED
+  local got
+  got=$(identify -format "$2" "$out/$1")
+  [[ $got == "$3" ]] || fail "$1: '$2' is '$got', not '$3'"
+}
+reference() {  # reference NAME [OPTION]...: ImageMagick's fitted copy of NAME
+  convert "$out/$1" -auto-orient "${@:2}" -filter Lanczos -resize 1600x1200 "$out/$1.ref.png"
+}
+
+convert -seed 4 -size 4032x3024 plasma: "$work/photo.ppm"
+
+# A camera's photo, stored as the sensor saw it, in the three orientations:
+# upright (1), to be turned clockwise (6) and anticlockwise (8). The upright
+# one carries a colour profile other than sRGB.
+convert "$work/photo.ppm" -profile "$profile" -quality 95 "$out/photo_o1.jpg"
+convert "$work/photo.ppm" -quality 95 "$out/photo_o6.jpg"
+cp "$out/photo_o6.jpg" "$out/photo_o8.jpg"
+for o in 1 6 8; do
+  exiftool -q -overwrite_original -n -Orientation=$o "$out/photo_o$o.jpg"
+  [[ $(exiftool -s -s -s -n -Orientation "$out/photo_o$o.jpg") == "$o" ]] ||
+    fail "photo_o$o.jpg has no orientation $o"
+  reference "photo_o$o.jpg"
+done
+is photo_o1.jpg '%w %h %[interlace] %[profile:icc]' '4032 3024 None Artifex Software A98 ICC Profile '
+
+# The same photo written progressively.
+convert "$work/photo.ppm" -interlace JPEG -quality 95 "$out/progressive.jpg"
+is progressive.jpg '%[interlace]' JPEG
+reference progressive.jpg
+
+# A print shop's CMYK JPEG (ImageMagick writes Adobe's inverted CMYK); its
+# reference is ImageMagick's plain conversion to RGB, which is what Qt does.
+convert "$work/photo.ppm" -resize 2400x1800 -colorspace CMYK -quality 95 "$out/cmyk.jpg"
+is cmyk.jpg '%[colorspace] %w %h' 'CMYK 2400 1800'
+reference cmyk.jpg -colorspace sRGB
+
+# A 16-bit PNG whose alpha falls from opaque at the top to clear at the
+# bottom, with the colour profile.
+convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage \
+  \( -size 1800x2400 gradient:white-black -rotate 90 -flop -rotate 90 \) \
+  -alpha off -compose copy_opacity -composite -depth 16 -profile "$profile" \
+  PNG64:"$out/alpha16.png"
+is alpha16.png '%w %h %z %A' '2400 1800 16 True'
+reference alpha16.png
+
+# A 24-bit BMP of 2000 x 1600.
+convert "$work/photo.ppm" -crop 2000x1600+500+300 +repage -type TrueColor BMP3:"$out/picture.bmp"
+is picture.bmp '%w %h' '2000 1600'
+bits=$(od -An -tu2 -j 28 -N 2 --endian=little "$out/picture.bmp" | tr -d ' ')
+[[ $bits == 24 ]] || fail "picture.bmp has $bits bits a pixel, not 24"
+reference picture.bmp
+
+
+# A 32-bit BMP with alpha, falling as the PNG's does.
+convert "$work/photo.ppm" -crop 2000x1600+0+0 +repage \
+  \( -size 1600x2000 gradient:white-black -rotate 90 -flop -rotate 90 \) \
+  -alpha off -compose copy_opacity -composite BMP:"$out/alpha.bmp"
+bits=$(od -An -tu2 -j 28 -N 2 --endian=little "$out/alpha.bmp" | tr -d ' ')
+[[ $bits == 32 ]] || fail "alpha.bmp has $bits bits a pixel, not 32"
+is alpha.bmp '%w %h %A' '2000 1600 True'
+reference alpha.bmp
