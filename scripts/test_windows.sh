@@ -46,3 +46,10 @@ cmake --build "$build" -j"$jobs"
 # build checks verchecker.exe with tests of its own.
 linux_only='^(verchecker_reports_versions|WbmpPeersTest\.FilesThisDriverWritesAreReadBackByBoth)$'
 ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$linux_only"
+
+# The question dialog once more with the system at 144 dots per inch, which a
+# process reads as it starts: its sizes must grow with the screen's text, as
+# the manifest tells the system they do.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+VANTREL_TEST_DPI=144 wine "$build/ui/win32/win32_port_test.exe" \
+  --gtest_filter='QuestionDialogTest.ItsSizesFollowTheScreensResolution:QuestionDialogTest.SitsAtTheQuestionPositionOnTheScreen'

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,11 @@ TEST_F(QuestionDialogTest, ItsSizesFollowTheScreensResolution) {
   HDC screen = ::GetDC(nullptr);
   const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
   ::ReleaseDC(nullptr, screen);
+  // The Windows test script runs this case once more with the system set to
+  // another resolution, and says which.
+  if (const char* expected = std::getenv("VANTREL_TEST_DPI")) {
+    ASSERT_EQ(dpi, std::atoi(expected)) << "the system's resolution was not taken";
+  }
   const std::string message = "Go on?";
   when_shown(find_question, {[&](HWND dialog) {
                const auto buttons = buttons_left_to_right(dialog);
