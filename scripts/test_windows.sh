@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds vantrel.exe, verchecker.exe and the unit tests for Windows with
-# mingw-w64 and runs the tests under Wine, headless, in a throwaway Wine
-# prefix; then the whole program under Wine and Xvfb (a whole run, the ways
-# back). The tests see the prefix's drive C: as the real drive they work on.
+# mingw-w64 and runs the tests under Wine in a throwaway Wine prefix, on an
+# Xvfb display of their own for the Win32 port's real windows; then the whole
+# program under Wine and Xvfb (a whole run, the ways back). The tests see the
+# prefix's drive C: as the real drive they work on.
 # The zip for users lands in build/windows/vantrel-0.4-windows.zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,12 +11,28 @@ cd "$(dirname "$0")/.."
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+display_file=$(mktemp)
+xvfb_pid=
+stop() {
+  wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$WINEPREFIX" "$display_file"
+}
+trap stop EXIT
+# A display of the tests' own, whichever number is free: the Win32 port's
+# tests open real windows, and Wine draws them only on an X display.
+# -noreset: the server stays up between test processes.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(cat "$display_file")
 # One Wine server for all the test processes instead of one each.
 wineserver -p
-# No display: the unit tests open no windows, and Wine sets the prefix up
-# without one.
-env -u DISPLAY wineboot -i >/dev/null 2>&1
+wineboot -i >/dev/null 2>&1
+# A test that crashes fails at once rather than waiting on Wine's crash
+# dialog, which a display would show.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 
 jobs=$(nproc)
 build=build/windows
@@ -28,4 +45,11 @@ cmake --build "$build" -j"$jobs"
 # ImageMagick's convert), which a Windows process cannot start; the Windows
 # build checks verchecker.exe with tests of its own.
 linux_only='^(verchecker_reports_versions|WbmpPeersTest\.FilesThisDriverWritesAreReadBackByBoth)$'
-env -u DISPLAY ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$linux_only"
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$linux_only"
+
+# The question dialog once more with the system at 144 dots per inch, which a
+# process reads as it starts: its sizes must grow with the screen's text, as
+# the manifest tells the system they do.
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+VANTREL_TEST_DPI=144 wine "$build/ui/win32/win32_port_test.exe" \
+  --gtest_filter='QuestionDialogTest.ItsSizesFollowTheScreensResolution:QuestionDialogTest.SitsAtTheQuestionPositionOnTheScreen'

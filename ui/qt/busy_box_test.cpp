@@ -15,14 +15,13 @@
 #include <set>
 #include <string>
 
+#include "ui/port_cases.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
 namespace ui::qt {
 namespace {
 
-const std::string kLongText =
-    "Examining the pictures in the folder you chose, which can take a while when there are "
-    "many of them or they lie on a slow drive.";
+const std::string& kLongText = port_cases::kLongBusyText;
 
 // Every widget that has been painted since it was made, whoever sent the paint.
 class PaintRecorder : public QObject {
@@ -79,13 +78,13 @@ class BusyBoxTest : public ::testing::Test {
 TEST_F(BusyBoxTest, LiesExactlyOverTheMainWindowAsItsOwnWindow) {
   // The small one also checks that a message too big for the window does not
   // make the busy window grow past the main window.
-  for (const char* geometry : {"800x600+0+0", "640x480+50+40", "300x200+10+10"}) {
+  for (const std::string& geometry : port_cases::kBusyGeometries) {
     SCOPED_TRACE(geometry);
     open_main(geometry);
     BusyBox* box = open_busy(kLongText);
     ASSERT_TRUE(box != nullptr && box->window() != nullptr);
     QWidget* busy = box->window();
-    EXPECT_EQ(busy->windowTitle(), QStringLiteral("Busy..."));
+    EXPECT_EQ(busy->windowTitle().toStdString(), port_cases::kBusyTitle);
     EXPECT_TRUE(busy->isWindow());
     EXPECT_EQ(busy->parentWidget(), main_.widget());
     ASSERT_NE(busy->windowHandle(), nullptr);
@@ -99,21 +98,22 @@ TEST_F(BusyBoxTest, LiesExactlyOverTheMainWindowAsItsOwnWindow) {
 
 TEST_F(BusyBoxTest, ShowsTheMessageInLargeHelveticaWithRoomAllAround) {
   open_main("800x600+0+0");
-  const std::string text = "<b>Examining</b> C:\\Pics & more";
+  const std::string& text = port_cases::kBusyMarkup;
   BusyBox* box = open_busy(text);
   ASSERT_TRUE(box != nullptr && box->message() != nullptr && box->lbl() != nullptr);
   const QLabel* message = box->message();
   EXPECT_EQ(message->text().toStdString(), text);
   EXPECT_EQ(message->textFormat(), Qt::PlainText);
-  EXPECT_EQ(message->font().family(), QStringLiteral("Helvetica"));
-  EXPECT_EQ(message->font().pointSize(), 32);
+  EXPECT_EQ(message->font().family().toStdString(), port_cases::kBusyFont);
+  EXPECT_EQ(message->font().pointSize(), port_cases::kBusyPointSize);
 
   const QRect area = text_area(message);
   const int width = box->window()->width();
-  EXPECT_EQ(area.left(), 100);
-  EXPECT_EQ(area.top(), 100);
-  EXPECT_EQ(width - (area.left() + area.width()), 100);
-  EXPECT_EQ(area_in_window(box->lbl()).top() - (area.top() + area.height()), 100);
+  const int margin = port_cases::kBusyMargin;
+  EXPECT_EQ(area.left(), margin);
+  EXPECT_EQ(area.top(), margin);
+  EXPECT_EQ(width - (area.left() + area.width()), margin);
+  EXPECT_EQ(area_in_window(box->lbl()).top() - (area.top() + area.height()), margin);
 }
 
 TEST_F(BusyBoxTest, ALongMessageWrapsOntoSeveralLines) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/port_cases.hpp"
 #include "ui/qt/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
@@ -210,7 +211,7 @@ TEST_F(FolderChooserTest, AllowingNewTakesATypedFolderThatDoesNotExistYet) {
         return;
       }
       name->setFocus();
-      QTest::keyClicks(name, QStringLiteral("Birds"));
+      QTest::keyClicks(name, QString::fromStdString(port_cases::kNewFolderName));
       EXPECT_TRUE(choose->isEnabled());
       // Should the chooser insist on an existing folder, its complaint is
       // dismissed so that the case fails instead of waiting for a person.
@@ -225,7 +226,8 @@ TEST_F(FolderChooserTest, AllowingNewTakesATypedFolderThatDoesNotExistYet) {
         chooser->reject();
       }
     });
-    EXPECT_EQ(window_.askdir("C:\\ExtraImages\\", "Pick", true), "C:/ExtraImages/Birds");
+    EXPECT_EQ(window_.askdir("C:\\ExtraImages\\", "Pick", true),
+              "C:/ExtraImages/" + port_cases::kNewFolderName);
   }
   EXPECT_EQ(warnings, 0);
 }
@@ -242,7 +244,7 @@ TEST_F(FolderChooserTest, WithoutAllowingNewATypedMissingFolderIsRefused) {
       return;
     }
     name->setFocus();
-    QTest::keyClicks(name, QStringLiteral("Birds"));
+    QTest::keyClicks(name, QString::fromStdString(port_cases::kNewFolderName));
     // Qt may tell the person the folder is missing; that box is dismissed.
     close_message_box_if_any(&warnings);
     QTest::keyClick(name, Qt::Key_Return);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/layout.hpp"
+#include "ui/port_cases.hpp"
 #include "ui/qt/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
@@ -57,13 +58,7 @@ class QuestionDialogTest : public ::testing::Test {
 };
 
 TEST_F(QuestionDialogTest, ReturnsTheLabelOfTheButtonPressed) {
-  const std::vector<std::vector<std::string>> kLabelSets = {
-      {"Yes", "No"},
-      {"OK", "Cancel"},
-      {"OK"},
-      {"Save & quit", "Go on"},
-  };
-  for (const auto& labels : kLabelSets) {
+  for (const auto& labels : port_cases::kButtonRows) {
     for (std::size_t pressed = 0; pressed < labels.size(); ++pressed) {
       SCOPED_TRACE(labels.front() + " ... pressing " + labels[pressed]);
       bool clicked = false;
@@ -91,7 +86,7 @@ TEST_F(QuestionDialogTest, ReturnsTheLabelOfTheButtonPressed) {
 }
 
 TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon) {
-  const std::string message = "<b>Found 3 pictures</b>\nin C:\\Pics & more";
+  const std::string& message = port_cases::kPlainMessage;
   when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
     EXPECT_TRUE(dialog->windowTitle().isEmpty());
     EXPECT_EQ(dialog->parentWidget(), window_.widget());
@@ -115,20 +110,23 @@ TEST_F(QuestionDialogTest, ClosingGivesNoAnswer) {
 }
 
 TEST_F(QuestionDialogTest, ReturnEnterAndEscapeDoNotAnswer) {
-  struct Key {
-    const char* name;
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-  };
-  const Key kKeys[] = {
-      {"Return", Qt::Key_Return, Qt::NoModifier},
-      {"Enter", Qt::Key_Enter, Qt::KeypadModifier},
-      {"Escape", Qt::Key_Escape, Qt::NoModifier},
-  };
-  for (const Key& key : kKeys) {
+  for (const auto& ignored : port_cases::kIgnoredKeys) {
+    Qt::Key key = Qt::Key_Return;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    switch (ignored.key) {
+      case port_cases::Key::return_key:
+        break;
+      case port_cases::Key::enter:
+        key = Qt::Key_Enter;
+        modifiers = Qt::KeypadModifier;
+        break;
+      case port_cases::Key::escape:
+        key = Qt::Key_Escape;
+        break;
+    }
     // As the dialog opens, and after Tab has put the focus on a button.
     for (const bool on_button : {false, true}) {
-      SCOPED_TRACE(std::string(key.name) + (on_button ? " on a button" : " on the dialog"));
+      SCOPED_TRACE(std::string(ignored.name) + (on_button ? " on a button" : " on the dialog"));
       bool open_after_key = false;
       when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
         if (on_button) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -138,7 +136,7 @@ TEST_F(QuestionDialogTest, ReturnEnterAndEscapeDoNotAnswer) {
         if (on_button) {
           EXPECT_NE(qobject_cast<QPushButton*>(target), nullptr);
         }
-        QTest::keyClick(target, key.key, key.modifiers);
+        QTest::keyClick(target, key, modifiers);
         open_after_key = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
         buttons_left_to_right(dialog).back()->click();
       });
@@ -191,8 +189,7 @@ TEST_F(QuestionDialogTest, EveryQuestionHasADialogOfItsOwn) {
 }
 
 TEST_F(QuestionDialogTest, SitsAtTheQuestionPositionOnTheScreen) {
-  for (const std::string& message :
-       {std::string("Go on?"), std::string("A longer question\nover\nseveral\nlines")}) {
+  for (const std::string& message : port_cases::kPlacedMessages) {
     SCOPED_TRACE(message);
     when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
       const QRect frame = dialog->frameGeometry();

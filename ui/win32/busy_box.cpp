@@ -43,6 +43,11 @@ BusyBox::BusyBox(const std::string& text, HWND owner)
 }
 
 BusyBox::~BusyBox() {
+  // A close request that came meanwhile (the main window's close control, say)
+  // waits in the queue; acted on once the input is back, it would hide the
+  // main window under the report that comes next. The input was held, so it
+  // goes unanswered, as a click on the main window would have.
+  pump_pending_dropping_close(owner_);
   // The owner first, so that the activation goes back to it.
   if (owner_was_enabled_) ::EnableWindow(owner_, TRUE);
   if (window_ != nullptr) {
@@ -50,7 +55,7 @@ BusyBox::~BusyBox() {
     ::DestroyWindow(window_);
   }
   if (font_ != nullptr) ::DeleteObject(font_);
-  pump_pending();
+  pump_pending_dropping_close(owner_);
 }
 
 void BusyBox::set_status(const std::string& text) {
@@ -86,24 +91,34 @@ LRESULT CALLBACK BusyBox::procedure(HWND window, UINT message, WPARAM wparam, LP
   }
 }
 
-void BusyBox::paint(HDC dc) const {
+RECT BusyBox::status_area() const {
   RECT client{};
   ::GetClientRect(window_, &client);
+  const int status_height = text_size(message_font(), L" ").cy;
+  return {client.left, client.bottom - status_height, client.right, client.bottom};
+}
+
+RECT BusyBox::message_area() const {
+  RECT client{};
+  ::GetClientRect(window_, &client);
+  const RECT status = status_area();
+  return {client.left + kMessagePadding, client.top + kMessagePadding,
+          client.right - kMessagePadding, status.top - kMessagePadding};
+}
+
+void BusyBox::paint(HDC dc) const {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
 
   // The status line: one line of the ordinary font at the bottom, centred.
-  HFONT status_font = message_font();
-  const int status_height = text_size(status_font, L" ").cy;
-  RECT status{client.left, client.bottom - status_height, client.right, client.bottom};
-  HGDIOBJ old = ::SelectObject(dc, status_font);
+  RECT status = status_area();
+  HGDIOBJ old = ::SelectObject(dc, message_font());
   ::DrawTextW(dc, status_.c_str(), -1, &status, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
 
-  // The message, wrapped within the padding and centred both ways in what is
-  // left above the status line.
+  // The message, wrapped within the free space around it and centred both
+  // ways in what is left above the status line.
   ::SelectObject(dc, font_);
-  RECT area{client.left + kMessagePadding, client.top + kMessagePadding,
-            client.right - kMessagePadding, status.top - kMessagePadding};
+  RECT area = message_area();
   if (area.right > area.left && area.bottom > area.top) {
     RECT measured = area;
     ::DrawTextW(dc, text_.c_str(), -1, &measured,

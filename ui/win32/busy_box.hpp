@@ -20,6 +20,13 @@ class BusyBox : public ui::BusyWindow {
 
   void set_status(const std::string& text) override;
 
+  HWND window() const { return window_; }
+  HFONT font() const { return font_; }
+  // Where the message goes in the window: all of it but the free space around
+  // it and the status line at the bottom.
+  RECT message_area() const;
+  RECT status_area() const;
+
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void paint(HDC dc) const;

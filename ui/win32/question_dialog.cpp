@@ -9,7 +9,8 @@
 namespace ui::win32 {
 namespace {
 
-// Qt's layout figures, so that both ports look alike.
+// Qt's layout figures at 96 dots per inch, so that both ports look alike;
+// scaled to the screen's resolution where they are used.
 constexpr int kMargin = 11;
 constexpr int kSpacing = 6;
 constexpr int kButtonMinWidth = 80;
@@ -17,6 +18,17 @@ constexpr int kButtonPadding = 16;
 constexpr int kButtonHeight = 28;
 constexpr int kFirstButtonId = 100;
 constexpr int kLabelSlack = 4;
+
+// A label shows as given: a lone "&" would otherwise mark the next letter as
+// the button's shortcut and vanish from it.
+std::wstring button_caption(const std::string& label) {
+  std::wstring caption;
+  for (const wchar_t c : platform::widen(label)) {
+    if (c == L'&') caption.push_back(L'&');
+    caption.push_back(c);
+  }
+  return caption;
+}
 
 struct Question {
   std::optional<std::size_t> answer;
@@ -90,8 +102,11 @@ std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
   // DrawText's word breaking, which under Wine wraps or clips a line that
   // fits to the pixel. It never wraps itself; the message's own line breaks
   // are its lines, as in Qt's label.
+  const int margin = scaled(kMargin);
+  const int spacing = scaled(kSpacing);
+  const int button_height = scaled(kButtonHeight);
   SIZE text_box = text_size(font, text.c_str());
-  text_box.cx += kLabelSlack;
+  text_box.cx += scaled(kLabelSlack);
   HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(),
                                  WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0,
                                  0, dialog, nullptr, nullptr, nullptr);
@@ -101,32 +116,33 @@ std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
   std::vector<int> widths;
   int row_width = 0;
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const std::wstring caption = platform::widen(labels[i]);
-    const int width =
-        std::max<int>(kButtonMinWidth, text_size(font, caption.c_str()).cx + kButtonPadding);
+    const std::wstring shown = platform::widen(labels[i]);
+    const std::wstring caption = button_caption(labels[i]);
+    const int width = std::max<int>(scaled(kButtonMinWidth),
+                                    text_size(font, shown.c_str()).cx + scaled(kButtonPadding));
     // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: no button is the default.
     HWND button = ::CreateWindowExW(
         0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        width, kButtonHeight, dialog,
+        width, button_height, dialog,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + static_cast<int>(i))),
         nullptr, nullptr);
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     buttons.push_back(button);
     widths.push_back(width);
-    row_width += width + (i > 0 ? kSpacing : 0);
+    row_width += width + (i > 0 ? spacing : 0);
   }
 
   const int inner_width = std::max<int>(text_box.cx, row_width);
-  const int client_width = inner_width + 2 * kMargin;
+  const int client_width = inner_width + 2 * margin;
   const int client_height =
-      kMargin + text_box.cy + (buttons.empty() ? 0 : kSpacing + kButtonHeight) + kMargin;
-  ::MoveWindow(label, kMargin, kMargin, text_box.cx, text_box.cy, FALSE);
+      margin + text_box.cy + (buttons.empty() ? 0 : spacing + button_height) + margin;
+  ::MoveWindow(label, margin, margin, text_box.cx, text_box.cy, FALSE);
   // The row is centred under the text, as between the stretches of Qt's row.
-  int x = kMargin + (inner_width - row_width) / 2;
-  const int y = kMargin + text_box.cy + kSpacing;
+  int x = margin + (inner_width - row_width) / 2;
+  const int y = margin + text_box.cy + spacing;
   for (std::size_t i = 0; i < buttons.size(); ++i) {
-    ::MoveWindow(buttons[i], x, y, widths[i], kButtonHeight, FALSE);
-    x += widths[i] + kSpacing;
+    ::MoveWindow(buttons[i], x, y, widths[i], button_height, FALSE);
+    x += widths[i] + spacing;
   }
 
   RECT frame{0, 0, client_width, client_height};

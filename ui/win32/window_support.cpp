@@ -17,6 +17,32 @@ void pump_pending() {
   }
 }
 
+void pump_pending_dropping_close(HWND owner) {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    const bool close_request =
+        message.message == WM_CLOSE ||
+        (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
+    if (close_request && owner != nullptr && message.hwnd == owner) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+int scaled(int pixels_at_96_dpi) {
+  static const int dpi = [] {
+    HDC screen = ::GetDC(nullptr);
+    const int value = screen != nullptr ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen != nullptr) ::ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+  }();
+  return ::MulDiv(pixels_at_96_dpi, dpi, 96);
+}
+
 const wchar_t* window_class(const wchar_t* name, WNDPROC procedure) {
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof existing;

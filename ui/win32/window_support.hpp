@@ -8,6 +8,15 @@ namespace ui::win32 {
 // dialogs without an event loop, so this is how a window gets drawn at once.
 void pump_pending();
 
+// Handles what is waiting in the queue, as pump_pending does, but drops every
+// request to close owner instead of acting on it: a close asked for while the
+// program held its input must not take effect once the input is given back.
+void pump_pending_dropping_close(HWND owner);
+
+// A length in pixels at the usual 96 dots per inch, at the screen's own
+// resolution: the program tells the system it draws at that resolution itself.
+int scaled(int pixels_at_96_dpi);
+
 // Registers a window class of this program once; returns its name.
 const wchar_t* window_class(const wchar_t* name, WNDPROC procedure);
 
