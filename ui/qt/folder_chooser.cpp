@@ -33,7 +33,7 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
 
 std::optional<FolderChooser::Choice> FolderChooser::choose() {
   if (exec() != QDialog::Accepted) return std::nullopt;
-  if (typed_choice_) return Choice{*typed_choice_, true};
+  if (typed_choice_) return typed_choice_;
   const QStringList files = selectedFiles();
   if (files.isEmpty()) return std::nullopt;
   return Choice{files.first(), false};
@@ -60,12 +60,29 @@ void FolderChooser::accept() {
     // Windows path text is taken as the Windows picker takes it: that path,
     // which must exist unless new folders are allowed.
     if (takes_typed_windows_path()) {
-      typed_choice_ = *typed;
+      typed_choice_ = Choice{*typed, true};
       QDialog::accept();
     }
     return;
   }
   typed_choice_.reset();
+  if (const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr) {
+    // Qt reads quotes in the typed text as around names of their own and
+    // would hand back only a part of it ("ab\"cd" gives "cd"); the name comes
+    // back as typed instead, for the run to judge. One pair around the whole
+    // name only quotes it, as in the Windows picker.
+    const QString text = name->text();
+    const bool only_quoted =
+        text.size() >= 2 && text.startsWith('"') && text.endsWith('"') && text.count('"') == 2;
+    if (text.contains('"') && !only_quoted) {
+      const QString path = directory().absoluteFilePath(text);
+      if (allow_new_ || QFileInfo(path).isDir()) {
+        typed_choice_ = Choice{path, false};
+        QDialog::accept();
+      }
+      return;
+    }
+  }
   if (names_new_folder()) {
     // Skips Qt's check that the folder exists, which is all it would add here.
     QDialog::accept();

@@ -39,7 +39,7 @@ class FolderChooser : public QFileDialog {
 
   bool allow_new_;
   QWidget* accept_button_ = nullptr;
-  std::optional<QString> typed_choice_;
+  std::optional<Choice> typed_choice_;
 };
 
 }  // namespace ui::qt

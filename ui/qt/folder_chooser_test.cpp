@@ -154,6 +154,10 @@ TEST_F(FolderChooserTest, TakesTypedWindowsPathsAsTheWindowsPickerDoes) {
       {"Q:\\", false, std::nullopt},
       {"\\\\server\\share", true, "\\\\server\\share"},
       {"//server/share", false, std::nullopt},
+      // A quote is part of the name typed, not the start of another name.
+      {"ab\"cd", true, "C:/ExtraImages/ab\"cd"},
+      {"ab\"cd", false, std::nullopt},
+      {"\"Cats\"", false, "C:/ExtraImages/Cats"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("typing \"") + c.typed + '"' + (c.allownew ? " allowing new" : ""));
