@@ -122,7 +122,7 @@ choose_source_and_destination() {
   xdotool type --delay 10 "$source"
   xdotool key Return
   wait_gone "$w"
-  [ "$source" != Pictures/Holiday ] || decline_fitting
+  case $source in 'Pictures/Holiday' | 'Pictures\Holiday') decline_fitting ;; esac
   w=$(focus_window "$question")
   xdotool key Tab space
   wait_gone "$w"
