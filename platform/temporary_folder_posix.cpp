@@ -20,20 +20,6 @@ std::optional<TemporaryFolder> TemporaryFolder::create() {
   return TemporaryFolder(std::move(pattern));
 }
 
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
-    : path_(std::exchange(other.path_, {})), written_(std::exchange(other.written_, {})) {}
-
-TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
-  if (this != &other) {
-    remove();
-    path_ = std::exchange(other.path_, {});
-    written_ = std::exchange(other.written_, {});
-  }
-  return *this;
-}
-
-TemporaryFolder::~TemporaryFolder() { remove(); }
-
 void TemporaryFolder::remove() {
   if (path_.empty()) return;
   for (const std::string& name : written_) ::unlink((path_ + '/' + name).c_str());
