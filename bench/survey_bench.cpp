@@ -11,7 +11,7 @@
 // half of which carry a ~30 KB Exif block with a thumbnail before the frame
 // header, PNGs some with a 40 KB text chunk before IDAT, BMPs, a few junk
 // files) and reused afterwards. Warm timings are medians of seven runs, cold
-// ones of three. Dropping the cache needs root; without it the bench says so.
+// ones of five. Dropping the cache needs root; without it the bench says so.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -40,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kWarmRounds = 7;
-constexpr int kColdRounds = 3;
+constexpr int kColdRounds = 5;
 
 std::string noise(std::uint32_t seed, std::size_t n) {
   std::mt19937 rng(seed);

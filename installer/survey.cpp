@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/file_source.hpp"
 #include "platform/fs.hpp"
@@ -124,7 +123,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
         // Nothing is held ahead of it, so this is the one open at its turn.
         if (!pending.file) pending.state = Pending::State::decided;
       } else if (pending.file) {
-        pending.file->announce(0, imaging::HeaderReader::kWindowSize);
+        pending.file->announce(0, kSurveyAnnouncedStart);
       }
     }
     if (count == 0) break;

@@ -17,6 +17,13 @@ inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 // system it will read, so that a cold disk serves several reads at once.
 inline constexpr std::size_t kSurveyWindow = 32;
 
+// How much of each file's start a file opened ahead announces. A camera's
+// JPEG puts its frame header after an Exif block of up to 64 KiB (one
+// segment), so this brings the whole header in with the first request rather
+// than a second round trip to the disk after the first 4 KiB are read. The
+// system reads no further than a smaller file's end.
+inline constexpr std::uint64_t kSurveyAnnouncedStart = 64 * 1024;
+
 // A picture that the survey passed over only for its size.
 struct LargePicture {
   std::string name;         // the entry's name in the folder
