@@ -14,6 +14,10 @@ export WINEDEBUG=-all
 
 # A prefix of Wine's own first, then the game and the pictures on its C:.
 WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+# No window manager runs on the display: Wine places and frames the windows
+# itself instead of waiting, two seconds each time a window goes, for one.
+WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
+  >/dev/null 2>&1 || fail "the prefix's display setting could not be made"
 bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/demo_prefix.sh" "$prefix" >/dev/null
 
 # The question dialogs carry no title: the only untitled visible windows of

@@ -27,12 +27,23 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 [ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$display_file")
-# One Wine server for all the test processes instead of one each.
-wineserver -p
 wineboot -i >/dev/null 2>&1
 # A test that crashes fails at once rather than waiting on Wine's crash
 # dialog, which a display would show.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# No window manager runs on the display: Wine places and frames its windows
+# itself instead of waiting, two seconds each time a window goes, for a
+# manager that never answers.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+# The prefix is made; its processes end before one Wine server is kept for all
+# the test processes instead of one each. A server kept from before the prefix
+# was made ends up with two service managers, and then every process that
+# starts COM (the folder picker, WIC) waits some 20 s for a service that never
+# comes. The services start again here, their output going nowhere rather
+# than into a test's pipe, which would stay open after the test.
+wineserver -w
+wineserver -p
+wineboot >/dev/null 2>&1
 
 jobs=$(nproc)
 build=build/windows
