@@ -9,14 +9,7 @@
 #
 #   quoted_name_wine.sh VANTREL_EXE OUTDIR
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/wine_lib.sh"
-disk() { (cd "$prefix/drive_c" && find velcon Pictures ExtraImages -print0 | LC_ALL=C sort -z |
-  xargs -0 -I{} sh -c 'if [ -f "{}" ]; then md5sum "{}"; else echo "folder {}"; fi'); }
+source "$(dirname "$0")/wine_lib.sh"
 before=$(disk)
 start_program
 

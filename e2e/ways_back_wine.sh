@@ -6,15 +6,8 @@
 #
 #   ways_back_wine.sh VANTREL_EXE OUTDIR
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/wine_lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
 rm "$prefix/drive_c/velcon/games/Lumetra.gamedef"
-disk() { (cd "$prefix/drive_c" && find velcon Pictures ExtraImages -print0 | LC_ALL=C sort -z |
-  xargs -0 -I{} sh -c 'if [ -f "{}" ]; then md5sum "{}"; else echo "folder {}"; fi'); }
 before=$(disk)
 start_program
 

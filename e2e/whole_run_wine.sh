@@ -8,12 +8,7 @@
 #
 #   whole_run_wine.sh VANTREL_EXE OUTDIR
 set -euo pipefail
-exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/wine_lib.sh"
+source "$(dirname "$0")/wine_lib.sh"
 start_program
 
 source_prompt='^Please select which set of pictures to install$'

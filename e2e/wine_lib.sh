@@ -1,7 +1,12 @@
 # What the end-to-end tests of the Windows program share, on top of lib.sh:
 # the program run by Wine, and a Wine prefix of its own with the game and the
-# pictures on its C:. Sourced with exe (the absolute path of vantrel.exe) and
-# out set.
+# pictures on its C:. Sourced first by a test run as
+#   TEST VANTREL_EXE OUTDIR
+# whose two arguments it takes: OUTDIR is emptied for the test's screenshots.
+exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+out=$2
+rm -rf "$out"
+mkdir -p "$out"
 
 # lib.sh starts the program as $program; under Wine that is a wrapper that
 # becomes the Wine process itself, so the windows carry its pid.
@@ -23,3 +28,8 @@ bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/demo_prefix.sh" "$prefix" >/dev/
 # The question dialogs carry no title: the only untitled visible windows of
 # the program.
 question='^$'
+
+# Every entry of the game's, the pictures' and the picture folders' part of C:
+# in one text, files by checksum, to compare the disk before and after a run.
+disk() { (cd "$prefix/drive_c" && find velcon Pictures ExtraImages -print0 | LC_ALL=C sort -z |
+  xargs -0 -I{} sh -c 'if [ -f "{}" ]; then md5sum "{}"; else echo "folder {}"; fi'); }

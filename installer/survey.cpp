@@ -104,6 +104,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   result.name_start = platform::join(folder, "").size();
   const imaging::Registry& layer = imaging::picture_layer();
   std::array<Pending, kSurveyWindow> ring;
+  // The window the survey widens to once a read would wait; one at first.
+  const std::size_t ahead = platform::files_open_ahead(kSurveyWindow);
   std::size_t window = 1;
   std::size_t head = 0;   // the entry whose turn it is
   std::size_t count = 0;  // entries in the window from head on
@@ -133,7 +135,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
       if (untried < count) {
         look(at(untried), false);
         if (at(untried).state != Pending::State::decided) {
-          window = platform::files_open_ahead(kSurveyWindow);
+          window = ahead;
         }
       } else {
         if (!at(0).file) {

@@ -359,25 +359,9 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   return target;
 }
 
-CopyTarget::CopyTarget(CopyTarget&& other) noexcept
-    : path_(std::move(other.path_)),
-      exact_path_(std::move(other.exact_path_)),
-      names_(std::move(other.names_)),
-      checked_source_(std::move(other.checked_source_)),
-      source_is_here_(other.source_is_here_),
-      next_temporary_(other.next_temporary_) {}
-
-CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
-  if (this != &other) {
-    path_ = std::move(other.path_);
-    exact_path_ = std::move(other.exact_path_);
-    names_ = std::move(other.names_);
-    checked_source_ = std::move(other.checked_source_);
-    source_is_here_ = other.source_is_here_;
-    next_temporary_ = other.next_temporary_;
-  }
-  return *this;
-}
+// Every member moves as it is.
+CopyTarget::CopyTarget(CopyTarget&&) noexcept = default;
+CopyTarget& CopyTarget::operator=(CopyTarget&&) noexcept = default;
 
 CopyTarget::~CopyTarget() = default;
 
