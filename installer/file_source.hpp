@@ -1,5 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <span>
+
 #include "imaging/byte_source.hpp"
 #include "platform/fs.hpp"
 
@@ -7,15 +11,27 @@ namespace installer {
 
 // Lets the image layer read an open file without knowing about files.
 //
+// The file's first bytes may have been read ahead already; a read that lies
+// within them is served from them.
+//
 // A source that may not wait serves only what the system holds in memory: a
 // read that would wait for the disk is announced to the system and answered
 // with nothing, and the source remembers it, so that its reader can tell "not
 // a picture" from "not here yet" and ask again later with a source that waits.
 class FileSource final : public imaging::ByteSource {
  public:
-  explicit FileSource(platform::ReadFile& file, bool may_wait = true)
-      : file_(file), may_wait_(may_wait) {}
+  explicit FileSource(platform::ReadFile& file, bool may_wait = true,
+                      std::span<const std::uint8_t> first = {})
+      : file_(file), may_wait_(may_wait), first_(first) {}
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    // The first bytes serve a read inside them, and any read when they hold
+    // the whole file.
+    if (offset + into.size() <= first_.size() || first_.size() >= file_.size()) {
+      if (offset >= first_.size()) return 0;
+      const std::size_t n = std::min<std::size_t>(into.size(), first_.size() - offset);
+      std::memcpy(into.data(), first_.data() + offset, n);
+      return n;
+    }
     if (may_wait_) return file_.read_at(offset, into);
     if (would_wait_) return 0;
     if (const auto n = file_.read_at_once(offset, into)) return *n;
@@ -34,6 +50,7 @@ class FileSource final : public imaging::ByteSource {
   bool may_wait_ = true;
   bool would_wait_ = false;
   bool waited_at_start_ = false;
+  std::span<const std::uint8_t> first_;
 };
 
 }  // namespace installer

@@ -1,7 +1,6 @@
 #include "installer/survey.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "installer/file_source.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "platform/read_ahead.hpp"
 
 namespace installer {
 namespace {
@@ -28,18 +28,21 @@ bool is_allowed(std::string_view name, std::span<const std::string> allowed_exte
   });
 }
 
-// An allowed entry in the survey's window: opened ahead of its turn with its
-// first bytes announced, examined once they are there, its verdict kept until
+// An allowed entry in the survey's window: opened and its first bytes read
+// ahead of its turn, examined once they are there, its verdict kept until
 // every entry before it has had its own, so that the results keep the
 // listing's order.
 struct Pending {
-  // Not looked at yet; looked at before its first bytes were there; looked at
-  // as far as a read further in, announced since; done.
-  enum class State { announced, start_missing, rest_missing, decided };
+  // Asked for ahead and not arrived yet; arrived and not looked at, or looked
+  // at and found to need a read further in, announced since; to be opened at
+  // its turn; done.
+  enum class State { requested, arrived, to_open, decided };
   enum class Verdict { refused, accepted, too_large };
   std::size_t entry = 0;
   std::optional<platform::ReadFile> file;
-  State state = State::announced;
+  // Its first bytes, where they were read ahead.
+  std::span<const std::uint8_t> first;
+  State state = State::arrived;
   Verdict verdict = Verdict::refused;
   std::uint64_t size = 0;
   std::string_view format;
@@ -47,29 +50,15 @@ struct Pending {
   std::uint32_t height = 0;
 };
 
-// Examines one entry. One that may not wait gives up where a read would wait
-// for the disk, and is examined again, waiting, at its turn; its reads have
-// been announced by then. The file is let go the moment the verdict is in.
-void examine(Pending& pending, bool may_wait, const platform::Folder& folder, std::string_view name,
-             const imaging::Registry& layer) {
-  if (!pending.file) {
-    // It did not open ahead of its turn; it may at its turn, as the window
-    // may have held the last file the process could open.
-    if (!may_wait) {
-      pending.state = Pending::State::start_missing;
-      return;
-    }
-    pending.file = folder.open_file(name);
-    if (!pending.file) {
-      pending.state = Pending::State::decided;
-      return;
-    }
-  }
-  FileSource source(*pending.file, may_wait);
+// Examines one opened entry. One that may not wait gives up where a read would
+// wait for the disk, and is examined again, waiting, at its turn; its reads
+// have been announced by then. The file is let go the moment the verdict is
+// in.
+void examine(Pending& pending, bool may_wait, const imaging::Registry& layer) {
+  FileSource source(*pending.file, may_wait, pending.first);
   const auto picture = layer.identify(source);
   if (source.would_wait()) {
-    pending.state =
-        source.waited_at_start() ? Pending::State::start_missing : Pending::State::rest_missing;
+    pending.state = Pending::State::arrived;
     return;
   }
   pending.state = Pending::State::decided;
@@ -85,16 +74,33 @@ void examine(Pending& pending, bool may_wait, const platform::Folder& folder, st
   pending.file.reset();
 }
 
+// Takes what arrived for an entry read ahead, and looks at it at once where its
+// first bytes came with it, so that a read further in is announced long before
+// its turn.
+void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slot,
+                  const imaging::Registry& layer) {
+  pending.file = reader.take_file(slot);
+  if (!pending.file) {
+    pending.state = reader.open_failed(slot) ? Pending::State::to_open : Pending::State::decided;
+    return;
+  }
+  pending.state = Pending::State::arrived;
+  if (const auto first = reader.first_bytes(slot)) {
+    pending.first = *first;
+    examine(pending, false, layer);
+  }
+}
+
 }  // namespace
 
 // A cold disk answers one small read at a time no faster than several at
 // once. So the survey looks at each file without waiting for the disk; the
-// first time a read would wait, it starts to keep a window of entries opened
-// ahead of the one whose turn it is, their first bytes announced to the
-// system, and looks at each as soon as its bytes may be there; a read further
-// into a file is announced as soon as the first read shows where it lies.
-// Only the entry whose turn it is is waited for. Warm, nothing ever waits, no
-// window is opened, and the survey costs what examining file after file costs.
+// first time a read would wait, it starts to keep a window of entries whose
+// opening and first read are asked for ahead of their turns, all at once, and
+// looks at each as soon as its bytes are there; a read further into a file is
+// announced as soon as the first read shows where it lies. Only the entry
+// whose turn it is is waited for. Warm, nothing ever waits, nothing is read
+// ahead, and the survey costs what examining file after file costs.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions) {
   SurveyResult result;
   const auto opened = platform::Folder::open(folder);
@@ -103,55 +109,65 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   if (!names) return result;
   result.name_start = platform::join(folder, "").size();
   const imaging::Registry& layer = imaging::picture_layer();
-  std::array<Pending, kSurveyWindow> ring;
-  // The window the survey widens to once a read would wait; one at first.
+  // The window, made the first time a read would wait.
   const std::size_t ahead = platform::files_open_ahead(kSurveyWindow);
-  std::size_t window = 1;
-  std::size_t head = 0;   // the entry whose turn it is
+  std::vector<Pending> ring(ahead);
+  std::optional<platform::ReadAhead> reader;
+  std::size_t head = 0;   // the slot of the entry whose turn it is
   std::size_t count = 0;  // entries in the window from head on
   std::size_t next = 0;   // the next name to look at
   const auto at = [&](std::size_t k) -> Pending& { return ring[(head + k) % ring.size()]; };
-  const auto look = [&](Pending& pending, bool may_wait) {
-    examine(pending, may_wait, *opened, (*names)[pending.entry], layer);
-  };
   for (;;) {
-    for (; count < window && next < names->size(); ++next) {
+    for (; count < (reader ? ahead : 1) && next < names->size(); ++next) {
       if (!is_allowed((*names)[next], allowed_extensions)) continue;
-      Pending& pending = at(count++);
+      const std::size_t slot = (head + count++) % ring.size();
+      Pending& pending = ring[slot];
       pending = Pending{};
       pending.entry = next;
-      pending.file = opened->open_file((*names)[next]);
-      if (window == 1) {
-        // Nothing is held ahead of it, so this is the one open at its turn.
-        if (!pending.file) pending.state = Pending::State::decided;
-      } else if (pending.file) {
-        pending.file->announce(0, kSurveyAnnouncedStart);
+      if (reader) {
+        pending.state = Pending::State::requested;
+        reader->request(slot, (*names)[next]);
+      } else {
+        pending.file = opened->open_file((*names)[next]);
+        if (pending.file) {
+          examine(pending, false, layer);
+          if (pending.state != Pending::State::decided && ahead > 1) {
+            reader.emplace(*opened, ahead, kSurveyAnnouncedStart);
+          }
+        } else {
+          pending.state = Pending::State::decided;
+        }
       }
     }
     if (count == 0) break;
-    if (at(0).state != Pending::State::decided) {
-      std::size_t untried = 0;
-      while (untried < count && at(untried).state != Pending::State::announced) ++untried;
-      if (untried < count) {
-        look(at(untried), false);
-        if (at(untried).state != Pending::State::decided) {
-          window = ahead;
-        }
-      } else {
-        if (!at(0).file) {
-          // It could not be opened ahead. The files held ahead of it are let
-          // go, to be opened again at their turns, so that it has the room that
-          // examining file after file would give it.
-          for (std::size_t k = 1; k < count; ++k) at(k).file.reset();
-        }
-        look(at(0), true);
-        // While it waited, the first bytes of the others may have come: where
-        // they show a read further in, that read is announced now.
-        for (std::size_t k = 1; k < count; ++k) {
-          if (at(k).state == Pending::State::start_missing) look(at(k), false);
+    if (reader) reader->send();
+    Pending& first = at(0);
+    while (first.state == Pending::State::requested) {
+      const auto slot = reader->next_arrival();
+      if (!slot) {
+        first.state = Pending::State::to_open;  // never so: it is in flight
+        break;
+      }
+      take_arrival(ring[*slot], *reader, *slot, layer);
+    }
+    if (first.state == Pending::State::to_open) {
+      // It could not be opened ahead. What is in flight comes in, and the
+      // files held ahead of it are let go, to be opened again at their turns,
+      // so that it has the room that examining file after file would give it.
+      while (const auto slot = reader->next_arrival()) {
+        take_arrival(ring[*slot], *reader, *slot, layer);
+      }
+      for (std::size_t k = 1; k < count; ++k) {
+        if (at(k).file) {
+          at(k).file.reset();
+          at(k).state = Pending::State::to_open;
         }
       }
+      first.file = opened->open_file((*names)[first.entry]);
+      first.first = {};
+      first.state = first.file ? Pending::State::arrived : Pending::State::decided;
     }
+    if (first.state == Pending::State::arrived) examine(first, true, layer);
     for (; count > 0 && at(0).state == Pending::State::decided; --count) {
       const Pending& done = at(0);
       const std::string& name = (*names)[done.entry];

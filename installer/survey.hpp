@@ -13,16 +13,18 @@ namespace installer {
 inline constexpr std::uint32_t kMaxPictureWidth = 1600;
 inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 
-// How many entries ahead of the one being examined the survey tells the
-// system it will read, so that a cold disk serves several reads at once.
-inline constexpr std::size_t kSurveyWindow = 32;
+// How many entries ahead of the one being examined the survey asks the system
+// to open and read, so that a cold disk serves many requests at once. A
+// window of 128 files measured clearly faster than 32 or 64 on a cold folder
+// of 10,000 pictures; it holds at most 512 KiB of first bytes.
+inline constexpr std::size_t kSurveyWindow = 128;
 
-// How much of each file's start a file opened ahead announces. A camera's
-// JPEG puts its frame header after an Exif block of up to 64 KiB (one
-// segment), so this brings the whole header in with the first request rather
-// than a second round trip to the disk after the first 4 KiB are read. The
-// system reads no further than a smaller file's end.
-inline constexpr std::uint64_t kSurveyAnnouncedStart = 64 * 1024;
+// How much of each file's start is announced ahead: the first read, no more.
+// A larger start (32 or 64 KiB, to bring a camera JPEG's frame header in with
+// the first request) measured slower: every file then costs that much more of
+// the disk, while a header further in is announced as soon as the first bytes
+// show where it lies.
+inline constexpr std::uint64_t kSurveyAnnouncedStart = 4096;
 
 // A picture that the survey passed over only for its size.
 struct LargePicture {

@@ -25,6 +25,9 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
+#ifndef _WIN32
+#include "platform/testing/forbid_system_queue.hpp"
+#endif
 
 namespace installer {
 namespace {
@@ -233,7 +236,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
     return jpeg.substr(0, 2) + "\xff\xfe" + static_cast<char>(length >> 8) +
            static_cast<char>(length & 0xff) + std::string(length - 2, 'c') + jpeg.substr(2);
   };
-  const int kEntries = 40 * static_cast<int>(kSurveyWindow);
+  const int kEntries = 12 * static_cast<int>(kSurveyWindow);
   // What each file is, by name: accepted, or passed over for its size (with
   // the size), or neither.
   struct Verdict {
@@ -323,24 +326,44 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
   platform::faults::watch_opens(nullptr);
   EXPECT_TRUE(same_results(ahead, expected));
   EXPECT_GT(most_open - before, 2) << "it read ahead at all";
-  EXPECT_LE(most_open - before, static_cast<int>(kSurveyWindow) + 1) << "the folder and the window";
+  EXPECT_LE(most_open - before, static_cast<int>(kSurveyWindow) + 2)
+      << "the folder, the system's queue and the window";
   EXPECT_TRUE(same_results(survey("C:/Cold", kWithoutPng), expected)) << "warm";
 
   // With room for a few files only, the window is smaller, and a file that
-  // cannot be opened ahead is opened at its turn.
-  ASSERT_TRUE(chill());
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  // cannot be opened ahead is opened at its turn; where the system refuses the
+  // program its queue for many reads at once, as a sandbox may, the files are
+  // opened ahead one by one. The results are the same.
+  const auto in_a_child = [&](auto&& limit) {
+    if (!chill()) return false;
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      ::_exit(limit() && same_results(survey("C:/Cold", kWithoutPng), expected) ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  EXPECT_TRUE(in_a_child([] {
     rlimit limit{};
     ::getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = static_cast<rlim_t>(open_files() + 6);
-    const bool lowered = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
-    ::_exit(lowered && same_results(survey("C:/Cold", kWithoutPng), expected) ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+  })) << "few files";
+  EXPECT_TRUE(in_a_child([] {
+    // Room for the folder, the queue and one file more: every file asked for
+    // ahead fails to open, and opens at its turn.
+    rlimit lowered{};
+    ::getrlimit(RLIMIT_NOFILE, &lowered);
+    lowered.rlim_cur = 64;
+    if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0) return false;
+    std::vector<int> taken;
+    for (int fd; (fd = ::dup(0)) >= 0;) taken.push_back(fd);
+    if (taken.size() < 3) return false;
+    for (int k = 0; k < 3; ++k) ::close(taken[taken.size() - 1 - k]);
+    return platform::files_open_ahead(kSurveyWindow) > 1;
+  })) << "no room ahead";
+  EXPECT_TRUE(in_a_child(platform::testing::forbid_system_queue)) << "no queue";
 }
 
 // A folder of 100,000 entries is examined through, and what it costs in

@@ -70,6 +70,7 @@ class ReadFile {
  private:
   friend class Folder;
   friend class CopyTarget;
+  friend class ReadAhead;
 #ifdef _WIN32
   // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
   ReadFile(void* handle, std::uint64_t size) : handle_(handle), size_(size) {}
@@ -101,10 +102,14 @@ class Folder {
 
   // As list_folder; nothing when the listing fails part way.
   std::optional<std::vector<std::string>> entries() const;
-  std::optional<ReadFile> open_file(std::string_view name) const;
+  // Nothing for an entry that is no regular file; opened, where given, tells
+  // whether it opened at all (not when it is missing, or when the process
+  // holds as many files as it may).
+  std::optional<ReadFile> open_file(std::string_view name, bool* opened = nullptr) const;
 
  private:
   friend class CopyTarget;
+  friend class ReadAhead;
 #ifdef _WIN32
   // Windows opens no file relative to a folder handle, so the folder is kept
   // as its UTF-16 path, ending in a separator, found to be a folder at open.

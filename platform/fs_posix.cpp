@@ -17,15 +17,12 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "platform/read_flags_posix.hpp"
 
 namespace platform {
 namespace {
 
 using faults::Step;
-
-// Opening for reading never waits: a FIFO would block until a writer came,
-// and a terminal must not become the program's own.
-constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 std::optional<struct stat> stat_of(std::string_view path) {
   struct stat st {};
@@ -345,10 +342,11 @@ std::optional<std::vector<std::string>> Folder::entries() const {
   return names;
 }
 
-std::optional<ReadFile> Folder::open_file(std::string_view name) const {
+std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
   char terminated[NAME_MAX + 1];
-  if (!entry_name(name, terminated)) return std::nullopt;
-  return ReadFile::regular(::openat(fd_, terminated, kReadFlags));
+  const int fd = entry_name(name, terminated) ? ::openat(fd_, terminated, kReadFlags) : -1;
+  if (opened) *opened = fd >= 0;
+  return ReadFile::regular(fd);
 }
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {

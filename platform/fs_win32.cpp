@@ -272,15 +272,18 @@ std::optional<std::vector<std::string>> Folder::entries() const {
   return names;
 }
 
-std::optional<ReadFile> Folder::open_file(std::string_view name) const {
+std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
+  if (opened) *opened = false;
   // The name comes from the folder's own listing; a name that leaves the
   // folder or names a stream is not an entry of it.
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:") != std::string_view::npos) {
     return std::nullopt;
   }
-  return ReadFile::regular(::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  void* handle = ::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened) *opened = handle != INVALID_HANDLE_VALUE;
+  return ReadFile::regular(handle);
 }
 
 namespace {

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/fs.hpp"
+
+namespace platform {
+
+// Opens entries of a folder and reads the first bytes of each ahead of the
+// reader's turn, many at once, from the program's one thread: while the
+// program examines one file the system opens and reads the next ones, so that
+// a cold disk (or a share across the network) serves several requests at a
+// time rather than one after the other.
+//
+// Where the system has a queue for such requests (io_uring on Linux), a
+// request goes into it and arrives when both the open and the read are done.
+// Elsewhere a request opens the file at once, tells the system which bytes will
+// be read, and arrives, without its first bytes, when it is the oldest one.
+class ReadAhead {
+ public:
+  // How many bytes of each file's start are read ahead.
+  static constexpr std::size_t kFirstBytes = 4096;
+
+  // Room for slots requests at once; announced: how much of each file's start
+  // the system is told will be read.
+  ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced);
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+  // Waits for what is still in flight, since the system writes into the
+  // reader's memory until then, and closes every file not taken.
+  ~ReadAhead();
+
+  // Asks for the entry of that name in the folder to be opened and its start
+  // read into the slot, which must be free (never requested, or taken since).
+  // name must stay as it is until the slot arrives.
+  void request(std::size_t slot, const std::string& name);
+
+  // Hands the requests made since the last call to the system, so that it
+  // works on them while the program does something else.
+  void send();
+
+  // Waits until a request has arrived and gives its slot; nothing when no
+  // request is in flight. Each slot arrives once per request.
+  std::optional<std::size_t> next_arrival();
+
+  // What arrived in the slot. The file is nothing when the entry did not
+  // open (then open_failed is true, and it may open later, as when the process
+  // held too many files) or is no regular file. The first bytes are nothing
+  // where they were not read ahead; they stay until the slot is requested
+  // again.
+  std::optional<ReadFile> take_file(std::size_t slot);
+  bool open_failed(std::size_t slot) const { return slots_[slot].open_failed; }
+  std::optional<std::span<const std::uint8_t>> first_bytes(std::size_t slot) const;
+
+  // Whether requests go into the system's queue.
+  bool queued() const { return ring_ != nullptr; }
+
+ private:
+  struct Slot {
+    std::optional<ReadFile> file;
+    bool open_failed = false;
+    bool read_ahead = false;
+    std::size_t length = 0;  // of the first bytes read
+    std::array<std::uint8_t, kFirstBytes> start{};
+  };
+  struct Ring;
+
+  // Without a queue: opens at once and announces; arrives in request order.
+  void request_here(std::size_t slot, const std::string& name);
+  // Slots that have arrived and not been given yet, in the order they came.
+  void arrive(std::size_t slot);
+  std::optional<std::size_t> next_ready();
+
+  const Folder& folder_;
+  std::uint64_t announced_ = 0;
+  std::vector<Slot> slots_;
+  // A ring of slots_.size() entries: each slot is at most once in it.
+  std::vector<std::size_t> ready_;
+  std::size_t ready_first_ = 0;
+  std::size_t ready_count_ = 0;
+  std::unique_ptr<Ring> ring_;
+};
+
+}  // namespace platform

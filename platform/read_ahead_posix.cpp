@@ -1,0 +1,124 @@
+#include <fcntl.h>
+#include <liburing.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/read_ahead.hpp"
+#include "platform/read_flags_posix.hpp"
+
+namespace platform {
+
+// The system's queue: each slot has at most two entries in it at a time,
+// first its open, then, once the open is done and the file is found regular,
+// its read and the announcement of its start. An entry's number is its slot's
+// four times, plus what it does.
+enum Kind : std::uint64_t { kOpen = 0, kRead = 1, kAnnounce = 2 };
+
+struct ReadAhead::Ring {
+  io_uring queue{};
+  std::size_t in_flight = 0;  // requests that have not arrived
+
+  io_uring_sqe* entry() {
+    for (;;) {
+      if (io_uring_sqe* sqe = io_uring_get_sqe(&queue)) return sqe;
+      io_uring_submit(&queue);
+    }
+  }
+};
+
+ReadAhead::ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced)
+    : folder_(folder), announced_(announced), slots_(slots), ready_(slots) {
+  auto ring = std::make_unique<Ring>();
+  // Where the system has no such queue (an old kernel, one that turns it off,
+  // a sandbox that forbids it), requests are served here.
+  if (io_uring_queue_init(static_cast<unsigned>(2 * slots), &ring->queue, 0) == 0) {
+    ring_ = std::move(ring);
+  }
+}
+
+ReadAhead::~ReadAhead() {
+  if (!ring_) return;
+  while (next_arrival()) {
+  }
+  io_uring_queue_exit(&ring_->queue);
+}
+
+void ReadAhead::request(std::size_t slot, const std::string& name) {
+  if (!ring_) return request_here(slot, name);
+  Slot& s = slots_[slot];
+  s.file.reset();
+  s.open_failed = false;
+  s.read_ahead = false;
+  s.length = 0;
+  ++ring_->in_flight;
+  // Only an entry of the folder itself is opened.
+  if (name.empty() || name.find('/') != std::string::npos) {
+    s.open_failed = true;
+    --ring_->in_flight;
+    arrive(slot);
+    return;
+  }
+  io_uring_sqe* sqe = ring_->entry();
+  io_uring_prep_openat(sqe, folder_.fd_, name.c_str(), kReadFlags, 0);
+  io_uring_sqe_set_data64(sqe, slot * 4 + kOpen);
+}
+
+void ReadAhead::send() {
+  if (ring_) io_uring_submit(&ring_->queue);
+}
+
+std::optional<std::size_t> ReadAhead::next_arrival() {
+  if (!ring_) return next_ready();
+  for (;;) {
+    if (const auto slot = next_ready()) return slot;
+    if (ring_->in_flight == 0) return std::nullopt;
+    const int waited = io_uring_submit_and_wait(&ring_->queue, 1);
+    // Interrupted, or short of memory for a moment: asked again. Anything
+    // else would mean a broken queue, whose requests the system may still be
+    // serving into the slots.
+    if (waited < 0 && waited != -EINTR && waited != -EAGAIN && waited != -EBUSY) std::abort();
+    bool more = false;
+    unsigned head = 0;
+    unsigned seen = 0;
+    io_uring_cqe* cqe = nullptr;
+    io_uring_for_each_cqe(&ring_->queue, head, cqe) {
+      ++seen;
+      const std::uint64_t data = io_uring_cqe_get_data64(cqe);
+      const std::size_t slot = static_cast<std::size_t>(data / 4);
+      Slot& s = slots_[slot];
+      // An announcement says nothing when it is done, where the system can
+      // keep it quiet, and nothing that matters when it cannot.
+      if (data % 4 == kAnnounce) continue;
+      if (data % 4 == kRead) {
+        s.read_ahead = cqe->res >= 0;
+        s.length = s.read_ahead ? static_cast<std::size_t>(cqe->res) : 0;
+      } else if (cqe->res < 0) {
+        s.open_failed = true;
+      } else if ((s.file = ReadFile::regular(cqe->res))) {
+        io_uring_sqe* sqe = nullptr;
+        if (announced_ > kFirstBytes) {
+          // A start further in than the first read is fetched with it, and
+          // the announcement too is the system's to carry out.
+          sqe = ring_->entry();
+          io_uring_prep_fadvise(sqe, s.file->fd_, 0, static_cast<off_t>(announced_),
+                                POSIX_FADV_WILLNEED);
+          io_uring_sqe_set_data64(sqe, slot * 4 + kAnnounce);
+          io_uring_sqe_set_flags(sqe, IOSQE_CQE_SKIP_SUCCESS);
+        }
+        sqe = ring_->entry();
+        io_uring_prep_read(sqe, s.file->fd_, s.start.data(), kFirstBytes, 0);
+        io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
+        more = true;
+        continue;
+      }
+      --ring_->in_flight;
+      arrive(slot);
+    }
+    io_uring_cq_advance(&ring_->queue, seen);
+    // The reads go to the system now, not when the next arrival is waited for.
+    if (more) io_uring_submit(&ring_->queue);
+  }
+}
+
+}  // namespace platform

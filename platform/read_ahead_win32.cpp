@@ -1,0 +1,21 @@
+#include "platform/read_ahead.hpp"
+
+namespace platform {
+
+// Windows reads ahead for a file opened for reading by itself; measured on a
+// cold folder, neither a hint at open nor overlapped reads helped, so a
+// request opens the file at once.
+struct ReadAhead::Ring {};
+
+ReadAhead::ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced)
+    : folder_(folder), announced_(announced), slots_(slots), ready_(slots) {}
+
+ReadAhead::~ReadAhead() = default;
+
+void ReadAhead::request(std::size_t slot, const std::string& name) { request_here(slot, name); }
+
+void ReadAhead::send() {}
+
+std::optional<std::size_t> ReadAhead::next_arrival() { return next_ready(); }
+
+}  // namespace platform
