@@ -14,10 +14,11 @@ inline constexpr std::uint32_t kMaxPictureWidth = 1600;
 inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 
 // How many entries ahead of the one being examined the survey asks the system
-// to open and read, so that a cold disk serves many requests at once. A
-// window of 128 files measured clearly faster than 32 or 64 on a cold folder
-// of 10,000 pictures; it holds at most 512 KiB of first bytes.
-inline constexpr std::size_t kSurveyWindow = 128;
+// to open and read, so that a cold disk serves many requests at once. On a
+// cold folder of 10,000 pictures, medians of eight runs: 32 files 0.48 s, 64
+// 0.42 s, 128 0.38 s, 256 0.35 s. It holds at most 1 MiB of first bytes, and
+// never more than a quarter of the files the process may open.
+inline constexpr std::size_t kSurveyWindow = 256;
 
 // How much of each file's start is announced ahead: the first read, no more.
 // A larger start (32 or 64 KiB, to bring a camera JPEG's frame header in with

@@ -76,6 +76,8 @@ class ReadAhead {
   void request_here(std::size_t slot, const std::string& name);
   // Slots that have arrived and not been given yet, in the order they came.
   void arrive(std::size_t slot);
+  // With a queue: takes what the system has done so far, without waiting.
+  void take_completions();
   std::optional<std::size_t> next_ready();
 
   const Folder& folder_;

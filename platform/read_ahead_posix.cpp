@@ -78,47 +78,49 @@ std::optional<std::size_t> ReadAhead::next_arrival() {
     // else would mean a broken queue, whose requests the system may still be
     // serving into the slots.
     if (waited < 0 && waited != -EINTR && waited != -EAGAIN && waited != -EBUSY) std::abort();
-    bool more = false;
-    unsigned head = 0;
-    unsigned seen = 0;
-    io_uring_cqe* cqe = nullptr;
-    io_uring_for_each_cqe(&ring_->queue, head, cqe) {
-      ++seen;
-      const std::uint64_t data = io_uring_cqe_get_data64(cqe);
-      const std::size_t slot = static_cast<std::size_t>(data / 4);
-      Slot& s = slots_[slot];
-      // An announcement says nothing when it is done, where the system can
-      // keep it quiet, and nothing that matters when it cannot.
-      if (data % 4 == kAnnounce) continue;
-      if (data % 4 == kRead) {
-        s.read_ahead = cqe->res >= 0;
-        s.length = s.read_ahead ? static_cast<std::size_t>(cqe->res) : 0;
-      } else if (cqe->res < 0) {
-        s.open_failed = true;
-      } else if ((s.file = ReadFile::regular(cqe->res))) {
-        io_uring_sqe* sqe = nullptr;
-        if (announced_ > kFirstBytes) {
-          // A start further in than the first read is fetched with it, and
-          // the announcement too is the system's to carry out.
-          sqe = ring_->entry();
-          io_uring_prep_fadvise(sqe, s.file->fd_, 0, static_cast<off_t>(announced_),
-                                POSIX_FADV_WILLNEED);
-          io_uring_sqe_set_data64(sqe, slot * 4 + kAnnounce);
-          io_uring_sqe_set_flags(sqe, IOSQE_CQE_SKIP_SUCCESS);
-        }
-        sqe = ring_->entry();
-        io_uring_prep_read(sqe, s.file->fd_, s.start.data(), kFirstBytes, 0);
-        io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
-        more = true;
-        continue;
-      }
-      --ring_->in_flight;
-      arrive(slot);
-    }
-    io_uring_cq_advance(&ring_->queue, seen);
+    take_completions();
     // The reads go to the system now, not when the next arrival is waited for.
-    if (more) io_uring_submit(&ring_->queue);
+    io_uring_submit(&ring_->queue);
   }
+}
+
+void ReadAhead::take_completions() {
+  unsigned head = 0;
+  unsigned seen = 0;
+  io_uring_cqe* cqe = nullptr;
+  io_uring_for_each_cqe(&ring_->queue, head, cqe) {
+    ++seen;
+    const std::uint64_t data = io_uring_cqe_get_data64(cqe);
+    const std::size_t slot = static_cast<std::size_t>(data / 4);
+    Slot& s = slots_[slot];
+    // An announcement says nothing when it is done, where the system can
+    // keep it quiet, and nothing that matters when it cannot.
+    if (data % 4 == kAnnounce) continue;
+    if (data % 4 == kRead) {
+      s.read_ahead = cqe->res >= 0;
+      s.length = s.read_ahead ? static_cast<std::size_t>(cqe->res) : 0;
+    } else if (cqe->res < 0) {
+      s.open_failed = true;
+    } else if ((s.file = ReadFile::regular(cqe->res))) {
+      io_uring_sqe* sqe = nullptr;
+      if (announced_ > kFirstBytes) {
+        // A start further in than the first read is fetched with it, and
+        // the announcement too is the system's to carry out.
+        sqe = ring_->entry();
+        io_uring_prep_fadvise(sqe, s.file->fd_, 0, static_cast<off_t>(announced_),
+                              POSIX_FADV_WILLNEED);
+        io_uring_sqe_set_data64(sqe, slot * 4 + kAnnounce);
+        io_uring_sqe_set_flags(sqe, IOSQE_CQE_SKIP_SUCCESS);
+      }
+      sqe = ring_->entry();
+      io_uring_prep_read(sqe, s.file->fd_, s.start.data(), kFirstBytes, 0);
+      io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
+      continue;
+    }
+    --ring_->in_flight;
+    arrive(slot);
+  }
+  io_uring_cq_advance(&ring_->queue, seen);
 }
 
 }  // namespace platform
