@@ -3,7 +3,8 @@
 // against a floor program that does the least any survey must do per entry
 // (one open, one 4 KiB read, one close, one size query), against the same floor
 // with a window of files opened ahead and their first bytes announced to the
-// kernel, and against ImageMagick's `identify -ping`.
+// kernel, against the same floor with the window's opens and reads through the
+// system's queue (io_uring), and against ImageMagick's `identify -ping`.
 //
 //   survey_bench [ROOT] [--large] [--no-identify]
 //
@@ -14,6 +15,7 @@
 // ones of five. Dropping the cache needs root; without it the bench says so.
 #include <dirent.h>
 #include <fcntl.h>
+#include <liburing.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -198,6 +200,66 @@ std::uint64_t floor_pass(const std::string& folder, Ahead ahead, std::size_t win
   return total;
 }
 
+// The floor with a window of opens and 4 KiB reads in the system's queue: each
+// entry's open is asked for window entries ahead, its read as soon as the
+// open is done; the entry whose turn it is is waited for, then its size is
+// asked and it is closed.
+std::uint64_t queue_floor_pass(const std::string& folder, std::size_t window) {
+  std::uint64_t total = 0;
+  const std::vector<std::string> names = listing(folder);
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  io_uring ring{};
+  if (io_uring_queue_init(static_cast<unsigned>(window), &ring, 0) != 0) {
+    ::close(dir);
+    return 0;
+  }
+  struct Slot {
+    int fd = -1;
+    bool done = false;
+    std::int32_t read = 0;
+    char buffer[4096];
+  };
+  std::vector<Slot> slots(window);
+  std::size_t asked = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (; asked < names.size() && asked < i + window; ++asked) {
+      Slot& slot = slots[asked % window];
+      slot = Slot{};
+      io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+      io_uring_prep_openat(sqe, dir, names[asked].c_str(), O_RDONLY | O_CLOEXEC, 0);
+      io_uring_sqe_set_data64(sqe, asked * 2);
+    }
+    io_uring_submit(&ring);
+    while (!slots[i % window].done) {
+      io_uring_cqe* cqe = nullptr;
+      if (io_uring_wait_cqe(&ring, &cqe) != 0) continue;
+      const std::uint64_t data = io_uring_cqe_get_data64(cqe);
+      Slot& slot = slots[(data / 2) % window];
+      if (data % 2 == 0 && cqe->res >= 0) {
+        slot.fd = cqe->res;
+        io_uring_sqe* sqe = io_uring_get_sqe(&ring);
+        io_uring_prep_read(sqe, slot.fd, slot.buffer, sizeof slot.buffer, 0);
+        io_uring_sqe_set_data64(sqe, data + 1);
+        io_uring_submit(&ring);
+      } else {
+        slot.read = data % 2 == 1 ? cqe->res : 0;
+        slot.done = true;
+      }
+      io_uring_cqe_seen(&ring, cqe);
+    }
+    Slot& slot = slots[i % window];
+    if (slot.fd < 0) continue;
+    total += static_cast<std::uint64_t>(std::max<std::int32_t>(slot.read, 0));
+    struct stat st {};
+    if (::fstat(slot.fd, &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+    ::close(slot.fd);
+  }
+  io_uring_queue_exit(&ring);
+  ::close(dir);
+  return total;
+}
+
 double seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -290,8 +352,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> allowed{".bmp", ".jpg", ".jpeg", ".png"};
   const std::size_t window = installer::kSurveyWindow;
   std::printf("window: %zu files ahead; cold runs drop the page cache before each run\n", window);
-  std::printf("%-8s %-5s %9s %9s %9s %9s %8s %8s %8s\n", "files", "cache", "survey s", "floor s",
-              "win s", "reopen s", "/floor", "/win", "/reopen");
+  std::printf("%-8s %-5s %9s %9s %9s %9s %9s %8s %8s %8s\n", "files", "cache", "survey s",
+              "floor s", "win s", "reopen s", "queue s", "/floor", "/win", "/queue");
   for (const int files : sizes) {
     const std::string text = (root / ("files-" + std::to_string(files))).string();
     for (const bool cold : {false, true}) {
@@ -301,11 +363,13 @@ int main(int argc, char** argv) {
                            {[&] { result = installer::survey(text, allowed); },
                             [&] { floor_pass(text, Ahead::none, 0); },
                             [&] { floor_pass(text, Ahead::keep_open, window); },
-                            [&] { floor_pass(text, Ahead::reopen, window); }});
-      const double survey_s = t[0], floor_s = t[1], window_s = t[2], reopen_s = t[3];
-      std::printf("%-8d %-5s %9.4f %9.4f %9.4f %9.4f %7.2fx %7.2fx %7.2fx\n", files,
-                  cold ? "cold" : "warm", survey_s, floor_s, window_s, reopen_s, survey_s / floor_s,
-                  survey_s / window_s, survey_s / reopen_s);
+                            [&] { floor_pass(text, Ahead::reopen, window); },
+                            [&] { queue_floor_pass(text, window); }});
+      const double survey_s = t[0], floor_s = t[1], window_s = t[2], reopen_s = t[3],
+                   queue_s = t[4];
+      std::printf("%-8d %-5s %9.4f %9.4f %9.4f %9.4f %9.4f %7.2fx %7.2fx %7.2fx\n", files,
+                  cold ? "cold" : "warm", survey_s, floor_s, window_s, reopen_s, queue_s,
+                  survey_s / floor_s, survey_s / window_s, survey_s / queue_s);
     }
   }
   std::printf("targets: cold survey at most 0.50x the floor at 10000 files, warm at most 1.10x\n");
