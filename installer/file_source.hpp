@@ -15,9 +15,9 @@ namespace installer {
 // within them is served from them.
 //
 // A source that may not wait serves only what the system holds in memory: a
-// read that would wait for the disk is announced to the system and answered
-// with nothing, and the source remembers it, so that its reader can tell "not
-// a picture" from "not here yet" and ask again later with a source that waits.
+// read that would wait for the disk is answered with nothing, and the source
+// remembers it, so that its reader can tell "not a picture" from "not here
+// yet", ask the system for those bytes, and look again once they are there.
 class FileSource final : public imaging::ByteSource {
  public:
   explicit FileSource(platform::ReadFile& file, bool may_wait = true,
@@ -35,21 +35,22 @@ class FileSource final : public imaging::ByteSource {
     if (may_wait_) return file_.read_at(offset, into);
     if (would_wait_) return 0;
     if (const auto n = file_.read_at_once(offset, into)) return *n;
-    file_.announce(offset, into.size());
     would_wait_ = true;
-    waited_at_start_ = offset == 0;
+    waited_offset_ = offset;
+    waited_length_ = into.size();
     return 0;
   }
   bool would_wait() const { return would_wait_; }
-  // Whether that read was the first one, so that nothing further into the
-  // file is known yet.
-  bool waited_at_start() const { return waited_at_start_; }
+  // The read that would have waited.
+  std::uint64_t waited_offset() const { return waited_offset_; }
+  std::size_t waited_length() const { return waited_length_; }
 
  private:
   platform::ReadFile& file_;
   bool may_wait_ = true;
   bool would_wait_ = false;
-  bool waited_at_start_ = false;
+  std::uint64_t waited_offset_ = 0;
+  std::size_t waited_length_ = 0;
   std::span<const std::uint8_t> first_;
 };
 

@@ -33,16 +33,17 @@ bool is_allowed(std::string_view name, std::span<const std::string> allowed_exte
 // every entry before it has had its own, so that the results keep the
 // listing's order.
 struct Pending {
-  // Asked for ahead and not arrived yet; arrived and not looked at, or looked
-  // at and found to need a read further in, announced since; to be opened at
-  // its turn; done.
-  enum class State { requested, arrived, to_open, decided };
+  // Asked for ahead and not arrived yet; arrived, and to be examined at its
+  // turn (its reads announced); a read further in asked for and not there
+  // yet; to be opened at its turn; done.
+  enum class State { requested, arrived, fetching, to_open, decided };
   enum class Verdict { refused, accepted, too_large };
   std::size_t entry = 0;
   std::optional<platform::ReadFile> file;
   // Its first bytes, where they were read ahead.
   std::span<const std::uint8_t> first;
   State state = State::arrived;
+  int fetches = 0;
   Verdict verdict = Verdict::refused;
   std::uint64_t size = 0;
   std::string_view format;
@@ -50,15 +51,29 @@ struct Pending {
   std::uint32_t height = 0;
 };
 
+// A header has only so many places beyond its first bytes; an entry whose
+// bytes keep leaving memory before it is looked at again is examined at its
+// turn instead.
+constexpr int kMostFetches = 4;
+
 // Examines one opened entry. One that may not wait gives up where a read would
-// wait for the disk, and is examined again, waiting, at its turn; its reads
-// have been announced by then. The file is let go the moment the verdict is
-// in.
-void examine(Pending& pending, bool may_wait, const imaging::Registry& layer) {
+// wait for the disk: those bytes are asked for, through the reader where there
+// is one, and the entry is examined again once they are there, or, waiting,
+// at its turn. The file is let go the moment the verdict is in.
+void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
+             platform::ReadAhead* reader = nullptr, std::size_t slot = 0) {
   FileSource source(*pending.file, may_wait, pending.first);
   const auto picture = layer.identify(source);
   if (source.would_wait()) {
     pending.state = Pending::State::arrived;
+    if (reader && pending.fetches < kMostFetches) {
+      ++pending.fetches;
+      if (reader->fetch(slot, *pending.file, source.waited_offset(), source.waited_length())) {
+        pending.state = Pending::State::fetching;
+      }
+    } else {
+      pending.file->announce(source.waited_offset(), source.waited_length());
+    }
     return;
   }
   pending.state = Pending::State::decided;
@@ -74,11 +89,15 @@ void examine(Pending& pending, bool may_wait, const imaging::Registry& layer) {
   pending.file.reset();
 }
 
-// Takes what arrived for an entry read ahead, and looks at it at once where its
-// first bytes came with it, so that a read further in is announced long before
-// its turn.
+// Takes what arrived for an entry read ahead: its file and first bytes, or the
+// bytes further in that were fetched for it; and looks at it at once where it
+// can, so that a read further in is asked for long before its turn.
 void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slot,
                   const imaging::Registry& layer) {
+  if (pending.state == Pending::State::fetching) {
+    examine(pending, false, layer, &reader, slot);
+    return;
+  }
   pending.file = reader.take_file(slot);
   if (!pending.file) {
     pending.state = reader.open_failed(slot) ? Pending::State::to_open : Pending::State::decided;
@@ -87,7 +106,7 @@ void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slo
   pending.state = Pending::State::arrived;
   if (const auto first = reader.first_bytes(slot)) {
     pending.first = *first;
-    examine(pending, false, layer);
+    examine(pending, false, layer, &reader, slot);
   }
 }
 
@@ -98,7 +117,8 @@ void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slo
 // first time a read would wait, it starts to keep a window of entries whose
 // opening and first read are asked for ahead of their turns, all at once, and
 // looks at each as soon as its bytes are there; a read further into a file is
-// announced as soon as the first read shows where it lies. Only the entry
+// asked for as soon as the first read shows where it lies, and the file looked
+// at again when those bytes are there. Only the entry
 // whose turn it is is waited for. Warm, nothing ever waits, nothing is read
 // ahead, and the survey costs what examining file after file costs.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions) {
@@ -142,7 +162,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     if (count == 0) break;
     if (reader) reader->send();
     Pending& first = at(0);
-    while (first.state == Pending::State::requested) {
+    while (first.state == Pending::State::requested || first.state == Pending::State::fetching) {
       const auto slot = reader->next_arrival();
       if (!slot) {
         first.state = Pending::State::to_open;  // never so: it is in flight

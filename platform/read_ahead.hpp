@@ -46,6 +46,12 @@ class ReadAhead {
   // works on them while the program does something else.
   void send();
 
+  // Asks for more of a file that arrived in the slot to be read into memory,
+  // where the system has a queue: then the slot arrives once more when those
+  // bytes are there, and the file must stay open until it does. Elsewhere the
+  // bytes are announced (see ReadFile::announce) and false returned.
+  bool fetch(std::size_t slot, ReadFile& file, std::uint64_t offset, std::size_t length);
+
   // Waits until a request has arrived and gives its slot; nothing when no
   // request is in flight. Each slot arrives once per request.
   std::optional<std::size_t> next_arrival();

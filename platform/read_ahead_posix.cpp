@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <liburing.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -13,11 +14,14 @@ namespace platform {
 // first its open, then, once the open is done and the file is found regular,
 // its read and the announcement of its start. An entry's number is its slot's
 // four times, plus what it does.
-enum Kind : std::uint64_t { kOpen = 0, kRead = 1, kAnnounce = 2 };
+enum Kind : std::uint64_t { kOpen = 0, kRead = 1, kAnnounce = 2, kFetch = 3 };
 
 struct ReadAhead::Ring {
   io_uring queue{};
-  std::size_t in_flight = 0;  // requests that have not arrived
+  std::size_t in_flight = 0;  // requests and fetches that have not arrived
+  // Where fetched bytes land: only their coming into memory counts, so every
+  // fetch may write over every other's.
+  std::array<std::uint8_t, kFirstBytes> fetched{};
 
   io_uring_sqe* entry() {
     for (;;) {
@@ -68,6 +72,19 @@ void ReadAhead::send() {
   if (ring_) io_uring_submit(&ring_->queue);
 }
 
+bool ReadAhead::fetch(std::size_t slot, ReadFile& file, std::uint64_t offset, std::size_t length) {
+  if (!ring_) {
+    file.announce(offset, length);
+    return false;
+  }
+  io_uring_sqe* sqe = ring_->entry();
+  io_uring_prep_read(sqe, file.fd_, ring_->fetched.data(),
+                     static_cast<unsigned>(std::min(length, ring_->fetched.size())), offset);
+  io_uring_sqe_set_data64(sqe, slot * 4 + kFetch);
+  ++ring_->in_flight;
+  return true;
+}
+
 std::optional<std::size_t> ReadAhead::next_arrival() {
   if (!ring_) return next_ready();
   for (;;) {
@@ -96,7 +113,10 @@ void ReadAhead::take_completions() {
     // An announcement says nothing when it is done, where the system can
     // keep it quiet, and nothing that matters when it cannot.
     if (data % 4 == kAnnounce) continue;
-    if (data % 4 == kRead) {
+    if (data % 4 == kFetch) {
+      // Nothing to keep: the bytes are in memory now, or the file is broken,
+      // which a read of them will find.
+    } else if (data % 4 == kRead) {
       s.read_ahead = cqe->res >= 0;
       s.length = s.read_ahead ? static_cast<std::size_t>(cqe->res) : 0;
     } else if (cqe->res < 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,9 @@ std::vector<Entry> lay_out(const TempDrive& drive) {
 }
 
 // Asks for every entry through a reader of few slots and checks each arrival;
-// the failures as text, empty when all is well.
+// of each file longer than its first bytes it fetches a piece further in,
+// which brings the slot once more where the system has a queue. The failures
+// as text, empty when all is well.
 std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entries,
                            bool expect_queue) {
   constexpr std::size_t kSlots = 8;
@@ -85,6 +88,8 @@ std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entri
   std::vector<std::size_t> free;
   for (std::size_t s = 0; s < kSlots; ++s) free.push_back(s);
   std::vector<int> arrivals(entries.size());
+  std::vector<int> expected_arrivals(entries.size(), 1);
+  std::vector<std::optional<ReadFile>> held(kSlots);
   std::string failures;
   std::size_t next = 0;
   std::size_t in_flight = 0;
@@ -101,7 +106,13 @@ std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entri
     --in_flight;
     const Entry& e = entries[asked[*slot]];
     ++arrivals[asked[*slot]];
-    const auto file = reader.take_file(*slot);
+    if (held[*slot]) {
+      // The piece fetched is there; the file may go.
+      held[*slot].reset();
+      free.push_back(*slot);
+      continue;
+    }
+    auto file = reader.take_file(*slot);
     const auto first = reader.first_bytes(*slot);
     const bool missing = e.kind == Entry::Kind::missing;
     if (file.has_value() != (e.kind == Entry::Kind::file)) failures += e.name + ": file\n";
@@ -112,11 +123,22 @@ std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entri
       if (std::string(first->begin(), first->end()) != expected) failures += e.name + ": start\n";
     }
     if (expect_queue && file && !first) failures += e.name + ": not read ahead\n";
+    if (file && file->size() > ReadAhead::kFirstBytes) {
+      held[*slot] = std::move(file);
+      const bool fetched = reader.fetch(*slot, *held[*slot], ReadAhead::kFirstBytes + 10, 100);
+      if (fetched != expect_queue) failures += e.name + ": fetch\n";
+      if (fetched) {
+        ++expected_arrivals[asked[*slot]];
+        ++in_flight;
+        continue;
+      }
+      held[*slot].reset();
+    }
     free.push_back(*slot);
   }
   if (reader.next_arrival()) failures += "an arrival with nothing in flight\n";
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (arrivals[i] != 1)
+    if (arrivals[i] != expected_arrivals[i])
       failures += entries[i].name + ": arrived " + std::to_string(arrivals[i]) + " times\n";
   }
   return failures;

@@ -16,6 +16,11 @@ void ReadAhead::request(std::size_t slot, const std::string& name) { request_her
 
 void ReadAhead::send() {}
 
+bool ReadAhead::fetch(std::size_t, ReadFile& file, std::uint64_t offset, std::size_t length) {
+  file.announce(offset, length);
+  return false;
+}
+
 std::optional<std::size_t> ReadAhead::next_arrival() { return next_ready(); }
 
 }  // namespace platform
