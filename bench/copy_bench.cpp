@@ -55,21 +55,33 @@ bool drop_caches() {
 #endif
 }
 
-// Each round copies into a new empty folder; making and removing it (and, when
-// cold, putting everything on the disk and dropping the page cache) is not
-// timed.
-double median_of(int rounds, const fs::path& target, const std::function<void()>& work,
-                 bool cold = false) {
-  std::vector<double> times;
+// Each round copies into a new empty folder with each piece of work in turn,
+// so that a change in the machine's load meets them all alike; making and
+// removing the folder, putting what earlier pieces wrote on the disk (so that
+// its writing does not fall into the next piece's time) and, when cold,
+// dropping the page cache are not timed. The median time of each piece.
+std::vector<double> medians_of(int rounds, const fs::path& target,
+                               const std::vector<std::function<void()>>& pieces,
+                               bool cold = false) {
+  std::vector<std::vector<double>> times(pieces.size());
   for (int i = 0; i < rounds; ++i) {
-    fs::remove_all(target);
-    fs::create_directories(target);
-    if (cold) drop_caches();
-    times.push_back(seconds(work));
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      fs::remove_all(target);
+      fs::create_directories(target);
+#ifndef _WIN32
+      ::sync();
+#endif
+      if (cold) drop_caches();
+      times[k].push_back(seconds(pieces[k]));
+    }
   }
   fs::remove_all(target);
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::vector<double> medians;
+  for (auto& t : times) {
+    std::sort(t.begin(), t.end());
+    medians.push_back(t[t.size() / 2]);
+  }
+  return medians;
 }
 
 void report(std::string_view method, double median) {
@@ -134,48 +146,45 @@ int main(int argc, char** argv) {
 
   std::printf("%ld files of %ld bytes, median of %d rounds\n", files, bytes, rounds);
   std::printf("%-28s %10s\n", "method", "median s");
-  const double ours_flushed = median_of(rounds, target, [&] { copy_all(true); });
-  report("copy_in + flush", ours_flushed);
 #ifdef _WIN32
-  report("CopyFileW", median_of(rounds, target, [&] {
-           for (const auto& name : names) {
-             if (!::CopyFileW((source / name).c_str(), (target / name).c_str(), FALSE)) {
-               std::fprintf(stderr, "CopyFileW failed\n");
-             }
-           }
-         }));
-  report("std::filesystem::copy_file", median_of(rounds, target, with_std));
+  const auto t =
+      medians_of(rounds, target,
+                 {[&] { copy_all(true); },
+                  [&] {
+                    for (const auto& name : names) {
+                      if (!::CopyFileW((source / name).c_str(), (target / name).c_str(), FALSE)) {
+                        std::fprintf(stderr, "CopyFileW failed\n");
+                      }
+                    }
+                  },
+                  with_std});
+  report("copy_in + flush", t[0]);
+  report("CopyFileW", t[1]);
+  report("std::filesystem::copy_file", t[2]);
 #else
-  const double ours = median_of(rounds, target, [&] { copy_all(false); });
-  report("CopyTarget::copy_in", ours);
   const std::string cp = "cp '" + source.string() + "'/* '" + target_text + "'/";
-  const double with_cp = median_of(rounds, target, [&] {
-    if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
-  });
-  report("cp", with_cp);
-  const std::string cp_sync = cp + " && sync";
-  const double with_cp_sync = median_of(rounds, target, [&] {
-    if (std::system(cp_sync.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
-  });
-  report("cp + sync", with_cp_sync);
-  report("std::filesystem::copy_file", median_of(rounds, target, with_std));
-  const bool can_drop = drop_caches();
-  const double ours_cold = median_of(
-      rounds, target, [&] { copy_all(false); }, true);
-  report("CopyTarget::copy_in, cold", ours_cold);
-  const double with_cp_cold = median_of(
+  const auto run = [](const std::string& command) {
+    return [command] {
+      if (std::system(command.c_str()) != 0) std::fprintf(stderr, "%s failed\n", command.c_str());
+    };
+  };
+  const auto warm = medians_of(
       rounds, target,
-      [&] {
-        if (std::system(cp.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
-      },
-      true);
-  report("cp, cold", with_cp_cold);
+      {[&] { copy_all(true); }, [&] { copy_all(false); }, run(cp), run(cp + " && sync"), with_std});
+  report("copy_in + flush", warm[0]);
+  report("CopyTarget::copy_in", warm[1]);
+  report("cp", warm[2]);
+  report("cp + sync", warm[3]);
+  report("std::filesystem::copy_file", warm[4]);
+  const bool can_drop = drop_caches();
+  const auto cold = medians_of(rounds, target, {[&] { copy_all(false); }, run(cp)}, true);
+  report("CopyTarget::copy_in, cold", cold[0]);
+  report("cp, cold", cold[1]);
   if (!can_drop)
     std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
-  std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", ours / with_cp,
-              ours_cold / with_cp_cold);
-  std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n",
-              ours_flushed / with_cp_sync);
+  std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", warm[1] / warm[2],
+              cold[0] / cold[1]);
+  std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n", warm[0] / warm[3]);
 #endif
   return 0;
 }
