@@ -651,7 +651,8 @@ TEST(RunTest, AMissingDriveOrAShareIsAFolderThatCannotBeCreated) {
 // Each write, flush, rename and close that the run makes is made to fail in
 // turn. Whichever fails, no picture's name holds a cut-short file, a picture
 // that was there keeps its bytes unless its whole replacement took its place,
-// no temporary file stays behind, the game file keeps its old bytes, and the
+// a new picture whose copy failed is absent, no temporary file stays behind,
+// the game file keeps its old bytes, and the
 // run says what failed instead of saying it completed.
 TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
   using platform::faults::Step;
@@ -699,6 +700,11 @@ TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
       }
       if (disk.count("ExtraImages/Dogs/b.bmp")) {
         EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB) << where;
+      }
+      // A picture whose copy failed, with none of its name there before, is
+      // absent.
+      if (notice.find("Unable to copy C:/Pics/b.bmp") != std::string::npos) {
+        EXPECT_FALSE(disk.count("ExtraImages/Dogs/b.bmp")) << where;
       }
       if (notice == kUpdateFailed) {
         EXPECT_EQ(a, kPicA) << where;

@@ -26,7 +26,7 @@
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
 #ifndef _WIN32
-#include "platform/testing/forbid_system_queue.hpp"
+#include "platform/testing/system_refusals.hpp"
 #endif
 
 namespace installer {

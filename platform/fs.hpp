@@ -126,9 +126,10 @@ class Folder {
 };
 
 // A folder that pictures are copied into. Every copy is whole or absent: it is
-// written under a temporary name of the program's own and takes the picture's
-// name only once it is complete, so a failure at any point leaves a picture of
-// that name that was there before as it was.
+// written as a file without a name where the file system makes such files
+// (Linux), else under a temporary name of the program's own, and takes the
+// picture's name only once it is complete, so a failure at any point leaves a
+// picture of that name that was there before as it was.
 class CopyTarget {
  public:
   // Opens the folder and removes the temporary files that a run killed while
@@ -174,6 +175,9 @@ class CopyTarget {
   int fd_ = -1;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
+  // Whether the folder's file system makes files without a name, until it is
+  // found not to.
+  bool unnamed_files_ = true;
 #endif
   unsigned next_temporary_ = 0;
 };

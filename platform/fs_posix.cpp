@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -371,6 +372,7 @@ CopyTarget::CopyTarget(CopyTarget&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       device_(other.device_),
       inode_(other.inode_),
+      unnamed_files_(other.unnamed_files_),
       next_temporary_(other.next_temporary_) {}
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
@@ -380,6 +382,7 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
     device_ = other.device_;
     inode_ = other.inode_;
     next_temporary_ = other.next_temporary_;
+    unnamed_files_ = other.unnamed_files_;
   }
   return *this;
 }
@@ -387,6 +390,58 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
 CopyTarget::~CopyTarget() {
   if (fd_ >= 0) ::close(fd_);
 }
+
+namespace {
+
+enum class Named { yes, no, not_here };
+
+// Writes the copy as a file without a name in the folder, which takes the
+// picture's name only once it is whole, in one link: until then a failure or
+// a killed run leaves nothing at all. Where a picture of that name is there
+// already, the whole copy is linked under a temporary name and renamed over
+// it, so that the old picture stays whole until the new one replaces it.
+// not_here where the file system has no files without a name (or the system
+// cannot link one); nothing is written then.
+Named copy_unnamed(int folder, int from, std::uint64_t size, const char* name,
+                   const std::function<std::string()>& temporary_name) {
+  const int to = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (to < 0) {
+    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Named::not_here : Named::no;
+  }
+  // A file without a name is linked by its place among the process's files.
+  const std::string self = "/proc/self/fd/" + std::to_string(to);
+  if (!copy_contents(from, to, size)) {
+    ::close(to);
+    return Named::no;
+  }
+  if (faults::fails(Step::rename)) {
+    ::close(to);
+    return Named::no;
+  }
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
+    if (close_written(to)) return Named::yes;
+    ::unlinkat(folder, name, 0);
+    return Named::no;
+  }
+  if (errno != EEXIST) {
+    ::close(to);
+    return errno == ENOENT || errno == EACCES || errno == EPERM ? Named::not_here : Named::no;
+  }
+  std::string temp;
+  int linked = -1;
+  for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
+    temp = temporary_name();
+    linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno != EEXIST) break;
+  }
+  bool ok = linked == 0;
+  ok = close_written(to) && ok;
+  ok = ok && ::renameat(folder, temp.c_str(), folder, name) == 0;
+  if (!ok && linked == 0) ::unlinkat(folder, temp.c_str(), 0);
+  return ok ? Named::yes : Named::no;
+}
+
+}  // namespace
 
 bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   char terminated[NAME_MAX + 1];
@@ -396,11 +451,19 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   // A picture copied into its own folder would replace itself with its own
   // copy for nothing; it is in place already.
   if (from.device_ == device_ && from.inode_ == inode_) return true;
+  const auto temporary_name = [this] {
+    return std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
+           std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
+  };
+  if (unnamed_files_) {
+    const Named named = copy_unnamed(fd_, source->fd_, source->size(), terminated, temporary_name);
+    if (named != Named::not_here) return named == Named::yes;
+    unnamed_files_ = false;
+  }
   std::string temp;
   int to = -1;
   for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
-    temp = std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
-           std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
+    temp = temporary_name();
     to = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (to < 0 && errno != EEXIST) return false;
   }

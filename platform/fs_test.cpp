@@ -11,7 +11,11 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/fault_injection.hpp"
+#include "platform/testing/system_refusals.hpp"
 #endif
 
 #include "platform/file_bytes.hpp"
@@ -117,6 +121,43 @@ TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
   EXPECT_EQ(*names,
             (std::vector<std::string>{".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
 }
+
+#ifndef _WIN32
+// Where the file system makes no files without a name (a USB stick's, a
+// share), each copy goes through a temporary name, and is as whole or absent:
+// new and replacing copies arrive whole; a copy whose close fails leaves the
+// older picture as it was, a new one absent, and no temporary file.
+TEST_F(FsTest, WithoutFilesWithoutANameCopiesGoThroughATemporaryName) {
+  write("src/new.jpg", "a new picture");
+  write("src/old.jpg", "the newer picture");
+  write("src/other.jpg", "another picture");
+  write("src/last.jpg", "the last picture");
+  write("dst/old.jpg", "the older picture");
+  write("dst/last.jpg", "the older last picture");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool ok = testing::forbid_unnamed_files();
+    ok = ok && copy_into("C:/src", "new.jpg", "C:/dst") && copy_into("C:/src", "old.jpg", "C:/dst");
+    faults::arm(faults::Step::close, 1);
+    ok = ok && !copy_into("C:/src", "other.jpg", "C:/dst");
+    faults::arm(faults::Step::close, 1);
+    ok = ok && !copy_into("C:/src", "last.jpg", "C:/dst");
+    faults::disarm();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto names = list_folder("C:/dst");
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"last.jpg", "new.jpg", "old.jpg"}));
+  EXPECT_EQ(read_file("C:/dst/new.jpg"), "a new picture");
+  EXPECT_EQ(read_file("C:/dst/old.jpg"), "the newer picture");
+  EXPECT_EQ(read_file("C:/dst/last.jpg"), "the older last picture");
+}
+#endif
 
 // A folder in the way of a picture's name cannot be replaced; the copy fails
 // and leaves nothing of its own behind.

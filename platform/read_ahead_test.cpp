@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/testing/forbid_system_queue.hpp"
+#include "platform/testing/system_refusals.hpp"
 #endif
 
 #include "platform/testing/temp_drive.hpp"
