@@ -652,8 +652,8 @@ TEST(RunTest, AMissingDriveOrAShareIsAFolderThatCannotBeCreated) {
 // turn. Whichever fails, no picture's name holds a cut-short file, a picture
 // that was there keeps its bytes unless its whole replacement took its place,
 // a new picture whose copy failed is absent, no temporary file stays behind,
-// the game file keeps its old bytes, and the
-// run says what failed instead of saying it completed.
+// the game file keeps its old bytes, and the run says what failed instead of
+// saying it completed.
 TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
   using platform::faults::Step;
   const std::string older = "the older picture of that name";

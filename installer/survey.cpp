@@ -118,9 +118,9 @@ void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slo
 // opening and first read are asked for ahead of their turns, all at once, and
 // looks at each as soon as its bytes are there; a read further into a file is
 // asked for as soon as the first read shows where it lies, and the file looked
-// at again when those bytes are there. Only the entry
-// whose turn it is is waited for. Warm, nothing ever waits, nothing is read
-// ahead, and the survey costs what examining file after file costs.
+// at again when those bytes are there. Only the entry whose turn it is is
+// waited for. Warm, nothing ever waits, nothing is read ahead, and the survey
+// costs what examining file after file costs.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions) {
   SurveyResult result;
   const auto opened = platform::Folder::open(folder);
