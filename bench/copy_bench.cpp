@@ -134,7 +134,12 @@ int main(int argc, char** argv) {
   const auto copy_all = [&](bool flush) {
     auto into = platform::CopyTarget::open(target_text);
     bool ok = into.has_value();
-    for (const auto& name : names) ok = ok && into->copy_in(*from, name);
+    // As the run copies: each next picture named.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const bool last = i + 1 == names.size();
+      ok = ok && into->copy_in(*from, names[i], last ? nullptr : &*from,
+                               last ? std::string_view() : std::string_view(names[i + 1]));
+    }
     if (flush) ok = ok && into->flush();
     if (!ok) std::fprintf(stderr, "copy failed\n");
   };

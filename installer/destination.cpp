@@ -40,9 +40,16 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   std::optional<platform::Folder> fitted;
   if (!found.fitted_folder.empty()) fitted = platform::Folder::open(found.fitted_folder);
   auto into = platform::CopyTarget::open(destination);
+  const auto folder_of = [&](std::size_t i) -> const std::optional<platform::Folder>& {
+    return found.is_fitted(i) ? fitted : from;
+  };
   for (std::size_t i = 0; i < found.goodfiles.size(); ++i) {
-    const auto& folder = found.is_fitted(i) ? fitted : from;
-    if (!folder || !into || !into->copy_in(*folder, found.name_of(i))) {
+    const auto& folder = folder_of(i);
+    // The next picture, so that a cold disk reads it while this one is copied.
+    const bool last = i + 1 == found.goodfiles.size();
+    const platform::Folder* next = last || !folder_of(i + 1) ? nullptr : &*folder_of(i + 1);
+    const std::string_view next_name = next ? found.name_of(i + 1) : std::string_view();
+    if (!folder || !into || !into->copy_in(*folder, found.name_of(i), next, next_name)) {
       root.show_error(kCopyTitle, kCopyFailedBefore + found.goodfiles[i] + kCopyFailedAfter);
       return false;
     }

@@ -106,6 +106,10 @@ class Folder {
   // whether it opened at all (not when it is missing, or when the process
   // holds as many files as it may).
   std::optional<ReadFile> open_file(std::string_view name, bool* opened = nullptr) const;
+  // Tells the system that the entry's content will be read soon, so that it
+  // fetches it while the program does other work. Only a regular file is
+  // announced; nothing waits.
+  void announce(std::string_view name) const;
 
  private:
   friend class CopyTarget;
@@ -145,7 +149,13 @@ class CopyTarget {
   // the same name, replacing a file of that name. The entry is reached by its
   // name inside the folder, as the survey reached it. A picture copied into
   // its own folder is left as it is.
-  bool copy_in(const Folder& from, std::string_view name);
+  //
+  // next_from and next_name, where given, name the picture to be copied after
+  // this one: once a copy's source is found not to be in memory (a cold disk),
+  // each next picture is announced before the current one is copied, so that
+  // the disk reads it meanwhile.
+  bool copy_in(const Folder& from, std::string_view name, const Folder* next_from = nullptr,
+               std::string_view next_name = {});
 
   // Puts every copy made so far on the disk, so that nothing may name them
   // before they are really there.
@@ -178,6 +188,8 @@ class CopyTarget {
   // Whether the folder's file system makes files without a name, until it is
   // found not to.
   bool unnamed_files_ = true;
+  // Whether the sources are read from a cold disk, once a copy found so.
+  bool announcing_ = false;
 #endif
   unsigned next_temporary_ = 0;
 };

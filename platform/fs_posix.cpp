@@ -350,6 +350,16 @@ std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) c
   return ReadFile::regular(fd);
 }
 
+void Folder::announce(std::string_view name) const {
+  char terminated[NAME_MAX + 1];
+  if (!entry_name(name, terminated)) return;
+  const int fd = ::openat(fd_, terminated, kReadFlags);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+  ::close(fd);
+}
+
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   struct stat folder_st {};
   const int fd = open_folder(folder, folder_st);
@@ -373,6 +383,7 @@ CopyTarget::CopyTarget(CopyTarget&& other) noexcept
       device_(other.device_),
       inode_(other.inode_),
       unnamed_files_(other.unnamed_files_),
+      announcing_(other.announcing_),
       next_temporary_(other.next_temporary_) {}
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
@@ -383,6 +394,7 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
     inode_ = other.inode_;
     next_temporary_ = other.next_temporary_;
     unnamed_files_ = other.unnamed_files_;
+    announcing_ = other.announcing_;
   }
   return *this;
 }
@@ -443,7 +455,8 @@ Named copy_unnamed(int folder, int from, std::uint64_t size, const char* name,
 
 }  // namespace
 
-bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
+bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder* next_from,
+                         std::string_view next_name) {
   char terminated[NAME_MAX + 1];
   if (!entry_name(name, terminated)) return false;
   auto source = ReadFile::regular(::openat(from.fd_, terminated, kReadFlags));
@@ -451,6 +464,14 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
   // A picture copied into its own folder would replace itself with its own
   // copy for nothing; it is in place already.
   if (from.device_ == device_ && from.inode_ == inode_) return true;
+  if (next_from) {
+    // Warm, a look at the source's first byte is all this costs.
+    std::uint8_t first = 0;
+    if (!announcing_ && source->size() > 0) {
+      announcing_ = !source->read_at_once(0, std::span<std::uint8_t>(&first, 1));
+    }
+    if (announcing_) next_from->announce(next_name);
+  }
   const auto temporary_name = [this] {
     return std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
            std::to_string(next_temporary_++) + std::string(kTemporaryEnd);

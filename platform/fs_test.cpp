@@ -10,6 +10,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -301,8 +302,45 @@ TEST_F(FsTest, OnlyRegularFilesOpenForReading) {
   ASSERT_TRUE(folder);
   for (const char* name : {"pipe", "zero", "loop", "dangling"}) {
     EXPECT_FALSE(folder->open_file(name)) << name;
+    folder->announce(name);  // reads nothing and waits for nothing
   }
   EXPECT_FALSE(Folder::open("C:/odd/pipe"));
+}
+
+// Copied from a cold disk, each next picture is announced while one is
+// copied, and every copy is whole, also where the next one is gone or is no
+// regular file.
+TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    names.push_back("pic" + std::to_string(i) + ".jpg");
+    write("src/" + names.back(), std::string(50'000 + i, static_cast<char>('a' + i)));
+  }
+  names.insert(names.begin() + 5, "gone.jpg");
+  ASSERT_EQ(::mkfifo(c_drive("src/pipe.jpg").c_str(), 0644), 0);
+  names.insert(names.begin() + 9, "pipe.jpg");
+  for (const auto& entry : fs::directory_iterator(c_drive("src"))) {
+    if (!entry.is_regular_file()) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+  fs::create_directories(c_drive("dst"));
+  const auto from = Folder::open("C:/src");
+  auto into = CopyTarget::open("C:/dst");
+  ASSERT_TRUE(from && into);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const bool last = i + 1 == names.size();
+    const bool copied = into->copy_in(*from, names[i], last ? nullptr : &*from,
+                                      last ? std::string_view() : names[i + 1]);
+    EXPECT_EQ(copied, names[i] != "gone.jpg" && names[i] != "pipe.jpg") << names[i];
+  }
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".jpg";
+    EXPECT_EQ(read_file("C:/dst/" + name), read_file("C:/src/" + name)) << name;
+  }
 }
 
 TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {

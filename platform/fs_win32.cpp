@@ -368,7 +368,11 @@ CopyTarget& CopyTarget::operator=(CopyTarget&&) noexcept = default;
 
 CopyTarget::~CopyTarget() = default;
 
-bool CopyTarget::copy_in(const Folder& from, std::string_view name) {
+// Windows reads ahead for a file being copied by itself.
+void Folder::announce(std::string_view) const {}
+
+bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder*,
+                         std::string_view) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:") != std::string_view::npos) {
     return false;
