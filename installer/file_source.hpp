@@ -1,7 +1,5 @@
 #pragma once
 
-#include <algorithm>
-#include <cstring>
 #include <span>
 
 #include "imaging/byte_source.hpp"
@@ -27,10 +25,7 @@ class FileSource final : public imaging::ByteSource {
     // The first bytes serve a read inside them, and any read when they hold
     // the whole file.
     if (offset + into.size() <= first_.size() || first_.size() >= file_.size()) {
-      if (offset >= first_.size()) return 0;
-      const std::size_t n = std::min<std::size_t>(into.size(), first_.size() - offset);
-      std::memcpy(into.data(), first_.data() + offset, n);
-      return n;
+      return imaging::MemorySource(first_).read_at(offset, into);
     }
     if (may_wait_) return file_.read_at(offset, into);
     if (would_wait_) return 0;

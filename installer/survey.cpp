@@ -152,7 +152,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
         if (pending.file) {
           examine(pending, false, layer);
           if (pending.state != Pending::State::decided && ahead > 1) {
-            reader.emplace(*opened, ahead, kSurveyAnnouncedStart);
+            reader.emplace(*opened, ahead);
           }
         } else {
           pending.state = Pending::State::decided;

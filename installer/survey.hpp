@@ -20,13 +20,6 @@ inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 
-// How much of each file's start is announced ahead: the first read, no more.
-// A larger start (32 or 64 KiB, to bring a camera JPEG's frame header in with
-// the first request) measured slower: every file then costs that much more of
-// the disk, while a header further in is announced as soon as the first bytes
-// show where it lies.
-inline constexpr std::uint64_t kSurveyAnnouncedStart = 4096;
-
 // A picture that the survey passed over only for its size.
 struct LargePicture {
   std::string name;         // the entry's name in the folder

@@ -24,4 +24,8 @@ std::optional<std::string> read_file(std::string_view path, std::uint64_t larges
   return content;
 }
 
+void Folder::announce(std::string_view name) const {
+  if (auto file = open_file(name)) file->announce(0, file->size());
+}
+
 }  // namespace platform

@@ -17,8 +17,8 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
+#include "platform/open_entry_posix.hpp"
 #include "platform/path_text.hpp"
-#include "platform/read_flags_posix.hpp"
 
 namespace platform {
 namespace {
@@ -31,13 +31,9 @@ std::optional<struct stat> stat_of(std::string_view path) {
   return st;
 }
 
-// A name from a folder's own listing, as a C string without heap memory; a
-// name with a separator in it is not an entry of the folder.
+// A name from a folder's own listing, as a C string without heap memory.
 bool entry_name(std::string_view name, char (&terminated)[NAME_MAX + 1]) {
-  if (name.empty() || name.size() > NAME_MAX || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos) {
-    return false;
-  }
+  if (!is_entry_name(name)) return false;
   name.copy(terminated, name.size());
   terminated[name.size()] = '\0';
   return true;
@@ -350,16 +346,6 @@ std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) c
   return ReadFile::regular(fd);
 }
 
-void Folder::announce(std::string_view name) const {
-  char terminated[NAME_MAX + 1];
-  if (!entry_name(name, terminated)) return;
-  const int fd = ::openat(fd_, terminated, kReadFlags);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-  ::close(fd);
-}
-
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   struct stat folder_st {};
   const int fd = open_folder(folder, folder_st);
@@ -465,10 +451,11 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
   // copy for nothing; it is in place already.
   if (from.device_ == device_ && from.inode_ == inode_) return true;
   if (next_from) {
-    // Warm, a look at the source's first byte is all this costs.
-    std::uint8_t first = 0;
+    // Warm, a look at one byte of the source is all this costs: its last,
+    // since the survey has just read its start.
+    std::uint8_t last = 0;
     if (!announcing_ && source->size() > 0) {
-      announcing_ = !source->read_at_once(0, std::span<std::uint8_t>(&first, 1));
+      announcing_ = !source->read_at_once(source->size() - 1, std::span<std::uint8_t>(&last, 1));
     }
     if (announcing_) next_from->announce(next_name);
   }

@@ -368,9 +368,6 @@ CopyTarget& CopyTarget::operator=(CopyTarget&&) noexcept = default;
 
 CopyTarget::~CopyTarget() = default;
 
-// Windows reads ahead for a file being copied by itself.
-void Folder::announce(std::string_view) const {}
-
 bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder*,
                          std::string_view) {
   if (name.empty() || name == "." || name == ".." ||

@@ -10,8 +10,8 @@ std::optional<ReadFile> ReadAhead::take_file(std::size_t slot) {
 
 std::optional<std::span<const std::uint8_t>> ReadAhead::first_bytes(std::size_t slot) const {
   const Slot& s = slots_[slot];
-  if (!s.read_ahead) return std::nullopt;
-  return std::span<const std::uint8_t>(s.start.data(), s.length);
+  if (!s.read) return std::nullopt;
+  return std::span<const std::uint8_t>(s.start.data(), *s.read);
 }
 
 void ReadAhead::request_here(std::size_t slot, const std::string& name) {
@@ -19,9 +19,8 @@ void ReadAhead::request_here(std::size_t slot, const std::string& name) {
   bool opened = false;
   s.file = folder_.open_file(name, &opened);
   s.open_failed = !opened;
-  s.read_ahead = false;
-  s.length = 0;
-  if (s.file) s.file->announce(0, announced_);
+  s.read.reset();
+  if (s.file) s.file->announce(0, kFirstBytes);
   arrive(slot);
 }
 

@@ -25,12 +25,16 @@ namespace platform {
 // be read, and arrives, without its first bytes, when it is the oldest one.
 class ReadAhead {
  public:
-  // How many bytes of each file's start are read ahead.
+  // How many bytes of each file's start are read ahead (or, without a queue,
+  // announced): the first read, no more. A larger start (32 or 64 KiB, to
+  // bring a camera JPEG's frame header in with the first request) measured
+  // slower on a cold folder: every file then costs that much more of the disk,
+  // while a header further in is fetched as soon as the first bytes show where
+  // it lies.
   static constexpr std::size_t kFirstBytes = 4096;
 
-  // Room for slots requests at once; announced: how much of each file's start
-  // the system is told will be read.
-  ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced);
+  // Room for slots requests at once.
+  ReadAhead(const Folder& folder, std::size_t slots);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
   // Waits for what is still in flight, since the system writes into the
@@ -72,8 +76,9 @@ class ReadAhead {
   struct Slot {
     std::optional<ReadFile> file;
     bool open_failed = false;
-    bool read_ahead = false;
-    std::size_t length = 0;  // of the first bytes read
+    // How many of the first bytes were read; nothing where none were read
+    // ahead.
+    std::optional<std::size_t> read;
     std::array<std::uint8_t, kFirstBytes> start{};
   };
   struct Ring;
@@ -87,7 +92,6 @@ class ReadAhead {
   std::optional<std::size_t> next_ready();
 
   const Folder& folder_;
-  std::uint64_t announced_ = 0;
   std::vector<Slot> slots_;
   // A ring of slots_.size() entries: each slot is at most once in it.
   std::vector<std::size_t> ready_;

@@ -1,20 +1,19 @@
-#include <fcntl.h>
 #include <liburing.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/open_entry_posix.hpp"
 #include "platform/read_ahead.hpp"
-#include "platform/read_flags_posix.hpp"
 
 namespace platform {
 
-// The system's queue: each slot has at most two entries in it at a time,
-// first its open, then, once the open is done and the file is found regular,
-// its read and the announcement of its start. An entry's number is its slot's
-// four times, plus what it does.
-enum Kind : std::uint64_t { kOpen = 0, kRead = 1, kAnnounce = 2, kFetch = 3 };
+// The system's queue: each slot has at most one entry in it at a time: first
+// its open, then, once the open is done and the file is found regular, its
+// read, then any fetch. An entry's number is its slot's four times, plus what
+// it does.
+enum Kind : std::uint64_t { kOpen = 0, kRead = 1, kFetch = 2 };
 
 struct ReadAhead::Ring {
   io_uring queue{};
@@ -31,12 +30,12 @@ struct ReadAhead::Ring {
   }
 };
 
-ReadAhead::ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced)
-    : folder_(folder), announced_(announced), slots_(slots), ready_(slots) {
+ReadAhead::ReadAhead(const Folder& folder, std::size_t slots)
+    : folder_(folder), slots_(slots), ready_(slots) {
   auto ring = std::make_unique<Ring>();
   // Where the system has no such queue (an old kernel, one that turns it off,
   // a sandbox that forbids it), requests are served here.
-  if (io_uring_queue_init(static_cast<unsigned>(2 * slots), &ring->queue, 0) == 0) {
+  if (io_uring_queue_init(static_cast<unsigned>(slots), &ring->queue, 0) == 0) {
     ring_ = std::move(ring);
   }
 }
@@ -53,11 +52,10 @@ void ReadAhead::request(std::size_t slot, const std::string& name) {
   Slot& s = slots_[slot];
   s.file.reset();
   s.open_failed = false;
-  s.read_ahead = false;
-  s.length = 0;
+  s.read.reset();
   ++ring_->in_flight;
   // Only an entry of the folder itself is opened.
-  if (name.empty() || name.find('/') != std::string::npos) {
+  if (!is_entry_name(name)) {
     s.open_failed = true;
     --ring_->in_flight;
     arrive(slot);
@@ -110,29 +108,15 @@ void ReadAhead::take_completions() {
     const std::uint64_t data = io_uring_cqe_get_data64(cqe);
     const std::size_t slot = static_cast<std::size_t>(data / 4);
     Slot& s = slots_[slot];
-    // An announcement says nothing when it is done, where the system can
-    // keep it quiet, and nothing that matters when it cannot.
-    if (data % 4 == kAnnounce) continue;
     if (data % 4 == kFetch) {
       // Nothing to keep: the bytes are in memory now, or the file is broken,
       // which a read of them will find.
     } else if (data % 4 == kRead) {
-      s.read_ahead = cqe->res >= 0;
-      s.length = s.read_ahead ? static_cast<std::size_t>(cqe->res) : 0;
+      if (cqe->res >= 0) s.read = static_cast<std::size_t>(cqe->res);
     } else if (cqe->res < 0) {
       s.open_failed = true;
     } else if ((s.file = ReadFile::regular(cqe->res))) {
-      io_uring_sqe* sqe = nullptr;
-      if (announced_ > kFirstBytes) {
-        // A start further in than the first read is fetched with it, and
-        // the announcement too is the system's to carry out.
-        sqe = ring_->entry();
-        io_uring_prep_fadvise(sqe, s.file->fd_, 0, static_cast<off_t>(announced_),
-                              POSIX_FADV_WILLNEED);
-        io_uring_sqe_set_data64(sqe, slot * 4 + kAnnounce);
-        io_uring_sqe_set_flags(sqe, IOSQE_CQE_SKIP_SUCCESS);
-      }
-      sqe = ring_->entry();
+      io_uring_sqe* sqe = ring_->entry();
       io_uring_prep_read(sqe, s.file->fd_, s.start.data(), kFirstBytes, 0);
       io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
       continue;

@@ -82,7 +82,7 @@ std::vector<Entry> lay_out(const TempDrive& drive) {
 std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entries,
                            bool expect_queue) {
   constexpr std::size_t kSlots = 8;
-  ReadAhead reader(folder, kSlots, ReadAhead::kFirstBytes);
+  ReadAhead reader(folder, kSlots);
   if (reader.queued() != expect_queue) return "queued() is not as expected\n";
   std::vector<std::size_t> asked(kSlots);
   std::vector<std::size_t> free;
@@ -188,7 +188,7 @@ TEST(ReadAheadTest, GoingWithRequestsInFlightLetsGoOfEveryFile) {
   ASSERT_TRUE(folder);
   const int before = open_files();
   {
-    ReadAhead reader(*folder, 32, ReadAhead::kFirstBytes);
+    ReadAhead reader(*folder, 32);
     for (std::size_t s = 0; s < 32; ++s) reader.request(s, entries[s].name);
     reader.send();
   }

@@ -7,8 +7,8 @@ namespace platform {
 // request opens the file at once.
 struct ReadAhead::Ring {};
 
-ReadAhead::ReadAhead(const Folder& folder, std::size_t slots, std::uint64_t announced)
-    : folder_(folder), announced_(announced), slots_(slots), ready_(slots) {}
+ReadAhead::ReadAhead(const Folder& folder, std::size_t slots)
+    : folder_(folder), slots_(slots), ready_(slots) {}
 
 ReadAhead::~ReadAhead() = default;
 

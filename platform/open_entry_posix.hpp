@@ -1,0 +1,21 @@
+#pragma once
+
+#include <fcntl.h>
+#include <limits.h>
+
+#include <string_view>
+
+namespace platform {
+
+// Opening for reading never waits: a FIFO would block until a writer came,
+// and a terminal must not become the program's own.
+inline constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+// Whether a name from a folder's own listing names an entry of that folder
+// itself: a name with a separator in it does not.
+inline bool is_entry_name(std::string_view name) {
+  return !name.empty() && name.size() <= NAME_MAX && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace platform
