@@ -131,14 +131,21 @@ int main(int argc, char** argv) {
 
   const auto from = platform::Folder::open(source.string());
   if (!from) return 1;
+  // What the survey saw of each picture, as the run hands it to the copy.
+  std::vector<platform::FileSeen> seen;
+  for (const auto& name : names) {
+    const auto file = from->open_file(name);
+    seen.push_back(file ? file->seen() : platform::FileSeen{});
+  }
   const auto copy_all = [&](bool flush) {
     auto into = platform::CopyTarget::open(target_text);
     bool ok = into.has_value();
     // As the run copies: each next picture named.
     for (std::size_t i = 0; i < names.size(); ++i) {
       const bool last = i + 1 == names.size();
-      ok = ok && into->copy_in(*from, names[i], last ? nullptr : &*from,
-                               last ? std::string_view() : std::string_view(names[i + 1]));
+      ok = ok && into->copy_in(*from, names[i], seen[i], last ? nullptr : &*from,
+                               last ? std::string_view() : std::string_view(names[i + 1])) ==
+                     platform::CopyTarget::Copied::yes;
     }
     if (flush) ok = ok && into->flush();
     if (!ok) std::fprintf(stderr, "copy failed\n");

@@ -69,7 +69,7 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 }  // namespace
 
 const FormatDriver& bmp_driver() {
-  static constexpr FormatDriver driver{"BMP", accept, read_header};
+  static constexpr FormatDriver driver{.name = "BMP", .accept = accept, .read_header = read_header, .format = Format::bmp};
   return driver;
 }
 

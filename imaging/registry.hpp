@@ -12,6 +12,7 @@
 
 #include "imaging/byte_source.hpp"
 #include "imaging/error.hpp"
+#include "imaging/format.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/image.hpp"
 #include "imaging/image_file.hpp"
@@ -46,6 +47,7 @@ struct FormatDriver {
   std::span<const std::string_view> extensions = {};
   // The modes the writer takes, each with the raw row layout it writes them in.
   std::span<const std::pair<std::string_view, std::string_view>> save_modes = {};
+  Format format = Format::unknown;
 };
 
 struct Identified {

@@ -104,6 +104,7 @@ const FormatDriver& driver() {
       .save = _save,
       .extensions = kExtensions,
       .save_modes = kSaveModes,
+      .format = Format::wbmp,
   };
   return wbmp;
 }

@@ -1,12 +1,32 @@
 #include "installer/destination.hpp"
 
+#include <cstdio>
+
 #include "installer/texts.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 
 namespace installer {
 
-std::optional<std::string> choose_destination(ui::MainWindow& root) {
+namespace {
+
+std::string changed_text(std::size_t n) {
+  if (n == 1) return kChangedPicture;
+  char text[128];
+  std::snprintf(text, sizeof text, kChangedPictures, n);
+  return text;
+}
+
+// Whether the chosen folder is the source folder itself, however its path is
+// spelt.
+bool is_source(const std::string& chosen, const SurveyResult& found) {
+  const auto folder = platform::Folder::open(chosen);
+  return folder && found.source && folder->same_as(*found.source);
+}
+
+}  // namespace
+
+std::optional<std::string> choose_destination(ui::MainWindow& root, const SurveyResult& found) {
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
   if (!platform::exists(kPictureRoot)) platform::create_folder(kPictureRoot);
@@ -15,6 +35,12 @@ std::optional<std::string> choose_destination(ui::MainWindow& root) {
     const auto chosen = root.askdir(kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
+    // Fitted copies keep their pictures' names: in the source folder they
+    // would take the place of the originals.
+    if (found.has_fitted_copies() && is_source(*chosen, found)) {
+      root.show_error(kCopyTitle, kWouldReplaceOriginals);
+      continue;
+    }
     if (platform::exists(*chosen)) {
       const auto entries = platform::list_folder(*chosen);
       if (entries && !entries->empty() && root.ask(kFolderHasFiles, {"OK", "Cancel"}) != "OK") {
@@ -36,21 +62,32 @@ bool create_destination(ui::MainWindow& root, const std::string& destination) {
 
 bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
                    const std::string& destination) {
-  const auto from = platform::Folder::open(source);
-  std::optional<platform::Folder> fitted;
-  if (!found.fitted_folder.empty()) fitted = platform::Folder::open(found.fitted_folder);
+  using Copied = platform::CopyTarget::Copied;
   auto into = platform::CopyTarget::open(destination);
-  const auto folder_of = [&](std::size_t i) -> const std::optional<platform::Folder>& {
-    return found.is_fitted(i) ? fitted : from;
-  };
-  for (std::size_t i = 0; i < found.goodfiles.size(); ++i) {
-    const auto& folder = folder_of(i);
+  std::size_t left_out = found.changed;
+  const auto& pictures = found.goodfiles;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const Picture& picture = pictures[i];
     // The next picture, so that a cold disk reads it while this one is copied.
-    const bool last = i + 1 == found.goodfiles.size();
-    const platform::Folder* next = last || !folder_of(i + 1) ? nullptr : &*folder_of(i + 1);
-    const std::string_view next_name = next ? found.name_of(i + 1) : std::string_view();
-    if (!folder || !into || !into->copy_in(*folder, found.name_of(i), next, next_name)) {
-      root.show_error(kCopyTitle, kCopyFailedBefore + found.goodfiles[i] + kCopyFailedAfter);
+    const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;
+    Copied copied =
+        into ? into->copy_in(*picture.folder, picture.name, picture.seen,
+                             next ? next->folder.get() : nullptr, next ? next->name : "")
+             : Copied::failed;
+    if (copied == Copied::changed) {
+      // Examined again, as the survey would: copied as it is now while it is
+      // a picture within the limits, left out when it is not.
+      const auto now = examine_again(picture);
+      copied = now && within_limits(*now) ? into->copy_in(*now->folder, now->name, now->seen)
+                                          : Copied::changed;
+    }
+    if (copied == Copied::changed) {
+      ++left_out;
+      continue;
+    }
+    if (copied == Copied::failed) {
+      root.show_error(kCopyTitle, kCopyFailedBefore + platform::join(source, picture.name) +
+                                      kCopyFailedAfter);
       return false;
     }
   }
@@ -60,6 +97,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     root.show_error(kCopyTitle, kCopyNotStoredBefore + destination + kCopyNotStoredAfter);
     return false;
   }
+  if (left_out > 0) root.show_error(kCopyTitle, changed_text(left_out));
   return true;
 }
 

@@ -11,8 +11,10 @@ namespace installer {
 
 // Asks where the pictures go, opening in "c:\ExtraImages" (made first when
 // missing) and allowing a folder that does not exist yet. A folder that holds
-// files is used only after an explicit "OK". Nothing when the user cancels.
-std::optional<std::string> choose_destination(ui::MainWindow& root);
+// files is used only after an explicit "OK". The source folder itself is
+// refused, with a notice, when fitted copies would replace its originals.
+// Nothing when the user cancels.
+std::optional<std::string> choose_destination(ui::MainWindow& root, const SurveyResult& found);
 
 // Makes the destination with all its missing parents. On failure tells the
 // user and returns false, and the run goes back to the choice of the source;
@@ -20,11 +22,13 @@ std::optional<std::string> choose_destination(ui::MainWindow& root);
 // prefix) is refused the same way, before anything is made.
 bool create_destination(ui::MainWindow& root, const std::string& destination);
 
-// Copies every accepted picture of the source folder into the destination
-// under its own name, replacing a file of that name; each copy is whole or
-// absent. Stops at the first picture that cannot be copied, tells the user
-// which, and returns false; the pictures copied before it stay. Returns true
-// only once the copies are on the disk.
+// Copies every accepted picture into the destination under its own name,
+// replacing a file of that name; each copy is whole or absent. A picture that
+// changed since it was examined is examined again and copied only while it is
+// a picture within the limits; those left out are told in one notice at the
+// end. Stops at the first picture that cannot be copied, tells the user which
+// (by its name in the source folder), and returns false; the pictures copied
+// before it stay. Returns true only once the copies are on the disk.
 bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
                    const std::string& destination);
 

@@ -1,5 +1,6 @@
 #include "installer/fitted_copies.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -9,17 +10,11 @@
 #include "imaging/picture_layer.hpp"
 #include "installer/texts.hpp"
 #include "platform/file_bytes.hpp"
-#include "platform/path_text.hpp"
 
 namespace installer {
 namespace {
 
-std::optional<fitting::Format> fitted_format(std::string_view driver) {
-  if (driver == "JPEG") return fitting::Format::jpeg;
-  if (driver == "PNG") return fitting::Format::png;
-  if (driver == "BMP") return fitting::Format::bmp;
-  return std::nullopt;  // GIF and raw PNM pictures are not fitted
-}
+using Failure = platform::TemporaryFolder::Failure;
 
 std::string count_text(std::size_t n, std::size_t of) {
   char text[64];
@@ -27,68 +22,178 @@ std::string count_text(std::size_t n, std::size_t of) {
   return text;
 }
 
-// A copy joins the pictures only when the program's own header reading takes
-// it as the survey would have: a picture of the game's size.
-bool fits(std::span<const std::uint8_t> copy) {
-  imaging::MemorySource source(copy);
-  const auto picture = imaging::picture_layer().identify(source);
-  return picture && picture->header.width <= kMaxPictureWidth &&
-         picture->header.height <= kMaxPictureHeight;
+std::string question_text(std::size_t n) {
+  if (n == 1) return kFitQuestionForOne;
+  char text[160];
+  std::snprintf(text, sizeof text, kFitQuestion, static_cast<int>(n));
+  return text;
+}
+
+// What the fitting of one picture came to.
+enum class Outcome { fitted, as_is, changed, unreadable, no_room, refused };
+
+// Why pictures were not fitted, counted.
+struct NotFitted {
+  std::size_t no_room = 0;
+  std::size_t refused = 0;
+  std::size_t unreadable = 0;
+  std::size_t total() const { return no_room + refused + unreadable; }
+};
+
+std::string filled(const char* format, const std::string& place) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, place.c_str());
+  return text;
+}
+
+// One notice for every picture that was to be fitted and was not: how many
+// of how many, and why, with the place where there was no room.
+std::string not_fitted_text(const NotFitted& counts, std::size_t of, const std::string& place) {
+  std::vector<std::pair<std::size_t, std::string>> reasons;
+  const auto add = [&](std::size_t n, std::string them, std::string it) {
+    if (n > 0) reasons.emplace_back(n, n == 1 ? std::move(it) : std::move(them));
+  };
+  add(counts.no_room, filled(kNoRoomForThem, place), filled(kNoRoomForIt, place));
+  add(counts.refused, filled(kNotStoredThem, place), filled(kNotStoredIt, place));
+  add(counts.unreadable, kUnreadableThem, kUnreadableIt);
+  char head[128];
+  if (of == 1) {
+    std::snprintf(head, sizeof head, "%s", kNotFittedTheOne);
+  } else {
+    std::snprintf(head, sizeof head, kNotFittedOfMany, counts.total(), of);
+  }
+  std::string text = head;
+  if (reasons.size() == 1) return text + ": " + reasons.front().second + ".";
+  text += ":";
+  for (const auto& [n, why] : reasons) text += "\n" + std::to_string(n) + ": " + why;
+  return text;
+}
+
+// What the file system of the copies must keep free: other programs need
+// room too, and a disk filled to the last byte serves nobody.
+std::uint64_t reserve(const platform::Room& room) {
+  return std::min<std::uint64_t>(std::uint64_t{64} << 20, room.total / 20);
+}
+
+bool has_room_for(const std::string& folder, std::uint64_t bytes) {
+  const auto room = platform::room_in(folder);
+  // A system that cannot say lets the write tell.
+  return !room || room->available >= bytes + reserve(*room);
+}
+
+// The least a copy of the picture can take: a BMP's rows are known before it
+// is made (at 24 bits), a compressed copy's are not.
+std::uint64_t least_copy_bytes(const Picture& picture) {
+  if (picture.format != imaging::Format::bmp) return 0;
+  const auto size = fitting::fitted_size({picture.width, picture.height},
+                                         {kMaxPictureWidth, kMaxPictureHeight});
+  return 54 + (std::uint64_t{size.width} * 3 + 3) / 4 * 4 * size.height;
+}
+
+// The whole file, read rather than mapped, so that a file cut short by
+// another program meanwhile is a short read, not a crash.
+std::optional<std::vector<std::uint8_t>> whole(platform::ReadFile& file) {
+  if (file.size() > platform::FileBytes::kLargestRead) return std::nullopt;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  if (file.read_at(0, bytes) != bytes.size()) return std::nullopt;
+  return bytes;
+}
+
+// Fits one picture into the folder. The picture is opened by its name in its
+// folder; one that is no longer what the survey saw is examined again, and
+// taken as it is when it now fits, fitted when it is still large, and left
+// out when it is no picture now. A copy joins the pictures only when the
+// program's own header reading takes it as the survey would have.
+Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFolder& folder) {
+  if (!has_room_for(folder.path(), least_copy_bytes(picture))) return Outcome::no_room;
+  auto file = picture.folder->open_file(picture.name);
+  if (!file) return Outcome::changed;
+  if (file->seen() != picture.seen) {
+    auto now = examine_file(*file, picture.folder, picture.name);
+    if (!now) return Outcome::changed;
+    picture = std::move(*now);
+    if (within_limits(picture)) return Outcome::as_is;
+    if (!fitting::is_fitted_format(picture.format)) return Outcome::changed;
+  }
+  const auto bytes = whole(*file);
+  if (!bytes || !file->unchanged()) return Outcome::changed;
+  file.reset();
+  const auto copy = fitter.fit(*bytes, picture.format, {kMaxPictureWidth, kMaxPictureHeight});
+  if (!copy) return Outcome::unreadable;
+  imaging::MemorySource source(*copy);
+  const auto identified = imaging::picture_layer().identify(source);
+  if (!identified || identified->driver->format != picture.format) return Outcome::unreadable;
+  Picture fitted{folder.folder(), picture.name, picture.format, identified->header.width,
+                 identified->header.height, {}};
+  if (!within_limits(fitted)) return Outcome::unreadable;
+  if (!has_room_for(folder.path(), copy->size())) return Outcome::no_room;
+  const auto written = folder.write(picture.name, *copy);
+  if (!written) return written.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
+  fitted.seen = *written;
+  picture = std::move(fitted);
+  return Outcome::fitted;
 }
 
 }  // namespace
 
 std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& root,
                                                              fitting::Fitter& fitter,
-                                                             std::string_view source,
                                                              SurveyResult& found) {
-  struct Fittable {
-    const LargePicture* picture;
-    fitting::Format format;
-  };
-  std::vector<Fittable> fittable;
-  for (const LargePicture& picture : found.largefiles) {
-    if (const auto format = fitted_format(picture.format)) fittable.push_back({&picture, *format});
+  std::vector<LargePicture> fittable;
+  for (LargePicture& large : found.largefiles) {
+    if (fitting::is_fitted_format(large.picture.format)) fittable.push_back(std::move(large));
   }
+  found.largefiles.clear();
   if (fittable.empty()) return std::nullopt;
-
-  char question[160];
-  std::snprintf(question, sizeof question, kFitQuestion, static_cast<int>(fittable.size()));
-  if (root.ask(question, {"Yes", "No"}) != "Yes") return std::nullopt;
+  if (root.ask(question_text(fittable.size()), {"Yes", "No"}) != "Yes") return std::nullopt;
 
   auto folder = platform::TemporaryFolder::create();
-  const auto busy = root.busy_box(kBusyFitting);
-  std::vector<std::string> goodfiles;
-  std::vector<bool> fitted;
+  NotFitted not_fitted;
+  std::vector<Picture> goodfiles;
   std::size_t next = 0;  // the next accepted picture not yet placed
   const auto place_accepted_until = [&](std::size_t position) {
     for (; next < position && next < found.goodfiles.size(); ++next) {
       goodfiles.push_back(std::move(found.goodfiles[next]));
-      fitted.push_back(false);
     }
   };
-  for (std::size_t i = 0; i < fittable.size(); ++i) {
-    busy->set_status(count_text(i + 1, fittable.size()));
-    const LargePicture& picture = *fittable[i].picture;
-    place_accepted_until(picture.position);
-    if (!folder) continue;
-    const auto bytes = platform::FileBytes::open(platform::join(source, picture.name));
-    if (!bytes) continue;
-    const auto copy =
-        fitter.fit(bytes->bytes(), fittable[i].format, {kMaxPictureWidth, kMaxPictureHeight});
-    if (!copy || !fits(*copy) || !folder->write(picture.name, *copy)) continue;
-    goodfiles.push_back(platform::join(folder->path(), picture.name));
-    fitted.push_back(true);
-    found.total_bytes += copy->size();
+  {
+    const auto busy = root.busy_box(kBusyFitting);
+    for (std::size_t i = 0; i < fittable.size(); ++i) {
+      busy->set_status(count_text(i + 1, fittable.size()));
+      place_accepted_until(fittable[i].position);
+      Picture& picture = fittable[i].picture;
+      const Outcome outcome =
+          folder ? fit_one(picture, fitter, *folder)
+                 : (folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused);
+      switch (outcome) {
+        case Outcome::fitted:
+        case Outcome::as_is:
+          found.total_bytes += picture.size();
+          goodfiles.push_back(std::move(picture));
+          break;
+        case Outcome::changed:
+          ++found.changed;
+          break;
+        case Outcome::unreadable:
+          ++not_fitted.unreadable;
+          break;
+        case Outcome::no_room:
+          ++not_fitted.no_room;
+          break;
+        case Outcome::refused:
+          ++not_fitted.refused;
+          break;
+      }
+    }
+    place_accepted_until(found.goodfiles.size());
   }
-  place_accepted_until(found.goodfiles.size());
   found.goodfiles = std::move(goodfiles);
-  found.fitted = std::move(fitted);
-  if (folder) {
-    found.fitted_folder = folder->path();
-    found.fitted_name_start = platform::join(folder->path(), "").size();
+  if (not_fitted.total() > 0) {
+    root.show_error(kNotFittedTitle, not_fitted_text(not_fitted, fittable.size(),
+                                                     platform::TemporaryFolder::place()));
   }
-  return folder;
+  if (!folder) return std::nullopt;
+  return std::move(*folder);
 }
 
 }  // namespace installer

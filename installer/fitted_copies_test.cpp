@@ -105,7 +105,7 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto folder = offer_fitted_copies(*root, fitter, "C:/Mixed", found);
+  const auto folder = offer_fitted_copies(*root, fitter, found);
   ASSERT_TRUE(folder);
 
   std::vector<std::string> expected;
@@ -116,8 +116,18 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   }
   ASSERT_EQ(found.goodfiles.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(found.name_of(i), expected[i]) << i;
-    EXPECT_EQ(found.is_fitted(i), expected[i].starts_with("large")) << expected[i];
+    const Picture& picture = found.goodfiles[i];
+    EXPECT_EQ(picture.name, expected[i]) << i;
+    EXPECT_EQ(picture.folder == found.source, !expected[i].starts_with("large")) << expected[i];
+    if (picture.folder != found.source) {
+      // A fitted copy's record is the copy's: its folder, size and format.
+      EXPECT_EQ(picture.folder, folder->folder()) << expected[i];
+      EXPECT_LE(picture.width, 1600u) << expected[i];
+      EXPECT_LE(picture.height, 1200u) << expected[i];
+      const auto bytes = platform::read_file(platform::join(folder->path(), picture.name));
+      ASSERT_TRUE(bytes) << expected[i];
+      EXPECT_EQ(picture.size(), bytes->size()) << expected[i];
+    }
   }
 
   // What the report counts is what the copy stores, byte for byte.
@@ -152,7 +162,7 @@ TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  EXPECT_FALSE(offer_fitted_copies(*root, fitter, "C:/Gifs", found));
+  EXPECT_FALSE(offer_fitted_copies(*root, fitter, found));
   EXPECT_EQ(toolkit.calls(), std::vector<std::string>{"create"});
   EXPECT_EQ(fitter.fits_asked, 0);
   EXPECT_EQ(found.goodfiles.size(), 1u);

@@ -9,6 +9,7 @@
 #include "installer/game_update.hpp"
 #include "installer/survey.hpp"
 #include "installer/texts.hpp"
+#include "platform/temporary_folder.hpp"
 
 namespace installer {
 namespace {
@@ -24,6 +25,8 @@ std::string geometry_text(int width, int height) {
 void main(ui::MainWindow& root, fitting::Fitter& fitter,
           std::optional<std::string> basedir_argument) {
   std::vector<std::string> allowed_extensions{".bmp", ".jpg", ".jpeg"};
+  // Copies that fit, left behind by runs that were killed, go first.
+  platform::TemporaryFolder::remove_left_behind();
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
 
@@ -46,14 +49,14 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     }
     // Goes, with the copies in it, when the loop goes round again and when
     // the run ends.
-    const auto fitted = offer_fitted_copies(root, fitter, *source, found);
+    const auto fitted = offer_fitted_copies(root, fitter, found);
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;
     }
     if (root.ask(survey_report(found), {"OK", "Cancel"}) == "Cancel") continue;
 
-    const auto destination = choose_destination(root);
+    const auto destination = choose_destination(root, found);
     if (!destination) return;
     if (!create_destination(root, *destination)) continue;
     if (!copy_pictures(root, *source, found, *destination)) return;

@@ -9,14 +9,21 @@
 #include <utility>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
+
+#include <filesystem>
+#include <fstream>
 
 #include "game/testing/version_record.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
 #include "platform/fault_injection.hpp"
+#include "platform/temporary_folder.hpp"
 #include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
 
@@ -69,9 +76,22 @@ const std::string kOne = gif_picture(10, 10) + std::string(60'000, '\0');
 
 const std::string kBusyFitting = "busy Busy fitting pictures...";
 std::string fit_question(int n) {
+  if (n == 1) return "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it that fits? | Yes, No";
   return "ask " + std::to_string(n) +
          " pictures are larger than 1600 x 1200.\nMake copies of them that fit? | Yes, No";
 }
+// The notice of Big/broken.jpg, which no fitter can read, among n pictures.
+std::string unreadable_among(int n) {
+  return n == 1 ? "error Fitting pictures | The picture could not be fitted: it could not be read "
+                  "as a picture."
+                : "error Fitting pictures | 1 of " + std::to_string(n) +
+                      " pictures could not be fitted: it could not be read as a picture.";
+}
+const std::string kWouldReplace =
+    "error Copying pictures | The copies that fit would replace the original pictures in this "
+    "folder.\nPlease choose another folder.";
+const std::string kOneChanged =
+    "error Copying pictures | 1 picture changed after it was examined and was left out.";
 // The busy window of fitting n pictures, counting them.
 Calls fitting_pass(int n) {
   Calls calls{kBusyFitting};
@@ -108,8 +128,18 @@ void run(ui::ScriptedToolkit& toolkit, std::span<const std::string> arguments) {
   mainer(toolkit, fitter, arguments);
 }
 
+unsigned long current_process() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
 using Disk = std::map<std::string, std::string>;
 constexpr const char* kFolder = "<folder>";
+// A path that the scenario's changes take off the disk.
+constexpr const char* kGone = "<gone>";
 
 struct Scenario {
   const char* name;
@@ -121,6 +151,9 @@ struct Scenario {
   Disk changes = {};
   // Changes the standard disk before the run; false when this machine cannot.
   bool (*prepare)(const TempDrive&) = nullptr;
+  // Changes it while the user is about to give the answer of that number.
+  void (*meanwhile)(const TempDrive&) = nullptr;
+  std::size_t meanwhile_answer = 0;
 };
 
 const Disk kNewDogs{{"ExtraImages", kFolder},
@@ -429,7 +462,7 @@ const Scenario kScenarios[] = {
      join({examined_pass(),
            {fit_question(4)},
            fitting_pass(4),
-           {"ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"},
+           {unreadable_among(4), "ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"},
            destination_pass(),
            {kCompleted, "destroy"}}),
      {{"ExtraImages", kFolder},
@@ -480,7 +513,7 @@ const Scenario kScenarios[] = {
      join({examined_pass(),
            {fit_question(1)},
            fitting_pass(1),
-           {kNoGoodFiles, "hide", kAskSource, "destroy"}}),
+           {unreadable_among(1), kNoGoodFiles, "hide", kAskSource, "destroy"}}),
      {},
      [](const TempDrive& d) {
        d.write("Broken/broken.jpg", jpeg_picture(3000, 3000) + "undecodable");
@@ -492,12 +525,151 @@ const Scenario kScenarios[] = {
      join({examined_pass(),
            {fit_question(3)},
            fitting_pass(3),
-           {"ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"},
+           {unreadable_among(3), "ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"},
            examined_pass(),
            {fit_question(3), kReportOfOneSmall},
            destination_pass(),
            {"destroy"}}),
      {{"ExtraImages", kFolder}}},
+
+    // The source folder is only read: fitted copies keep their pictures'
+    // names, so the source itself, however it is spelt, is no destination
+    // for them.
+    {"SourceFolderIsRefusedAsTheDestinationOfFittedCopies",
+     {},
+     {"C:/Big", "Yes", "OK", "C:/Big", "C:\\BIG\\", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(4)},
+           fitting_pass(4),
+           {unreadable_among(4), "ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"},
+           destination_pass(),
+           {kWouldReplace},
+           destination_pass(),
+           {kWouldReplace},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/small.jpg", kPicA},
+      {"ExtraImages/Fit/large.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
+      {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
+      {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
+     [](const TempDrive& d) {
+       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
+       return true;
+     }},
+    {"SourceFolderIsADestinationLikeAnyWithoutFittedCopies",
+     {},
+     {"C:/Big", "No", "OK", "C:/Big", "OK", "OK"},
+     join({examined_pass(),
+           {fit_question(3), kReportOfOneSmall},
+           destination_pass(),
+           {kHasFiles, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder}, {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/Big'")}}},
+
+    // The copy copies what the survey accepted: a picture that changed since
+    // is examined again, and left out, with a word, once it is no picture
+    // within the limits.
+    {"PictureSwappedForATextFileAfterTheSurveyIsLeftOut",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kOneChanged, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/b.bmp", kPicB},
+      {"Pics/a.jpg", "no picture, just text"},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     nullptr,
+     [](const TempDrive& d) { d.write("Pics/a.jpg", "no picture, just text"); },
+     2},
+    {"PictureSwappedForALargerOneAfterTheSurveyIsLeftOut",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kOneChanged, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/b.bmp", kPicB},
+      {"Pics/a.jpg", jpeg_picture(4032, 3024)},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     nullptr,
+     [](const TempDrive& d) { d.write("Pics/a.jpg", jpeg_picture(4032, 3024)); },
+     2},
+    {"PictureChangedButStillWithinTheLimitsIsCopiedAsItIsNow",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", gif_picture(800, 600) + "retouched"},
+      {"ExtraImages/Dogs/b.bmp", kPicB},
+      {"Pics/a.jpg", gif_picture(800, 600) + "retouched"},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     nullptr,
+     [](const TempDrive& d) { d.write("Pics/a.jpg", gif_picture(800, 600) + "retouched"); },
+     2},
+    {"PictureRemovedAfterTheSurveyIsLeftOut",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kOneChanged, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/a.jpg", kPicA},
+      {"Pics/b.bmp", kGone},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     nullptr,
+     [](const TempDrive& d) { std::filesystem::remove(d.native("Pics/b.bmp")); },
+     2},
+    // A fitted copy is checked against what the fitting step wrote.
+    {"FittedCopyChangedBeforeTheCopyIsLeftOut",
+     {},
+     {"C:/Huge", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(1)},
+           fitting_pass(1),
+           {kReportOfOneSmall},
+           destination_pass(),
+           {kOneChanged, kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
+     [](const TempDrive& d) {
+       d.write("Huge/huge.jpg", jpeg_picture(4032, 3024));
+       return true;
+     },
+     [](const TempDrive&) {
+       // The copies' folder is the one folder of the program's own in the
+       // temporary place that this process made.
+       const auto place = std::filesystem::path(platform::TemporaryFolder::place());
+       const std::string mine = std::string(platform::TemporaryFolder::kNameStart) +
+                                std::to_string(current_process()) + "-";
+       for (const auto& entry : std::filesystem::directory_iterator(place)) {
+         if (entry.path().filename().string().starts_with(mine)) {
+           std::ofstream(entry.path() / "huge.jpg", std::ios::binary | std::ios::trunc)
+               << "not the copy that was made";
+         }
+       }
+     },
+     2},
+#ifndef _WIN32
+    {"LargePictureWithABackslashInItsNameIsFitted",
+     {},
+     {"C:/Odd", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({examined_pass(),
+           {fit_question(1)},
+           fitting_pass(1),
+           {kReportOfOneSmall},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/back\\slash.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     [](const TempDrive& d) {
+       d.write("Odd/back\\slash.jpg", jpeg_picture(4032, 3024));
+       return true;
+     }},
+#endif
 
     {"ReadOnlyGameFileIsLeftAsItWas",
      {},
@@ -563,9 +735,18 @@ TEST_P(RunScenario, CallsInOrderAndTheDiskAfterwards) {
     GTEST_SKIP() << "this machine cannot set the scene up";
   }
   Disk expected = drive.snapshot();
-  for (const auto& [path, content] : scenario.changes) expected[path] = content;
+  for (const auto& [path, content] : scenario.changes) {
+    if (content == kGone) {
+      expected.erase(path);
+    } else {
+      expected[path] = content;
+    }
+  }
 
   ui::ScriptedToolkit toolkit(scenario.answers);
+  if (scenario.meanwhile != nullptr) {
+    toolkit.meanwhile(scenario.meanwhile_answer, [&] { scenario.meanwhile(drive); });
+  }
   run(toolkit, scenario.arguments);
 
   Calls calls = {"create", "title Vantrel for Lumetra 0.4", "geometry 800x600+0+0", "draw"};

@@ -7,7 +7,6 @@
 #include "imaging/picture_layer.hpp"
 #include "installer/file_source.hpp"
 #include "platform/fs.hpp"
-#include "platform/path_text.hpp"
 #include "platform/read_ahead.hpp"
 
 namespace installer {
@@ -45,8 +44,8 @@ struct Pending {
   State state = State::arrived;
   int fetches = 0;
   Verdict verdict = Verdict::refused;
-  std::uint64_t size = 0;
-  std::string_view format;
+  platform::FileSeen seen;
+  imaging::Format format = imaging::Format::unknown;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
@@ -81,8 +80,8 @@ void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
     const bool fits =
         picture->header.width <= kMaxPictureWidth && picture->header.height <= kMaxPictureHeight;
     pending.verdict = fits ? Pending::Verdict::accepted : Pending::Verdict::too_large;
-    pending.size = pending.file->size();
-    pending.format = picture->driver->name;
+    pending.seen = pending.file->seen();
+    pending.format = picture->driver->format;
     pending.width = picture->header.width;
     pending.height = picture->header.height;
   }
@@ -123,11 +122,12 @@ void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slo
 // costs what examining file after file costs.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions) {
   SurveyResult result;
-  const auto opened = platform::Folder::open(folder);
-  if (!opened) return result;
+  auto folder_opened = platform::Folder::open(folder);
+  if (!folder_opened) return result;
+  result.source = std::make_shared<const platform::Folder>(std::move(*folder_opened));
+  const platform::Folder* opened = result.source.get();
   const auto names = opened->entries();
   if (!names) return result;
-  result.name_start = platform::join(folder, "").size();
   const imaging::Registry& layer = imaging::picture_layer();
   // The window, made the first time a read would wait.
   const std::size_t ahead = platform::files_open_ahead(kSurveyWindow);
@@ -190,18 +190,49 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     if (first.state == Pending::State::arrived) examine(first, true, layer);
     for (; count > 0 && at(0).state == Pending::State::decided; --count) {
       const Pending& done = at(0);
-      const std::string& name = (*names)[done.entry];
-      if (done.verdict == Pending::Verdict::accepted) {
-        result.goodfiles.push_back(platform::join(folder, name));
-        result.total_bytes += done.size;
-      } else if (done.verdict == Pending::Verdict::too_large) {
-        result.largefiles.push_back(
-            {name, done.format, done.width, done.height, result.goodfiles.size()});
+      if (done.verdict != Pending::Verdict::refused) {
+        Picture picture{result.source, (*names)[done.entry], done.format, done.width, done.height,
+                        done.seen};
+        if (done.verdict == Pending::Verdict::accepted) {
+          result.total_bytes += picture.size();
+          result.goodfiles.push_back(std::move(picture));
+        } else {
+          result.largefiles.push_back({std::move(picture), result.goodfiles.size()});
+        }
       }
       head = (head + 1) % ring.size();
     }
   }
   return result;
+}
+
+bool SurveyResult::has_fitted_copies() const {
+  return std::ranges::any_of(goodfiles,
+                             [&](const Picture& picture) { return picture.folder != source; });
+}
+
+bool within_limits(const Picture& picture) {
+  return picture.width <= kMaxPictureWidth && picture.height <= kMaxPictureHeight;
+}
+
+std::optional<Picture> examine_file(platform::ReadFile& file,
+                                    const std::shared_ptr<const platform::Folder>& folder,
+                                    std::string_view name) {
+  FileSource source(file);
+  const auto identified = imaging::picture_layer().identify(source);
+  if (!identified) return std::nullopt;
+  return Picture{folder,
+                 std::string(name),
+                 identified->driver->format,
+                 identified->header.width,
+                 identified->header.height,
+                 file.seen()};
+}
+
+std::optional<Picture> examine_again(const Picture& picture) {
+  auto file = picture.folder->open_file(picture.name);
+  if (!file) return std::nullopt;
+  return examine_file(*file, picture.folder, picture.name);
 }
 
 std::string survey_report(const SurveyResult& result) {

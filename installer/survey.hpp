@@ -2,10 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "installer/picture.hpp"
+#include "platform/fs.hpp"
 
 namespace installer {
 
@@ -22,41 +27,43 @@ inline constexpr std::size_t kSurveyWindow = 256;
 
 // A picture that the survey passed over only for its size.
 struct LargePicture {
-  std::string name;         // the entry's name in the folder
-  std::string_view format;  // its format driver's name, such as "JPEG"
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+  Picture picture;
   // How many accepted pictures come before it in the listing, so that a
   // fitted copy of it takes its place among them.
   std::size_t position = 0;
 };
 
 struct SurveyResult {
-  // Accepted pictures' paths (the folder's text, then the entry's name), in
-  // the order the folder listing gave them.
-  std::vector<std::string> goodfiles;
+  // The source folder, held open: every picture is reached by its name in it.
+  std::shared_ptr<const platform::Folder> source;
+  // Accepted pictures in the order the folder listing gave them; fitted
+  // copies take the places of the large pictures they were made of.
+  std::vector<Picture> goodfiles;
   std::uint64_t total_bytes = 0;
-  // Where the entry's name starts in each path, so that the copy reaches the
-  // picture the way the survey did, by its name inside the folder, whatever
-  // characters the name holds.
-  std::size_t name_start = 0;
-
   // Entries that are pictures in every respect but their size, in listing
   // order.
   std::vector<LargePicture> largefiles;
+  // Pictures left out since the survey because they changed after it had
+  // examined them and were then no pictures within the limits.
+  std::size_t changed = 0;
 
-  // Set once fitted copies join goodfiles: which entries they are, and the
-  // folder that holds them (where each one's name starts in its path).
-  std::vector<bool> fitted;
-  std::string fitted_folder;
-  std::size_t fitted_name_start = 0;
-
-  bool is_fitted(std::size_t i) const { return i < fitted.size() && fitted[i]; }
-  // The name of the i-th accepted picture inside its folder.
-  std::string_view name_of(std::size_t i) const {
-    return std::string_view(goodfiles[i]).substr(is_fitted(i) ? fitted_name_start : name_start);
-  }
+  // Whether any accepted picture is a fitted copy, from outside the source.
+  bool has_fitted_copies() const;
 };
+
+// Whether the picture is one the game shows at its size.
+bool within_limits(const Picture& picture);
+
+// The picture in an opened file, examined as the survey examines it (only
+// its header is read), waiting for the disk; of any size. Nothing when the
+// file holds no picture.
+std::optional<Picture> examine_file(platform::ReadFile& file,
+                                    const std::shared_ptr<const platform::Folder>& folder,
+                                    std::string_view name);
+
+// The picture's entry examined again by its name in its folder: the picture
+// as it is now; nothing when it is gone or no picture now.
+std::optional<Picture> examine_again(const Picture& picture);
 
 // Examines the files directly inside folder whose extensions are allowed and
 // keeps those that are pictures within the size limits. Reads only headers,

@@ -46,6 +46,13 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
   return v;
 }
 
+// The pictures' names in their folder, in their order.
+std::vector<std::string> names_of(const std::vector<Picture>& pictures) {
+  std::vector<std::string> names;
+  for (const Picture& picture : pictures) names.push_back(picture.name);
+  return names;
+}
+
 struct FileCase {
   const char* name;
   std::string content;
@@ -94,26 +101,64 @@ TEST(SurveyTest, AcceptsByExtensionContentAndSize) {
     std::uint64_t expected_total = 0;
     for (const auto& c : kCases) {
       if (png ? c.accepted_with_png : c.accepted_without_png) {
-        expected.push_back(std::string("C:/Pics/") + c.name);
+        expected.push_back(c.name);
         expected_total += c.content.size();
       }
     }
     const SurveyResult result = survey("C:/Pics", png ? kWithPng : kWithoutPng);
-    EXPECT_EQ(sorted(result.goodfiles), sorted(expected)) << "png " << png;
+    EXPECT_EQ(sorted(names_of(result.goodfiles)), sorted(expected)) << "png " << png;
     EXPECT_EQ(result.total_bytes, expected_total) << "png " << png;
+    for (const Picture& picture : result.goodfiles) {
+      EXPECT_EQ(picture.folder, result.source) << picture.name;
+    }
   }
 }
 
-TEST(SurveyTest, KeepsTheListingOrderAndThePathTextAsGiven) {
+TEST(SurveyTest, KeepsTheListingOrder) {
   TempDrive drive;
   for (const char* name : {"c.jpg", "a.jpg", "b.jpg", "d.jpg", "e.jpg"}) {
     drive.write(std::string("Pics/") + name, gif_picture(1, 1));
   }
   const auto listing = platform::list_folder("C:\\Pics\\");
   ASSERT_TRUE(listing);
-  std::vector<std::string> expected;
-  for (const auto& name : *listing) expected.push_back("C:\\Pics\\" + name);
-  EXPECT_EQ(survey("C:\\Pics\\", kWithoutPng).goodfiles, expected);
+  EXPECT_EQ(names_of(survey("C:\\Pics\\", kWithoutPng).goodfiles), *listing);
+}
+
+// Each picture carries what the header gave and what the file system showed,
+// so that no later step learns them again.
+TEST(SurveyTest, EachPictureIsOneRecord) {
+  TempDrive drive;
+  drive.write("Pics/a.jpg", jpeg_picture(640, 480));
+  drive.write("Pics/b.bmp", bmp_picture(2000, -1500));
+  drive.write("Pics/c.jpg", gif_picture(30, 20) + "tail");
+  const SurveyResult result = survey("C:/Pics", kWithoutPng);
+  ASSERT_EQ(result.goodfiles.size(), 2u);
+  ASSERT_EQ(result.largefiles.size(), 1u);
+  const auto a = std::ranges::find(result.goodfiles, "a.jpg", &Picture::name);
+  const auto c = std::ranges::find(result.goodfiles, "c.jpg", &Picture::name);
+  ASSERT_NE(a, result.goodfiles.end());
+  ASSERT_NE(c, result.goodfiles.end());
+  EXPECT_EQ(a->format, imaging::Format::jpeg);
+  EXPECT_EQ(std::pair(a->width, a->height), std::pair(640u, 480u));
+  EXPECT_EQ(a->size(), jpeg_picture(640, 480).size());
+  EXPECT_EQ(c->format, imaging::Format::gif);
+  EXPECT_EQ(c->size(), gif_picture(30, 20).size() + 4);
+  EXPECT_NE(a->seen.index, c->seen.index);
+  const Picture& b = result.largefiles.front().picture;
+  EXPECT_EQ(b.name, "b.bmp");
+  EXPECT_EQ(b.format, imaging::Format::bmp);
+  EXPECT_EQ(std::pair(b.width, b.height), std::pair(2000u, 1500u));
+  // The record is what a look at the file shows now, and the folder is the
+  // one the survey opened.
+  const auto again = examine_again(*a);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->seen, a->seen);
+  EXPECT_EQ(a->folder, result.source);
+  drive.write("Pics/a.jpg", jpeg_picture(640, 481));
+  const auto changed = examine_again(*a);
+  ASSERT_TRUE(changed);
+  EXPECT_NE(changed->seen, a->seen);
+  EXPECT_EQ(changed->height, 481u);
 }
 
 TEST(SurveyTest, AFolderThatCannotBeListedHoldsNoPictures) {
@@ -154,10 +199,10 @@ TEST(SurveyTest, PassesOverWhatIsNoReadableRegularFile) {
   fs::create_symlink("gone.jpg", pics / "dangling.jpg");
   fs::create_symlink("real.jpg", pics / "link.jpg");
 
-  const std::vector<std::string> expected = sorted(
-      {"C:/Pics/real.jpg", "C:/Pics/back\\slash.jpg", "C:/Pics/" + odd_bytes, "C:/Pics/link.jpg"});
+  const std::vector<std::string> expected =
+      sorted({"real.jpg", "back\\slash.jpg", odd_bytes, "link.jpg"});
   const auto survey_counts_the_pictures = [&] {
-    return sorted(survey("C:/Pics", kWithoutPng).goodfiles) == expected;
+    return sorted(names_of(survey("C:/Pics", kWithoutPng).goodfiles)) == expected;
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(survey_counts_the_pictures());
@@ -206,18 +251,23 @@ bool make_cold(const fs::path& path) {
   return cold;
 }
 
+bool same_picture(const Picture& x, const Picture& y) {
+  return x.name == y.name && x.format == y.format && x.width == y.width && x.height == y.height &&
+         x.size() == y.size();
+}
+
 bool same_results(const SurveyResult& a, const SurveyResult& b) {
-  if (a.goodfiles != b.goodfiles || a.total_bytes != b.total_bytes ||
+  if (a.goodfiles.size() != b.goodfiles.size() || a.total_bytes != b.total_bytes ||
       a.largefiles.size() != b.largefiles.size()) {
     return false;
+  }
+  for (std::size_t i = 0; i < a.goodfiles.size(); ++i) {
+    if (!same_picture(a.goodfiles[i], b.goodfiles[i])) return false;
   }
   for (std::size_t i = 0; i < a.largefiles.size(); ++i) {
     const LargePicture& x = a.largefiles[i];
     const LargePicture& y = b.largefiles[i];
-    if (x.name != y.name || x.format != y.format || x.width != y.width || x.height != y.height ||
-        x.position != y.position) {
-      return false;
-    }
+    if (!same_picture(x.picture, y.picture) || x.position != y.position) return false;
   }
   return true;
 }
@@ -243,6 +293,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
     bool accepted = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
+    imaging::Format format = imaging::Format::jpeg;
   };
   std::map<std::string, Verdict> verdicts;
   std::map<std::string, std::uint64_t> sizes;
@@ -254,7 +305,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
       case 0:
         std::snprintf(name, sizeof name, "p%04d.jpg", i);
         content = gif_picture(static_cast<std::uint16_t>(1 + i % 50), 9);
-        verdict.accepted = true;
+        verdict = {true, static_cast<std::uint32_t>(1 + i % 50), 9, imaging::Format::gif};
         break;
       case 1:
         std::snprintf(name, sizeof name, "w%04d.jpg", i);
@@ -264,7 +315,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
       case 2:
         std::snprintf(name, sizeof name, "f%04d.jpeg", i);
         content = far_frame(jpeg_picture(800, 600));
-        verdict.accepted = true;
+        verdict = {true, 800, 600};
         break;
       case 3:
         std::snprintf(name, sizeof name, "t%04d.bmp", i);
@@ -277,7 +328,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
       case 5:
         std::snprintf(name, sizeof name, "b%04d.BMP", i);
         content = bmp_picture(1600, -1200);
-        verdict.accepted = true;
+        verdict = {true, 1600, 1200, imaging::Format::bmp};
         break;
       case 6:
         std::snprintf(name, sizeof name, "h%04d.jpg", i);
@@ -312,10 +363,13 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
   for (const std::string& name : *listing) {
     const Verdict& v = verdicts[name];
     if (v.accepted) {
-      expected.goodfiles.push_back("C:/Cold/" + name);
+      expected.goodfiles.push_back(
+          {nullptr, name, v.format, v.width, v.height, {0, 0, sizes[name], 0}});
       expected.total_bytes += sizes[name];
     } else if (v.width > 0) {
-      expected.largefiles.push_back({name, "JPEG", v.width, v.height, expected.goodfiles.size()});
+      expected.largefiles.push_back(
+          {{nullptr, name, imaging::Format::jpeg, v.width, v.height, {0, 0, sizes[name], 0}},
+           expected.goodfiles.size()});
     }
   }
 
@@ -409,7 +463,7 @@ TEST(SurveyReportTest, RoundsMegabytesHalfUpToTenths) {
   };
   for (const auto& c : kCases) {
     SurveyResult result;
-    result.goodfiles.assign(c.count, "x.jpg");
+    result.goodfiles.assign(c.count, Picture{});
     result.total_bytes = c.bytes;
     EXPECT_EQ(survey_report(result), c.text) << c.bytes;
   }

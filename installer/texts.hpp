@@ -23,7 +23,20 @@ inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
 // A printf format: the number of pictures that could be fitted.
 inline constexpr const char* kFitQuestion =
     "%d pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
+inline constexpr const char* kFitQuestionForOne =
+    "1 picture is larger than 1600 x 1200.\nMake a copy of it that fits?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
+// The notice of pictures that were to be fitted and could not be: a printf
+// format of how many of how many, then why, for one picture or for more.
+inline constexpr const char* kNotFittedTitle = "Fitting pictures";
+inline constexpr const char* kNotFittedOfMany = "%zu of %zu pictures could not be fitted";
+inline constexpr const char* kNotFittedTheOne = "The picture could not be fitted";
+inline constexpr const char* kNoRoomForThem = "there is no room for them in %s";
+inline constexpr const char* kNoRoomForIt = "there is no room for it in %s";
+inline constexpr const char* kNotStoredThem = "they could not be stored in %s";
+inline constexpr const char* kNotStoredIt = "it could not be stored in %s";
+inline constexpr const char* kUnreadableThem = "they could not be read as pictures";
+inline constexpr const char* kUnreadableIt = "it could not be read as a picture";
 
 inline constexpr const char* kPictureRoot = "c:/ExtraImages";
 inline constexpr const char* kPictureRootAsFolder = "c:\\ExtraImages";
@@ -40,6 +53,15 @@ inline const std::string kCopyFailedAfter =
     "changed.";
 inline const std::string kCopyNotStoredBefore = "Unable to store the copied pictures safely in ";
 inline const std::string kCopyNotStoredAfter = "\nLumetra.gamedef was not changed.";
+inline constexpr const char* kWouldReplaceOriginals =
+    "The copies that fit would replace the original pictures in this folder.\nPlease choose "
+    "another folder.";
+// A printf format: how many pictures changed after the survey and were not
+// copied.
+inline constexpr const char* kChangedPictures =
+    "%zu pictures changed after they were examined and were left out.";
+inline constexpr const char* kChangedPicture =
+    "1 picture changed after it was examined and was left out.";
 
 inline constexpr const char* kVantrelTitle = "Vantrel";
 inline constexpr const char* kAlreadyListed =

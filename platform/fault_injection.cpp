@@ -1,5 +1,6 @@
 #include "platform/fault_injection.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace platform::faults {
@@ -9,21 +10,36 @@ namespace {
 std::array<int, 4> taken_steps{};
 Step armed_step = Step::write;
 int armed_nth = 0;
+Cause armed_cause = Cause::broken;
+std::optional<std::uint64_t> room;
 void (*open_watcher)() = nullptr;
 
 std::size_t index(Step step) { return static_cast<std::size_t>(step); }
 
 }  // namespace
 
-void arm(Step step, int nth) {
+void arm(Step step, int nth, Cause cause) {
   disarm();
   armed_step = step;
   armed_nth = nth;
+  armed_cause = cause;
 }
 
 void disarm() {
   taken_steps = {};
   armed_nth = 0;
+  armed_cause = Cause::broken;
+  room.reset();
+}
+
+Cause cause() { return armed_cause; }
+
+void limit_room(std::optional<std::uint64_t> available) { room = available; }
+
+std::optional<std::uint64_t> room_limit() { return room; }
+
+void wrote(std::uint64_t bytes) {
+  if (room) *room -= std::min(*room, bytes);
 }
 
 int taken(Step step) { return taken_steps[index(step)]; }

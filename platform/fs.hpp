@@ -36,6 +36,28 @@ inline constexpr std::uint64_t kLargestTextFile = std::uint64_t{64} << 20;
 std::optional<std::string> read_file(std::string_view path,
                                      std::uint64_t largest = kLargestTextFile);
 
+// What a look at a file shows of it: which file it is on which volume, its
+// length, and when its content or its entry last changed (the change time
+// on Linux, which no program can set back; the last write on Windows). A
+// file that is the same in all four is taken to hold what it held when it was
+// seen.
+struct FileSeen {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
+  bool operator==(const FileSeen&) const = default;
+};
+
+// The room left for new files on the file system of a folder: what the
+// program may still write there, and the file system's whole size.
+struct Room {
+  std::uint64_t available = 0;
+  std::uint64_t total = 0;
+};
+// Nothing when the folder cannot be asked.
+std::optional<Room> room_in(std::string_view folder);
+
 // Replaces the content of an existing file in one atomic step, keeping its
 // permissions (and, for root, its owner and group): the old content stays
 // whole if anything fails. A read-only file is not replaced.
@@ -65,7 +87,12 @@ class ReadFile {
   // them while the program does other work. Never waits for them.
   void announce(std::uint64_t offset, std::uint64_t length);
   // The size when the file was opened.
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const { return seen_.size; }
+  // The file as it was when it was opened.
+  const FileSeen& seen() const { return seen_; }
+  // Whether it is still so: nobody has written to it, cut it or grown it
+  // since, as far as the system can tell.
+  bool unchanged() const;
 
  private:
   friend class Folder;
@@ -73,15 +100,15 @@ class ReadFile {
   friend class ReadAhead;
 #ifdef _WIN32
   // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
-  ReadFile(void* handle, std::uint64_t size) : handle_(handle), size_(size) {}
+  ReadFile(void* handle, const FileSeen& seen) : handle_(handle), seen_(seen) {}
   static std::optional<ReadFile> regular(void* handle);
   void* handle_ = nullptr;
 #else
-  ReadFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  ReadFile(int fd, const FileSeen& seen) : fd_(fd), seen_(seen) {}
   static std::optional<ReadFile> regular(int fd);
   int fd_ = -1;
 #endif
-  std::uint64_t size_ = 0;
+  FileSeen seen_;
 };
 
 // How many files a reader may hold open at once ahead of its reading: wanted,
@@ -111,9 +138,13 @@ class Folder {
   // announced; nothing waits.
   void announce(std::string_view name) const;
 
+  // Whether the two are one folder, however their paths were spelt.
+  bool same_as(const Folder& other) const;
+
  private:
   friend class CopyTarget;
   friend class ReadAhead;
+  friend class TemporaryFolder;
 #ifdef _WIN32
   // Windows opens no file relative to a folder handle, so the folder is kept
   // as its UTF-16 path, ending in a separator, found to be a folder at open.
@@ -147,15 +178,19 @@ class CopyTarget {
 
   // Copies the entry of that name in the folder from into this folder under
   // the same name, replacing a file of that name. The entry is reached by its
-  // name inside the folder, as the survey reached it. A picture copied into
-  // its own folder is left as it is.
+  // name inside the folder, as the survey reached it, and copied only while it
+  // is the file that was seen: one that is another file now, or whose length
+  // or change time differ before or after its bytes are copied, is changed,
+  // and nothing of it is left here. A picture copied into its own folder is
+  // left as it is.
   //
   // next_from and next_name, where given, name the picture to be copied after
   // this one: once a copy's source is found not to be in memory (a cold disk),
   // each next picture is announced before the current one is copied, so that
   // the disk reads it meanwhile.
-  bool copy_in(const Folder& from, std::string_view name, const Folder* next_from = nullptr,
-               std::string_view next_name = {});
+  enum class Copied { yes, changed, failed };
+  Copied copy_in(const Folder& from, std::string_view name, const FileSeen& seen,
+                 const Folder* next_from = nullptr, std::string_view next_name = {});
 
   // Puts every copy made so far on the disk, so that nothing may name them
   // before they are really there.

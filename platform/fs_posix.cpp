@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -107,6 +108,12 @@ bool is_read_only(const std::filesystem::path& path, const struct stat& st) {
   return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+std::optional<FileSeen> seen_now(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return seen_of(st);
+}
+
 bool is_own_temporary(std::string_view name) {
   return name.size() > CopyTarget::kTemporaryStart.size() + CopyTarget::kTemporaryEnd.size() &&
          name.starts_with(CopyTarget::kTemporaryStart) && name.ends_with(CopyTarget::kTemporaryEnd);
@@ -125,6 +132,14 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
   const auto st = stat_of(path);
   if (!st || !S_ISREG(st->st_mode)) return std::nullopt;
   return static_cast<std::uint64_t>(st->st_size);
+}
+
+std::optional<Room> room_in(std::string_view folder) {
+  struct statvfs st {};
+  if (::statvfs(native_path(folder).c_str(), &st) != 0) return std::nullopt;
+  Room room{std::uint64_t{st.f_bavail} * st.f_frsize, std::uint64_t{st.f_blocks} * st.f_frsize};
+  if (const auto limit = faults::room_limit()) room.available = std::min(room.available, *limit);
+  return room;
 }
 
 bool create_folder(std::string_view path) { return ::mkdir(native_path(path).c_str(), 0777) == 0; }
@@ -193,21 +208,23 @@ std::optional<ReadFile> ReadFile::regular(int fd) {
     return std::nullopt;
   }
   faults::opened_for_reading();
-  return ReadFile(fd, static_cast<std::uint64_t>(st.st_size));
+  return ReadFile(fd, seen_of(st));
 }
+
+bool ReadFile::unchanged() const { return seen_now(fd_) == seen_; }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
   return regular(::open(native_path(path).c_str(), kReadFlags));
 }
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)), seen_(other.seen_) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
-    size_ = other.size_;
+    seen_ = other.seen_;
   }
   return *this;
 }
@@ -245,7 +262,7 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
   }
   if (n < 0) return 0;  // a broken file, as read_at answers it
   // Short of the end, the rest is not in memory yet.
-  const std::uint64_t end = std::min<std::uint64_t>(size_, offset + into.size());
+  const std::uint64_t end = std::min<std::uint64_t>(seen_.size, offset + into.size());
   if (offset + static_cast<std::uint64_t>(n) < end) return std::nullopt;
   return static_cast<std::size_t>(n);
 }
@@ -331,6 +348,10 @@ bool for_each_entry(int folder_fd, Each&& each) {
 
 }  // namespace
 
+bool Folder::same_as(const Folder& other) const {
+  return device_ == other.device_ && inode_ == other.inode_;
+}
+
 std::optional<std::vector<std::string>> Folder::entries() const {
   std::vector<std::string> names;
   if (!for_each_entry(fd_, [&](std::string_view name) { names.emplace_back(name); })) {
@@ -391,7 +412,7 @@ CopyTarget::~CopyTarget() {
 
 namespace {
 
-enum class Named { yes, no, not_here };
+enum class Named { yes, no, changed, not_here };
 
 // Writes the copy as a file without a name in the folder, which takes the
 // picture's name only once it is whole, in one link: until then a failure or
@@ -399,8 +420,10 @@ enum class Named { yes, no, not_here };
 // already, the whole copy is linked under a temporary name and renamed over
 // it, so that the old picture stays whole until the new one replaces it.
 // not_here where the file system has no files without a name (or the system
-// cannot link one); nothing is written then.
-Named copy_unnamed(int folder, int from, std::uint64_t size, const char* name,
+// cannot link one); nothing is written then. changed, with nothing written,
+// where the source is no longer the file that was seen once its bytes are
+// copied.
+Named copy_unnamed(int folder, const ReadFile& from, int from_fd, const char* name,
                    const std::function<std::string()>& temporary_name) {
   const int to = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (to < 0) {
@@ -408,9 +431,13 @@ Named copy_unnamed(int folder, int from, std::uint64_t size, const char* name,
   }
   // A file without a name is linked by its place among the process's files.
   const std::string self = "/proc/self/fd/" + std::to_string(to);
-  if (!copy_contents(from, to, size)) {
+  if (!copy_contents(from_fd, to, from.size())) {
     ::close(to);
     return Named::no;
+  }
+  if (!from.unchanged()) {
+    ::close(to);
+    return Named::changed;
   }
   if (faults::fails(Step::rename)) {
     ::close(to);
@@ -441,15 +468,23 @@ Named copy_unnamed(int folder, int from, std::uint64_t size, const char* name,
 
 }  // namespace
 
-bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder* next_from,
-                         std::string_view next_name) {
+CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
+                                       const FileSeen& seen, const Folder* next_from,
+                                       std::string_view next_name) {
   char terminated[NAME_MAX + 1];
-  if (!entry_name(name, terminated)) return false;
+  if (!entry_name(name, terminated)) return Copied::failed;
   auto source = ReadFile::regular(::openat(from.fd_, terminated, kReadFlags));
-  if (!source) return false;
+  if (!source) {
+    // Gone, or something else than a file now: not what was seen.
+    struct stat st {};
+    const bool gone = ::fstatat(from.fd_, terminated, &st, 0) != 0 ? errno == ENOENT
+                                                                     : !S_ISREG(st.st_mode);
+    return gone ? Copied::changed : Copied::failed;
+  }
+  if (source->seen() != seen) return Copied::changed;
   // A picture copied into its own folder would replace itself with its own
   // copy for nothing; it is in place already.
-  if (from.device_ == device_ && from.inode_ == inode_) return true;
+  if (from.device_ == device_ && from.inode_ == inode_) return Copied::yes;
   if (next_from) {
     // Warm, a look at one byte of the source is all this costs: its last,
     // since the survey has just read its start.
@@ -464,8 +499,9 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
            std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
   };
   if (unnamed_files_) {
-    const Named named = copy_unnamed(fd_, source->fd_, source->size(), terminated, temporary_name);
-    if (named != Named::not_here) return named == Named::yes;
+    const Named named = copy_unnamed(fd_, *source, source->fd_, terminated, temporary_name);
+    if (named == Named::changed) return Copied::changed;
+    if (named != Named::not_here) return named == Named::yes ? Copied::yes : Copied::failed;
     unnamed_files_ = false;
   }
   std::string temp;
@@ -473,14 +509,17 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
   for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
     temp = temporary_name();
     to = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (to < 0 && errno != EEXIST) return false;
+    if (to < 0 && errno != EEXIST) return Copied::failed;
   }
-  if (to < 0) return false;
+  if (to < 0) return Copied::failed;
   bool ok = copy_contents(source->fd_, to, source->size());
   ok = close_written(to) && ok;
-  ok = ok && !faults::fails(Step::rename) && ::renameat(fd_, temp.c_str(), fd_, terminated) == 0;
+  const bool changed = ok && !source->unchanged();
+  ok = ok && !changed && !faults::fails(Step::rename) &&
+       ::renameat(fd_, temp.c_str(), fd_, terminated) == 0;
   if (!ok) ::unlinkat(fd_, temp.c_str(), 0);
-  return ok;
+  if (changed) return Copied::changed;
+  return ok ? Copied::yes : Copied::failed;
 }
 
 bool CopyTarget::flush() {

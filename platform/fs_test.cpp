@@ -26,11 +26,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The entry as a survey sees it; nothing for one that does not open.
+FileSeen seen_in(const Folder& folder, std::string_view name) {
+  const auto file = folder.open_file(name);
+  return file ? file->seen() : FileSeen{};
+}
+
 // Copies the entry of one folder into another, as the run does, flush included.
 bool copy_into(std::string_view from, std::string_view name, std::string_view to) {
   const auto source = Folder::open(from);
   auto target = CopyTarget::open(to);
-  return source && target && target->copy_in(*source, name) && target->flush();
+  return source && target &&
+         target->copy_in(*source, name, seen_in(*source, name)) == CopyTarget::Copied::yes &&
+         target->flush();
 }
 
 // Each test gets drive C: of its own (see TempDrive).
@@ -237,8 +245,8 @@ TEST_F(FsTest, CopiesOfOneRunReplaceEachOtherWhateverTheirLetterCase) {
   const auto two = Folder::open("C:/two");
   auto target = CopyTarget::open("C:/dst");
   ASSERT_TRUE(one && two && target);
-  EXPECT_TRUE(target->copy_in(*one, "Pic.jpg"));
-  EXPECT_TRUE(target->copy_in(*two, "PIC.JPG"));
+  EXPECT_EQ(target->copy_in(*one, "Pic.jpg", seen_in(*one, "Pic.jpg")), CopyTarget::Copied::yes);
+  EXPECT_EQ(target->copy_in(*two, "PIC.JPG", seen_in(*two, "PIC.JPG")), CopyTarget::Copied::yes);
   EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"Pic.jpg"});
   EXPECT_EQ(read_file("C:/dst/Pic.jpg"), "second");
 }
@@ -333,8 +341,9 @@ TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
   ASSERT_TRUE(from && into);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
-    const bool copied = into->copy_in(*from, names[i], last ? nullptr : &*from,
-                                      last ? std::string_view() : names[i + 1]);
+    const bool copied =
+        into->copy_in(*from, names[i], seen_in(*from, names[i]), last ? nullptr : &*from,
+                      last ? std::string_view() : names[i + 1]) == CopyTarget::Copied::yes;
     EXPECT_EQ(copied, names[i] != "gone.jpg" && names[i] != "pipe.jpg") << names[i];
   }
   for (int i = 0; i < 20; ++i) {

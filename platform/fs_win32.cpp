@@ -6,6 +6,7 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
+#include "platform/seen_win32.hpp"
 #include "platform/wide_text.hpp"
 
 namespace platform {
@@ -105,6 +106,17 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
+std::optional<Room> room_in(std::string_view folder) {
+  ULARGE_INTEGER available{};
+  ULARGE_INTEGER total{};
+  if (!::GetDiskFreeSpaceExW(with_separator(widen(folder)).c_str(), &available, &total, nullptr)) {
+    return std::nullopt;
+  }
+  Room room{available.QuadPart, total.QuadPart};
+  if (const auto limit = faults::room_limit()) room.available = std::min(room.available, *limit);
+  return room;
+}
+
 bool create_folder(std::string_view path) {
   return ::CreateDirectoryW(widen(path).c_str(), nullptr) != 0;
 }
@@ -182,7 +194,12 @@ std::optional<ReadFile> ReadFile::regular(void* handle) {
     ::CloseHandle(handle);
     return std::nullopt;
   }
-  return ReadFile(handle, (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  return ReadFile(handle, seen_of(info));
+}
+
+bool ReadFile::unchanged() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(handle_, &info) && seen_of(info) == seen_;
 }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
@@ -191,13 +208,13 @@ std::optional<ReadFile> ReadFile::open(std::string_view path) {
 }
 
 ReadFile::ReadFile(ReadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), size_(other.size_) {}
+    : handle_(std::exchange(other.handle_, nullptr)), seen_(other.seen_) {}
 
 ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) ::CloseHandle(handle_);
     handle_ = std::exchange(other.handle_, nullptr);
-    size_ = other.size_;
+    seen_ = other.seen_;
   }
   return *this;
 }
@@ -250,6 +267,12 @@ Folder& Folder::operator=(Folder&& other) noexcept {
 }
 
 Folder::~Folder() = default;
+
+bool Folder::same_as(const Folder& other) const {
+  if (path_ == other.path_) return true;
+  const auto identity = identity_of(path_);
+  return identity && identity == identity_of(other.path_);
+}
 
 std::optional<std::vector<std::string>> Folder::entries() const {
   WIN32_FIND_DATAW found{};
@@ -368,16 +391,28 @@ CopyTarget& CopyTarget::operator=(CopyTarget&&) noexcept = default;
 
 CopyTarget::~CopyTarget() = default;
 
-bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder*,
-                         std::string_view) {
+CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
+                                       const FileSeen& seen, const Folder*, std::string_view) {
   if (name.empty() || name == "." || name == ".." ||
       name.find_first_of("/\\:") != std::string_view::npos) {
-    return false;
+    return Copied::failed;
   }
   const std::wstring wide_name = widen(name);
   const std::wstring source = from.path_ + wide_name;
-  const auto attributes = attributes_of(source);
-  if (!attributes || is_folder_attribute(*attributes)) return false;
+  // Held open without sharing it for writing while it is copied, so that no
+  // Windows program can change it meanwhile; one that holds it open for
+  // writing now is changing it.
+  HANDLE held = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_SHARING_VIOLATION ||
+                   error == ERROR_ACCESS_DENIED  // a folder of that name now
+               ? Copied::changed
+               : Copied::failed;
+  }
+  const auto file = ReadFile::regular(held);
+  if (!file || file->seen() != seen) return Copied::changed;
   // A picture copied into its own folder is in place already. Whether the
   // source folder is this one is asked once, not for every picture.
   if (from.path_ != checked_source_) {
@@ -385,7 +420,7 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
     source_is_here_ = here && here == identity_of(from.path_);
     checked_source_ = from.path_;
   }
-  if (source_is_here_) return true;
+  if (source_is_here_) return Copied::yes;
 
   // Replacing keeps one file per name whatever its letter case, so "A.JPG"
   // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
@@ -402,7 +437,10 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
     copied = ::CopyFileW(source.c_str(), temp.c_str(), TRUE) != 0;
     if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
-  bool ok = copied && !faults::fails(Step::write);
+  // A program outside Windows' sharing rules (a Linux one, under Wine) may
+  // still have written to it.
+  const bool changed = copied && !file->unchanged();
+  bool ok = copied && !changed && !faults::fails(Step::write);
   // The copy is flushed before it takes the picture's name, so a power cut
   // cannot leave a cut-short picture under that name. A read-only copy opens
   // for writing only once the attribute is off for the moment.
@@ -411,12 +449,12 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
     const bool read_only =
         copy_attributes != INVALID_FILE_ATTRIBUTES && (copy_attributes & FILE_ATTRIBUTE_READONLY);
     if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes & ~FILE_ATTRIBUTE_READONLY);
-    HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = file != INVALID_HANDLE_VALUE;
+    HANDLE written = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = written != INVALID_HANDLE_VALUE;
     if (ok) {
-      ok = !faults::fails(Step::flush) && ::FlushFileBuffers(file) != 0;
-      ok = close_written(file) && ok;
+      ok = !faults::fails(Step::flush) && ::FlushFileBuffers(written) != 0;
+      ok = close_written(written) && ok;
     }
     if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes);
   }
@@ -427,7 +465,8 @@ bool CopyTarget::copy_in(const Folder& from, std::string_view name, const Folder
     if (copied) remove_file(temp);
     if (is_new) names_.erase(key);
   }
-  return ok;
+  if (changed) return Copied::changed;
+  return ok ? Copied::yes : Copied::failed;
 }
 
 // Each copy was flushed before it took its name; nothing is left to do.

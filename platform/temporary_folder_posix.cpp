@@ -1,64 +1,173 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fault_injection.hpp"
+#include "platform/open_entry_posix.hpp"
 #include "platform/temporary_folder.hpp"
 
 namespace platform {
+namespace {
 
-std::optional<TemporaryFolder> TemporaryFolder::create() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
-  if (!pattern.ends_with('/')) pattern += '/';
-  pattern += "vantrel-fit-XXXXXX";
+bool in_memory(const char* folder) {
+  struct statfs st {};
+  if (::statfs(folder, &st) != 0) return false;
+  return st.f_type == TMPFS_MAGIC || st.f_type == RAMFS_MAGIC;
+}
+
+TemporaryFolder::Failure failure_of(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? TemporaryFolder::Failure::no_room
+                                                              : TemporaryFolder::Failure::refused;
+}
+
+// The process number in a folder name of the program's own, "vantrel-fit-"
+// then digits and "-"; 0 for any other name.
+pid_t process_of(std::string_view name) {
+  if (!name.starts_with(TemporaryFolder::kNameStart)) return 0;
+  name.remove_prefix(TemporaryFolder::kNameStart.size());
+  long long pid = 0;
+  std::size_t digits = 0;
+  for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
+    if (digits == 9) return 0;
+    pid = pid * 10 + (name[digits] - '0');
+  }
+  if (digits == 0 || digits == name.size() || name[digits] != '-') return 0;
+  return static_cast<pid_t>(pid);
+}
+
+std::vector<std::string> names_in(int folder_fd) {
+  std::vector<std::string> names;
+  const int listing = ::dup(folder_fd);
+  if (listing < 0) return names;
+  DIR* dir = ::fdopendir(listing);
+  if (dir == nullptr) {
+    ::close(listing);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+// Removes a folder a killed run left: its regular files, then the folder,
+// which stays where anything else is in it. Only while nobody holds its lock.
+void remove_left(int place, const std::string& name) {
+  const int fd = ::openat(place, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    for (const std::string& file : names_in(fd)) {
+      struct stat entry {};
+      if (::fstatat(fd, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
+        ::unlinkat(fd, file.c_str(), 0);
+    }
+    ::unlinkat(place, name.c_str(), AT_REMOVEDIR);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+std::string TemporaryFolder::place() {
+  const char* set = std::getenv("TMPDIR");
+  std::string base = (set != nullptr && *set != '\0') ? set : "/tmp";
+  while (base.size() > 1 && base.ends_with('/')) base.pop_back();
+  if (in_memory(base.c_str())) {
+    struct stat st {};
+    if (::stat("/var/tmp", &st) == 0 && S_ISDIR(st.st_mode) && !in_memory("/var/tmp"))
+      return "/var/tmp";
+  }
+  return base;
+}
+
+std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create() {
+  std::string path = place();
+  if (!path.ends_with('/')) path += '/';
+  path += std::string(kNameStart) + std::to_string(::getpid()) + "-XXXXXX";
   // mkdtemp makes the folder readable by its owner only.
-  if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-  return TemporaryFolder(std::move(pattern));
+  if (::mkdtemp(path.data()) == nullptr) return std::unexpected(failure_of(errno));
+  auto folder = Folder::open(path);
+  if (!folder || ::flock(folder->fd_, LOCK_EX | LOCK_NB) != 0) {
+    ::rmdir(path.c_str());
+    return std::unexpected(Failure::refused);
+  }
+  return TemporaryFolder(std::move(path), std::make_shared<const Folder>(std::move(*folder)));
+}
+
+void TemporaryFolder::remove_left_behind() {
+  const std::string where = place();
+  const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  for (const std::string& name : names_in(fd)) {
+    const pid_t pid = process_of(name);
+    // A process that is still there, or that this process cannot see (it
+    // may be another user's), may still need its folder.
+    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    remove_left(fd, name);
+  }
+  ::close(fd);
 }
 
 void TemporaryFolder::remove() {
   if (path_.empty()) return;
-  for (const std::string& name : written_) ::unlink((path_ + '/' + name).c_str());
+  if (folder_) {
+    for (const std::string& name : written_) ::unlinkat(folder_->fd_, name.c_str(), 0);
+  }
   ::rmdir(path_.c_str());
   path_.clear();
+  folder_.reset();
   written_.clear();
 }
 
-bool TemporaryFolder::write(std::string_view name, std::span<const std::uint8_t> bytes) {
-  if (path_.empty() || name.empty() || name.find('/') != std::string_view::npos || name == "." ||
-      name == "..") {
-    return false;
+std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
+    std::string_view name, std::span<const std::uint8_t> bytes) {
+  if (!folder_ || !is_entry_name(name) || name == "." || name == "..") {
+    return std::unexpected(Failure::refused);
   }
-  const std::string file = path_ + '/' + std::string(name);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
-  bool whole = true;
+  const std::string file(name);
+  const int fd =
+      ::openat(folder_->fd_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(failure_of(errno));
+  int error = 0;
   std::size_t done = 0;
-  while (whole && done < bytes.size()) {
+  while (error == 0 && done < bytes.size()) {
     if (faults::fails(faults::Step::write)) {
-      whole = false;
+      error = faults::cause() == faults::Cause::no_room ? ENOSPC : EIO;
       break;
     }
     const ::ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      whole = false;
+      error = n < 0 ? errno : ENOSPC;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (faults::fails(faults::Step::close)) whole = false;
-  if (::close(fd) != 0) whole = false;
-  if (!whole) {
-    ::unlink(file.c_str());
-    return false;
+  struct stat st {};
+  if (error == 0 && ::fstat(fd, &st) != 0) error = errno;
+  if (faults::fails(faults::Step::close) && error == 0) error = EIO;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    ::unlinkat(folder_->fd_, file.c_str(), 0);
+    return std::unexpected(failure_of(error));
   }
-  written_.emplace_back(name);
-  return true;
+  faults::wrote(bytes.size());
+  written_.push_back(file);
+  return seen_of(st);
 }
 
 }  // namespace platform

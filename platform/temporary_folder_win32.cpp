@@ -3,69 +3,194 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fault_injection.hpp"
+#include "platform/seen_win32.hpp"
 #include "platform/temporary_folder.hpp"
 #include "platform/wide_text.hpp"
 
 namespace platform {
+namespace {
 
-std::optional<TemporaryFolder> TemporaryFolder::create() {
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+TemporaryFolder::Failure failure_of(DWORD error) {
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+                 error == ERROR_DISK_QUOTA_EXCEEDED
+             ? TemporaryFolder::Failure::no_room
+             : TemporaryFolder::Failure::refused;
+}
+
+std::wstring temporary_place() {
   wchar_t base[MAX_PATH + 1];
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
-  if (length == 0 || length > MAX_PATH) return std::nullopt;
+  if (length == 0 || length > MAX_PATH) return {};
+  return std::wstring(base, length);
+}
+
+// The process number in a folder name of the program's own, "vantrel-fit-"
+// then digits and "-"; 0 for any other name.
+DWORD process_of(std::string_view name) {
+  if (!name.starts_with(TemporaryFolder::kNameStart)) return 0;
+  name.remove_prefix(TemporaryFolder::kNameStart.size());
+  unsigned long long pid = 0;
+  std::size_t digits = 0;
+  for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
+    if (digits == 9) return 0;
+    pid = pid * 10 + static_cast<unsigned>(name[digits] - '0');
+  }
+  if (digits == 0 || digits == name.size() || name[digits] != '-') return 0;
+  return static_cast<DWORD>(pid);
+}
+
+bool is_running(DWORD pid) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  // Only a number that names no process at all is a process that is gone.
+  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD status = 0;
+  const bool running = !::GetExitCodeProcess(process, &status) || status == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
+}
+
+// The folder held open so that it cannot be removed while this run needs it.
+HANDLE hold(const std::wstring& folder) {
+  HANDLE held = ::CreateFileW(folder.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return held == INVALID_HANDLE_VALUE ? nullptr : held;
+}
+
+// Removes a folder a killed run left: its files, then the folder, which stays
+// where anything else is in it. Only while nobody holds it.
+void remove_left(const std::wstring& folder) {
+  HANDLE probe = ::CreateFileW(folder.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (probe == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(probe);
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+        ::DeleteFileW((folder + L"\\" + found.cFileName).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+std::string TemporaryFolder::place() {
+  std::wstring base = temporary_place();
+  while (base.size() > 3 && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
+  return narrow(base);
+}
+
+std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create() {
+  const std::wstring base = temporary_place();
+  if (base.empty()) return std::unexpected(Failure::refused);
   // A name no other process of the program takes: the process id, a clock
   // reading and a count, tried until one is free.
   const unsigned long long start = ::GetTickCount64();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring folder = std::wstring(base, length) + L"vantrel-fit-" +
+    const std::wstring folder = base + widen(kNameStart) +
                                 std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                 std::to_wstring(start) + L"-" + std::to_wstring(attempt);
-    if (::CreateDirectoryW(folder.c_str(), nullptr)) return TemporaryFolder(narrow(folder));
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
+    if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_ALREADY_EXISTS) continue;
+      return std::unexpected(failure_of(error));
+    }
+    HANDLE held = hold(folder);
+    auto opened = Folder::open(narrow(folder));
+    if (held == nullptr || !opened) {
+      if (held != nullptr) ::CloseHandle(held);
+      ::RemoveDirectoryW(folder.c_str());
+      return std::unexpected(Failure::refused);
+    }
+    TemporaryFolder made(narrow(folder), std::make_shared<const Folder>(std::move(*opened)));
+    made.held_ = held;
+    return made;
   }
-  return std::nullopt;
+  return std::unexpected(Failure::refused);
+}
+
+void TemporaryFolder::remove_left_behind() {
+  const std::wstring base = temporary_place();
+  if (base.empty()) return;
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((base + widen(kNameStart) + L"*").c_str(), FindExInfoBasic,
+                                     &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::wstring> left;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
+    const DWORD pid = process_of(narrow(found.cFileName));
+    if (pid == 0 || pid == ::GetCurrentProcessId() || is_running(pid)) continue;
+    left.push_back(base + found.cFileName);
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const std::wstring& folder : left) remove_left(folder);
 }
 
 void TemporaryFolder::remove() {
   if (path_.empty()) return;
   const std::wstring folder = widen(path_);
   for (const std::string& name : written_) ::DeleteFileW((folder + L"\\" + widen(name)).c_str());
+  if (held_ != nullptr) ::CloseHandle(held_);
+  held_ = nullptr;
   ::RemoveDirectoryW(folder.c_str());
   path_.clear();
+  folder_.reset();
   written_.clear();
 }
 
-bool TemporaryFolder::write(std::string_view name, std::span<const std::uint8_t> bytes) {
+std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
+    std::string_view name, std::span<const std::uint8_t> bytes) {
   if (path_.empty() || name.empty() || name.find_first_of("/\\:") != std::string_view::npos ||
       name == "." || name == "..") {
-    return false;
+    return std::unexpected(Failure::refused);
   }
   const std::wstring file = widen(path_) + L"\\" + widen(name);
   const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  bool whole = true;
+  if (handle == INVALID_HANDLE_VALUE) return std::unexpected(failure_of(::GetLastError()));
+  DWORD error = 0;
   std::size_t done = 0;
-  while (whole && done < bytes.size()) {
+  while (error == 0 && done < bytes.size()) {
     const DWORD chunk =
         static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, std::size_t{1} << 30));
     DWORD written = 0;
-    if (faults::fails(faults::Step::write) ||
-        !::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-      whole = false;
-      break;
+    if (faults::fails(faults::Step::write)) {
+      error = faults::cause() == faults::Cause::no_room ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+    } else if (!::WriteFile(handle, bytes.data() + done, chunk, &written, nullptr)) {
+      error = ::GetLastError();
+    } else if (written == 0) {
+      error = ERROR_DISK_FULL;
     }
     done += written;
   }
-  if (faults::fails(faults::Step::close)) whole = false;
-  if (!::CloseHandle(handle)) whole = false;
-  if (!whole) {
-    ::DeleteFileW(file.c_str());
-    return false;
+  if (faults::fails(faults::Step::close) && error == 0) error = ERROR_WRITE_FAULT;
+  if (!::CloseHandle(handle) && error == 0) error = ::GetLastError();
+  // The file as a reader will see it, once it is closed.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (error == 0) {
+    HANDLE look = ::CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (look == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(look, &info))
+      error = ERROR_WRITE_FAULT;
+    if (look != INVALID_HANDLE_VALUE) ::CloseHandle(look);
   }
+  if (error != 0) {
+    ::DeleteFileW(file.c_str());
+    return std::unexpected(failure_of(error));
+  }
+  faults::wrote(bytes.size());
   written_.emplace_back(name);
-  return true;
+  return seen_of(info);
 }
 
 }  // namespace platform

@@ -30,8 +30,9 @@ const char* format_name(Format format) {
       return "png";
     case Format::bmp:
       return "bmp";
+    default:
+      return "";
   }
-  return "";
 }
 
 std::uint64_t ceil_div(std::uint64_t n, std::uint64_t d) { return (n + d - 1) / d; }
@@ -255,7 +256,8 @@ std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format for
 
 std::optional<std::vector<std::uint8_t>> QtFitter::fit(std::span<const std::uint8_t> picture,
                                                        Format format, Size box) {
-  if (picture.empty() || picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
+  if (!is_fitted_format(format) || picture.empty() ||
+      picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
     return std::nullopt;
   if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
   if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;

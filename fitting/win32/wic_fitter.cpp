@@ -146,10 +146,9 @@ const GUID& container_of(Format format) {
       return GUID_ContainerFormatJpeg;
     case Format::png:
       return GUID_ContainerFormatPng;
-    case Format::bmp:
-      break;
+    default:
+      return GUID_ContainerFormatBmp;
   }
-  return GUID_ContainerFormatBmp;
 }
 
 HRESULT set_option(IPropertyBag2& options, const wchar_t* name, VARIANT value) {
@@ -248,7 +247,8 @@ WicFitter::~WicFitter() {
 
 std::optional<std::vector<std::uint8_t>> WicFitter::fit(std::span<const std::uint8_t> picture,
                                                         Format format, Size box) try {
-  if (!factory_ || picture.empty() || picture.size() > UINT_MAX) return std::nullopt;
+  if (!factory_ || !is_fitted_format(format) || picture.empty() || picture.size() > UINT_MAX)
+    return std::nullopt;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;

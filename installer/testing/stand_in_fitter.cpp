@@ -20,8 +20,9 @@ std::string stand_in_copy(fitting::Format format, fitting::Size fitted) {
     case fitting::Format::bmp:
       return bmp_picture(static_cast<std::int32_t>(fitted.width),
                          static_cast<std::int32_t>(fitted.height));
+    default:
+      return {};
   }
-  return {};
 }
 
 std::optional<std::vector<std::uint8_t>> StandInFitter::fit(std::span<const std::uint8_t> picture,
@@ -29,7 +30,8 @@ std::optional<std::vector<std::uint8_t>> StandInFitter::fit(std::span<const std:
                                                             fitting::Size box) {
   ++fits_asked;
   const std::string_view text(reinterpret_cast<const char*>(picture.data()), picture.size());
-  if (text.find("undecodable") != std::string_view::npos) return std::nullopt;
+  if (!fitting::is_fitted_format(format) || text.find("undecodable") != std::string_view::npos)
+    return std::nullopt;
   imaging::MemorySource source(picture);
   const auto identified = imaging::picture_layer().identify(source);
   if (!identified) return std::nullopt;

@@ -69,6 +69,7 @@ ScriptedToolkit::Answer ScriptedToolkit::next_answer() {
     calls_.push_back("unscripted");
     return std::nullopt;
   }
+  if (const auto act = meanwhile_.find(next_); act != meanwhile_.end()) act->second();
   return answers_[next_++];
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,11 @@ class ScriptedToolkit final : public Toolkit {
   // A chooser or question asked after the script ran out is logged as
   // "unscripted" and answered with nothing.
   const std::vector<std::string>& calls() const { return calls_; }
+  // Does what the user does meanwhile (changes files, say) just before the
+  // answer of that number (0 for the first) is given.
+  void meanwhile(std::size_t answer, std::function<void()> act) {
+    meanwhile_[answer] = std::move(act);
+  }
   std::size_t answers_left() const { return answers_.size() - next_; }
 
  private:
@@ -38,6 +45,7 @@ class ScriptedToolkit final : public Toolkit {
   std::vector<Answer> answers_;
   std::size_t next_ = 0;
   std::vector<std::string> calls_;
+  std::map<std::size_t, std::function<void()>> meanwhile_;
 };
 
 }  // namespace ui
