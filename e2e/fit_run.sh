@@ -4,7 +4,10 @@
 # two that fit. The question is answered "Yes", the pictures are fitted under
 # the busy window and copied into a new folder; ImageMagick's identify then
 # reads every copy back: each within 1600 x 1200, in its source's format, the
-# sideways photo upright. A screenshot of each window goes into OUTDIR.
+# sideways photo upright. The camera's own folder, typed first as the
+# destination, is refused (the copies would replace the originals), and the
+# originals stay byte for byte as they were. A screenshot of each window goes
+# into OUTDIR.
 #
 #   fit_run.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -32,6 +35,7 @@ convert -size 1024x768 gradient:orange-purple "$camera/small.png"
 # The program's temporary folder goes where the test can see that it is gone.
 export TMPDIR=$work/tmp
 mkdir -p "$TMPDIR"
+(cd "$camera" && sha256sum * >"$work/originals.sha256")
 start_program
 
 w=$(focus_window '^Please select which set of pictures to install$')
@@ -62,13 +66,27 @@ shot 3-report
 xdotool key Tab space
 wait_gone "$w"
 
+# The camera's folder itself, typed as Windows would name it: refused, and
+# back at the destination chooser.
+w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+xdotool type --delay 10 'C:\Pictures\Camera'
+xdotool key Return
+wait_gone "$w"
+w=$(wait_window '^Copying pictures$')
+shot 4-source-refused
+w=$(focus_window '^Copying pictures$')
+xdotool key Return
+wait_gone "$w"
+(cd "$camera" && sha256sum --quiet -c "$work/originals.sha256") ||
+  fail "the originals changed when their folder was chosen as the destination"
+
 w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
 xdotool type --delay 10 'Camera fitted'
 xdotool key Return
 wait_gone "$w"
 
 w=$(wait_window "$question")
-shot 4-completed
+shot 5-completed
 click_single_button "$w"
 wait_for_exit
 
@@ -87,6 +105,7 @@ expect sideways.jpg 'JPEG 900 1200 Undefined'
 expect scan.png 'PNG 1600 1200 Undefined'
 expect drawing.bmp 'BMP3 1500 1200 Undefined'
 for f in small.jpg small.png; do cmp -s "$camera/$f" "$target/$f" || fail "$f differs from its source"; done
+(cd "$camera" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"
 [ -z "$(ls -A "$TMPDIR")" ] || fail "left behind in the temporary folder: $(ls -A "$TMPDIR")"
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game definition file does not name the folder"

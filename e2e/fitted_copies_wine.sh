@@ -4,11 +4,15 @@
 # question about the two that are too large, and the new folder then holds the
 # five accepted pictures as they were and a fitted copy of each of the two,
 # upright within 1600 x 1200; the temporary folder of the copies is gone
-# afterwards. A screenshot of each dialog goes into OUTDIR.
+# afterwards. The pictures' own folder, typed first as the destination, is
+# refused, and the originals stay byte for byte as they were. A screenshot of
+# each dialog goes into OUTDIR.
 #
 #   fitted_copies_wine.sh VANTREL_EXE OUTDIR
 set -euo pipefail
 source "$(dirname "$0")/wine_lib.sh"
+source=$prefix/drive_c/Pictures/Holiday
+(cd "$source" && sha256sum * >"$work/originals.sha256")
 start_program
 
 w=$(focus_window '^Please select which set of pictures to install$')
@@ -28,18 +32,30 @@ shot 2-report
 xdotool key Tab space
 wait_gone "$w"
 
+# The pictures' own folder: refused, and back at the destination picker.
+w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
+xdotool type --delay 15 'C:\Pictures\Holiday'
+xdotool key Return
+wait_gone "$w"
+w=$(focus_window '^Copying pictures$')
+shot 3-source-refused
+xdotool key Return
+wait_gone "$w"
+(cd "$source" && sha256sum --quiet -c "$work/originals.sha256") ||
+  fail "the originals changed when their folder was chosen as the destination"
+
 w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
 xdotool type --delay 15 'Fitted 2026'
 xdotool key Return
 wait_gone "$w"
 
 w=$(wait_window "$question")
-shot 3-completed
+shot 4-completed
 click_single_button "$w"
 wait_for_exit
 
-source=$prefix/drive_c/Pictures/Holiday
 target="$prefix/drive_c/ExtraImages/Fitted 2026"
+(cd "$source" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"
 expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp panorama.jpg portrait.jpg"
 actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,8 +20,10 @@
 #include "installer/run.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
+#include "platform/temporary_folder.hpp"
 #include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
 
@@ -38,8 +42,10 @@ const std::vector<std::string> kExtensions{".bmp", ".jpg", ".jpeg"};
 // as long as the object lives.
 class TemporaryPlace {
  public:
-  TemporaryPlace() : folder_(fs::temp_directory_path() / ("vantrel-test-" + unique())) {
-    fs::create_directories(folder_);
+  TemporaryPlace() : TemporaryPlace(fs::temp_directory_path() / ("vantrel-test-" + unique())) {}
+  // At that folder, which is made unless make is false.
+  explicit TemporaryPlace(fs::path folder, bool make = true) : folder_(std::move(folder)) {
+    if (make) fs::create_directories(folder_);
 #ifdef _WIN32
     ::SetEnvironmentVariableW(L"TMP", folder_.wstring().c_str());
     ::SetEnvironmentVariableW(L"TEMP", folder_.wstring().c_str());
@@ -54,8 +60,10 @@ class TemporaryPlace {
 #else
     ::unsetenv("TMPDIR");
 #endif
-    fs::remove_all(folder_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
   }
+  const fs::path& path() const { return folder_; }
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder_), {}));
   }
@@ -182,6 +190,137 @@ TEST(FittedCopiesTest, TheirFolderGoesWithEachPassAndWithTheRun) {
   EXPECT_EQ(fitter.held, (std::vector<std::size_t>{1, 1, 1, 1}));
   EXPECT_EQ(place.entries(), 0u);
   EXPECT_EQ(toolkit.answers_left(), 0u);
+}
+
+// No picture the user said "Yes" for goes missing without a word: wherever
+// the copies' place fails them, the run says how many of how many, and why.
+struct PlaceCase {
+  const char* name;
+  // Sets the place up (in the test's own drive); false when this machine
+  // cannot.
+  bool (*prepare)(const TempDrive& drive, std::optional<TemporaryPlace>& place);
+  // The notice, with %s for the place.
+  const char* notice;
+  std::size_t fitted;
+  int fits_asked;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"FullPartWay",
+     [](const TempDrive& drive, std::optional<TemporaryPlace>& place) {
+       place.emplace(drive.native("tmp"));
+       platform::faults::arm(platform::faults::Step::write, 2, platform::faults::Cause::no_room);
+       return true;
+     },
+     "1 of 3 pictures could not be fitted: there is no room for it in %s.", 2, 3},
+    {"FullFromTheStart",
+     [](const TempDrive& drive, std::optional<TemporaryPlace>& place) {
+       place.emplace(drive.native("tmp"));
+       platform::faults::limit_room(0);
+       return true;
+     },
+     "3 of 3 pictures could not be fitted: there is no room for them in %s.", 0, 0},
+    {"RoomForTwoAndAReserve",
+     [](const TempDrive& drive, std::optional<TemporaryPlace>& place) {
+       place.emplace(drive.native("tmp"));
+       const auto room = platform::room_in(drive.native("tmp").string());
+       if (!room) return false;
+       const std::uint64_t copy = testing::stand_in_copy(imaging::Format::jpeg, {1600, 1200}).size();
+       platform::faults::limit_room(std::min<std::uint64_t>(64 << 20, room->total / 20) +
+                                    2 * copy + copy / 2);
+       return true;
+     },
+     "1 of 3 pictures could not be fitted: there is no room for it in %s.", 2, 3},
+    {"Missing",
+     [](const TempDrive& drive, std::optional<TemporaryPlace>& place) {
+       place.emplace(drive.native("missing"), false);
+       return true;
+     },
+     "3 of 3 pictures could not be fitted: they could not be stored in %s.", 0, 0},
+    {"Unwritable",
+     [](const TempDrive& drive, std::optional<TemporaryPlace>& place) {
+       drive.make_folder("locked");
+       place.emplace(drive.native("locked"), false);
+       return drive.make_unwritable("locked");
+     },
+     "3 of 3 pictures could not be fitted: they could not be stored in %s.", 0, 0},
+};
+
+class FittingPlace : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
+  const PlaceCase& c = GetParam();
+  TempDrive drive;
+  for (const char* name : {"p1.jpg", "p2.jpg", "p3.jpg"}) {
+    drive.write(std::string("Photos/") + name, jpeg_picture(4032, 3024));
+  }
+  drive.write("Photos/small.jpg", gif_picture(640, 480));
+  const auto before = drive.snapshot();
+  std::optional<TemporaryPlace> place;
+  if (!c.prepare(drive, place)) {
+    platform::faults::disarm();
+    GTEST_SKIP() << "this machine cannot set the place up";
+  }
+  SurveyResult found = survey("C:/Photos", kExtensions);
+  ui::ScriptedToolkit toolkit({"Yes"});
+  auto root = toolkit.make_main_window();
+  testing::StandInFitter fitter;
+  const auto folder = offer_fitted_copies(*root, fitter, found);
+  platform::faults::disarm();
+
+  char notice[512];
+  std::snprintf(notice, sizeof notice, c.notice, platform::TemporaryFolder::place().c_str());
+  EXPECT_EQ(toolkit.calls().back(), "error Fitting pictures | " + std::string(notice));
+  EXPECT_EQ(toolkit.calls().end()[-2], "busy closed") << "the notice comes after the busy window";
+  EXPECT_EQ(found.goodfiles.size(), 1 + c.fitted);
+  EXPECT_EQ(fitter.fits_asked, c.fits_asked);
+  std::uint64_t total = 0;
+  for (const Picture& picture : found.goodfiles) total += picture.size();
+  EXPECT_EQ(found.total_bytes, total);
+  // The fitted copies are really there, each as its record says.
+  for (const Picture& picture : found.goodfiles) {
+    const auto file = picture.folder->open_file(picture.name);
+    ASSERT_TRUE(file) << picture.name;
+    EXPECT_EQ(file->seen(), picture.seen) << picture.name;
+  }
+  auto after = drive.snapshot();
+  std::erase_if(after, [](const auto& entry) {
+    return entry.first.starts_with("tmp") || entry.first.starts_with("locked");
+  });
+  EXPECT_EQ(after, before) << "the picture folder is only read";
+}
+
+INSTANTIATE_TEST_SUITE_P(TemporaryPlace, FittingPlace, ::testing::ValuesIn(kPlaceCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A run removes the copies' folders that killed runs left in the temporary
+// place, and nothing else there: not another live run's, not anything of
+// another name, not a file of such a name.
+TEST(FittedCopiesTest, ARunRemovesWhatKilledRunsLeftBehind) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", "imagedirlist=[]\r\n");
+  TemporaryPlace place;
+  // No process has such a number: the run that made it is gone.
+  const fs::path killed = place.path() / "vantrel-fit-999999996-Ab3dEf";
+  fs::create_directories(killed);
+  std::ofstream(killed / "IMG_0001.jpg") << jpeg_picture(1600, 1200);
+  std::ofstream(killed / "back\\slash.jpg") << "half a copy";
+  auto live = platform::TemporaryFolder::create();
+  ASSERT_TRUE(live);
+  ASSERT_TRUE(live->write("kept.jpg", {}));
+  fs::create_directories(place.path() / "vantrel-fit-notes");
+  std::ofstream(place.path() / "vantrel-fit-999999996-file") << "a file of the name";
+  fs::create_directories(place.path() / "someone-else");
+
+  ui::ScriptedToolkit toolkit({std::nullopt});
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, {});
+
+  EXPECT_FALSE(fs::exists(killed));
+  EXPECT_TRUE(fs::exists(fs::path(live->path()) / "kept.jpg"));
+  EXPECT_TRUE(fs::exists(place.path() / "vantrel-fit-notes"));
+  EXPECT_TRUE(fs::exists(place.path() / "vantrel-fit-999999996-file"));
+  EXPECT_TRUE(fs::exists(place.path() / "someone-else"));
 }
 
 }  // namespace

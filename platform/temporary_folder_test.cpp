@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+
+#ifndef _WIN32
+#include <linux/magic.h>
+#include <sys/vfs.h>
+
+#include <cstdlib>
+#endif
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
@@ -38,16 +46,32 @@ TEST(TemporaryFolderTest, HoldsWhatIsWrittenUntilItGoes) {
   EXPECT_FALSE(exists(path));
 }
 
-TEST(TemporaryFolderTest, AFailedWriteLeavesNothingOfThatName) {
+TEST(TemporaryFolderTest, AFailedWriteLeavesNothingOfThatNameAndSaysWhy) {
   auto folder = TemporaryFolder::create();
   ASSERT_TRUE(folder);
-  for (const faults::Step step : {faults::Step::write, faults::Step::close}) {
-    faults::arm(step, 1);
-    EXPECT_FALSE(folder->write("b.png", bytes_of("half")));
+  using faults::Cause;
+  using faults::Step;
+  using Failure = TemporaryFolder::Failure;
+  const std::tuple<Step, Cause, Failure> kCases[] = {
+      {Step::write, Cause::broken, Failure::refused},
+      {Step::write, Cause::no_room, Failure::no_room},
+      {Step::close, Cause::broken, Failure::refused},
+  };
+  for (const auto& [step, cause, failure] : kCases) {
+    faults::arm(step, 1, cause);
+    const auto written = folder->write("b.png", bytes_of("half"));
     faults::disarm();
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error(), failure);
     EXPECT_EQ(list_folder(folder->path()), std::vector<std::string>{});
   }
-  EXPECT_TRUE(folder->write("b.png", bytes_of("whole")));
+  const auto written = folder->write("b.png", bytes_of("whole"));
+  ASSERT_TRUE(written);
+  // What the write gives back is what a reader of the file sees.
+  const auto file = folder->folder()->open_file("b.png");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->seen(), *written);
+  EXPECT_EQ(written->size, 5u);
 }
 
 TEST(TemporaryFolderTest, EachIsANewFolder) {
@@ -56,6 +80,29 @@ TEST(TemporaryFolderTest, EachIsANewFolder) {
   ASSERT_TRUE(first && second);
   EXPECT_NE(first->path(), second->path());
 }
+
+#ifndef _WIN32
+// Copies of thousands of photos must not fill the memory: a temporary place
+// in memory (tmpfs) gives way to /var/tmp, which is on a disk.
+TEST(TemporaryFolderTest, APlaceInMemoryGivesWayToOneOnADisk) {
+  struct statfs shm {};
+  struct statfs var {};
+  if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC ||
+      ::statfs("/var/tmp", &var) != 0 || var.f_type == TMPFS_MAGIC) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm, or /var/tmp is in memory too";
+  }
+  ::setenv("TMPDIR", "/dev/shm", 1);
+  EXPECT_EQ(TemporaryFolder::place(), "/var/tmp");
+  {
+    auto folder = TemporaryFolder::create();
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->path().starts_with("/var/tmp/vantrel-fit-")) << folder->path();
+  }
+  ::setenv("TMPDIR", "/var/tmp/", 1);
+  EXPECT_EQ(TemporaryFolder::place(), "/var/tmp");
+  ::unsetenv("TMPDIR");
+}
+#endif
 
 }  // namespace
 }  // namespace platform

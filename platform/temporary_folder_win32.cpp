@@ -16,8 +16,7 @@ namespace {
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 TemporaryFolder::Failure failure_of(DWORD error) {
-  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-                 error == ERROR_DISK_QUOTA_EXCEEDED
+  return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL
              ? TemporaryFolder::Failure::no_room
              : TemporaryFolder::Failure::refused;
 }

@@ -153,6 +153,8 @@ TEST_F(WicFitterTest, EachCopyIsOfItsFormatAtTheFittedUprightSize) {
         ASSERT_GT(copy->size(), 30u);
         EXPECT_EQ((*copy)[28], 24) << c.name << " is not a 24-bit BMP";  // bits per pixel
         break;
+      default:
+        ADD_FAILURE() << c.name << " is of a format that is not fitted";
     }
   }
 }
