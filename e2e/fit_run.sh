@@ -6,8 +6,9 @@
 # reads every copy back: each within 1600 x 1200, in its source's format, the
 # sideways photo upright. The camera's own folder, typed first as the
 # destination, is refused (the copies would replace the originals), and the
-# originals stay byte for byte as they were. A screenshot of each window goes
-# into OUTDIR.
+# originals stay byte for byte as they were. A run killed while it fits comes
+# first: its folder of copies is gone after the next. A screenshot of each
+# window goes into OUTDIR.
 #
 #   fit_run.sh PROGRAM OUTDIR
 set -euo pipefail
@@ -33,9 +34,33 @@ convert -size 800x600 plasma: -quality 85 "$camera/small.jpg"
 convert -size 1024x768 gradient:orange-purple "$camera/small.png"
 
 # The program's temporary folder goes where the test can see that it is gone.
+# It must be on a disk: the program takes none in memory.
 export TMPDIR=$work/tmp
+[ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-e2e-$$
 mkdir -p "$TMPDIR"
 (cd "$camera" && sha256sum * >"$work/originals.sha256")
+
+# A run killed while it fits leaves its folder of copies behind; the next run
+# removes it (the check that the temporary place is empty comes at the end).
+start_program
+w=$(focus_window '^Please select which set of pictures to install$')
+xdotool type --delay 10 'Pictures/Camera'
+xdotool key Return
+wait_gone "$w"
+w=$(focus_window "$question")
+xdotool key Tab space
+wait_gone "$w"
+wait_window '^Busy\.\.\.$' >/dev/null
+for _ in $(seq 100); do
+  [ -n "$(find "$TMPDIR" -mindepth 2 -name 'IMG_*' 2>/dev/null)" ] && break
+  sleep 0.1
+done
+kill -KILL "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+left=$(ls -A "$TMPDIR")
+case $left in vantrel-fit-*) ;; *) fail "the killed run left '$left', not its folder of copies" ;; esac
+echo "killed while fitting: left $left with $(ls "$TMPDIR/$left" | wc -l) copies"
+
 start_program
 
 w=$(focus_window '^Please select which set of pictures to install$')
@@ -106,7 +131,9 @@ expect scan.png 'PNG 1600 1200 Undefined'
 expect drawing.bmp 'BMP3 1500 1200 Undefined'
 for f in small.jpg small.png; do cmp -s "$camera/$f" "$target/$f" || fail "$f differs from its source"; done
 (cd "$camera" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"
-[ -z "$(ls -A "$TMPDIR")" ] || fail "left behind in the temporary folder: $(ls -A "$TMPDIR")"
+[ -z "$(ls -A "$TMPDIR")" ] ||
+  fail "left behind in the temporary place (a killed run's, or this run's): $(ls -A "$TMPDIR")"
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game definition file does not name the folder"
+[ "$TMPDIR" = "$work/tmp" ] || rmdir "$TMPDIR"
 echo "fit run: 37 pictures fitted, 39 copied; screenshots in $out"

@@ -62,7 +62,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 }  // namespace
 
 const FormatDriver& gif_driver() {
-  static constexpr FormatDriver driver{.name = "GIF", .accept = accept, .read_header = read_header, .format = Format::gif};
+  static constexpr FormatDriver driver{
+      .name = "GIF", .accept = accept, .read_header = read_header, .format = Format::gif};
   return driver;
 }
 

@@ -106,7 +106,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 }  // namespace
 
 const FormatDriver& netpbm_driver() {
-  static constexpr FormatDriver driver{.name = "PPM", .accept = accept, .read_header = read_header, .format = Format::netpbm};
+  static constexpr FormatDriver driver{
+      .name = "PPM", .accept = accept, .read_header = read_header, .format = Format::netpbm};
   return driver;
 }
 

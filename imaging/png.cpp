@@ -71,7 +71,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 }  // namespace
 
 const FormatDriver& png_driver() {
-  static constexpr FormatDriver driver{.name = "PNG", .accept = accept, .read_header = read_header, .format = Format::png};
+  static constexpr FormatDriver driver{
+      .name = "PNG", .accept = accept, .read_header = read_header, .format = Format::png};
   return driver;
 }
 

@@ -70,10 +70,10 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     const Picture& picture = pictures[i];
     // The next picture, so that a cold disk reads it while this one is copied.
     const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;
-    Copied copied =
-        into ? into->copy_in(*picture.folder, picture.name, picture.seen,
-                             next ? next->folder.get() : nullptr, next ? next->name : "")
-             : Copied::failed;
+    Copied copied = into
+                        ? into->copy_in(*picture.folder, picture.name, picture.seen,
+                                        next ? next->folder.get() : nullptr, next ? next->name : "")
+                        : Copied::failed;
     if (copied == Copied::changed) {
       // Examined again, as the survey would: copied as it is now while it is
       // a picture within the limits, left out when it is not.
@@ -86,8 +86,8 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
       continue;
     }
     if (copied == Copied::failed) {
-      root.show_error(kCopyTitle, kCopyFailedBefore + platform::join(source, picture.name) +
-                                      kCopyFailedAfter);
+      root.show_error(kCopyTitle,
+                      kCopyFailedBefore + platform::join(source, picture.name) + kCopyFailedAfter);
       return false;
     }
   }

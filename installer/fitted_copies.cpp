@@ -85,8 +85,8 @@ bool has_room_for(const std::string& folder, std::uint64_t bytes) {
 // is made (at 24 bits), a compressed copy's are not.
 std::uint64_t least_copy_bytes(const Picture& picture) {
   if (picture.format != imaging::Format::bmp) return 0;
-  const auto size = fitting::fitted_size({picture.width, picture.height},
-                                         {kMaxPictureWidth, kMaxPictureHeight});
+  const auto size =
+      fitting::fitted_size({picture.width, picture.height}, {kMaxPictureWidth, kMaxPictureHeight});
   return 54 + (std::uint64_t{size.width} * 3 + 3) / 4 * 4 * size.height;
 }
 
@@ -123,8 +123,12 @@ Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFo
   imaging::MemorySource source(*copy);
   const auto identified = imaging::picture_layer().identify(source);
   if (!identified || identified->driver->format != picture.format) return Outcome::unreadable;
-  Picture fitted{folder.folder(), picture.name, picture.format, identified->header.width,
-                 identified->header.height, {}};
+  Picture fitted{folder.folder(),
+                 picture.name,
+                 picture.format,
+                 identified->header.width,
+                 identified->header.height,
+                 {}};
   if (!within_limits(fitted)) return Outcome::unreadable;
   if (!has_room_for(folder.path(), copy->size())) return Outcome::no_room;
   const auto written = folder.write(picture.name, *copy);

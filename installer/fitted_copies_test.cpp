@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,10 +39,13 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kExtensions{".bmp", ".jpg", ".jpeg"};
 
 // The system's temporary place, moved to a fresh folder of the test's own for
-// as long as the object lives.
+// as long as the object lives: by default one in the place the program would
+// take (so on a disk, where the system's is in memory).
 class TemporaryPlace {
  public:
-  TemporaryPlace() : TemporaryPlace(fs::temp_directory_path() / ("vantrel-test-" + unique())) {}
+  TemporaryPlace()
+      : TemporaryPlace(fs::path(platform::TemporaryFolder::place()) /
+                       ("vantrel-test-" + unique())) {}
   // At that folder, which is made unless make is false.
   explicit TemporaryPlace(fs::path folder, bool make = true) : folder_(std::move(folder)) {
     if (make) fs::create_directories(folder_);
@@ -225,9 +228,10 @@ const PlaceCase kPlaceCases[] = {
        place.emplace(drive.native("tmp"));
        const auto room = platform::room_in(drive.native("tmp").string());
        if (!room) return false;
-       const std::uint64_t copy = testing::stand_in_copy(imaging::Format::jpeg, {1600, 1200}).size();
-       platform::faults::limit_room(std::min<std::uint64_t>(64 << 20, room->total / 20) +
-                                    2 * copy + copy / 2);
+       const std::uint64_t copy =
+           testing::stand_in_copy(imaging::Format::jpeg, {1600, 1200}).size();
+       platform::faults::limit_room(std::min<std::uint64_t>(64 << 20, room->total / 20) + 2 * copy +
+                                    copy / 2);
        return true;
      },
      "1 of 3 pictures could not be fitted: there is no room for it in %s.", 2, 3},

@@ -76,7 +76,8 @@ const std::string kOne = gif_picture(10, 10) + std::string(60'000, '\0');
 
 const std::string kBusyFitting = "busy Busy fitting pictures...";
 std::string fit_question(int n) {
-  if (n == 1) return "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it that fits? | Yes, No";
+  if (n == 1)
+    return "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it that fits? | Yes, No";
   return "ask " + std::to_string(n) +
          " pictures are larger than 1600 x 1200.\nMake copies of them that fit? | Yes, No";
 }
@@ -161,6 +162,20 @@ const Disk kNewDogs{{"ExtraImages", kFolder},
                     {"ExtraImages/Dogs/a.jpg", kPicA},
                     {"ExtraImages/Dogs/b.bmp", kPicB},
                     {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}};
+
+// Big's pictures, those too large fitted, copied into ExtraImages/Fit, with
+// PNG on.
+const Disk kBigFitted{{"ExtraImages", kFolder},
+                      {"ExtraImages/Fit", kFolder},
+                      {"ExtraImages/Fit/small.jpg", kPicA},
+                      {"ExtraImages/Fit/large.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
+                      {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
+                      {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
+                      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}};
+bool with_png(const TempDrive& d) {
+  d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
+  return true;
+}
 
 const Scenario kScenarios[] = {
     // The start: arguments, the game question, the source loop.
@@ -465,17 +480,8 @@ const Scenario kScenarios[] = {
            {unreadable_among(4), "ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"},
            destination_pass(),
            {kCompleted, "destroy"}}),
-     {{"ExtraImages", kFolder},
-      {"ExtraImages/Fit", kFolder},
-      {"ExtraImages/Fit/small.jpg", kPicA},
-      {"ExtraImages/Fit/large.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
-      {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
-      {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
-      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
-     [](const TempDrive& d) {
-       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
-       return true;
-     }},
+     kBigFitted,
+     with_png},
     {"LargePicturesNotFittedOnNo",
      {},
      {"C:/Big", "No", "OK", "C:/ExtraImages/Fit", "OK"},
@@ -548,17 +554,8 @@ const Scenario kScenarios[] = {
            {kWouldReplace},
            destination_pass(),
            {kCompleted, "destroy"}}),
-     {{"ExtraImages", kFolder},
-      {"ExtraImages/Fit", kFolder},
-      {"ExtraImages/Fit/small.jpg", kPicA},
-      {"ExtraImages/Fit/large.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
-      {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
-      {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
-      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
-     [](const TempDrive& d) {
-       d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
-       return true;
-     }},
+     kBigFitted,
+     with_png},
     {"SourceFolderIsADestinationLikeAnyWithoutFittedCopies",
      {},
      {"C:/Big", "No", "OK", "C:/Big", "OK", "OK"},

@@ -191,8 +191,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     for (; count > 0 && at(0).state == Pending::State::decided; --count) {
       const Pending& done = at(0);
       if (done.verdict != Pending::Verdict::refused) {
-        Picture picture{result.source, (*names)[done.entry], done.format, done.width, done.height,
-                        done.seen};
+        Picture picture{result.source, (*names)[done.entry], done.format,
+                        done.width,    done.height,          done.seen};
         if (done.verdict == Pending::Verdict::accepted) {
           result.total_bytes += picture.size();
           result.goodfiles.push_back(std::move(picture));

@@ -477,8 +477,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (!source) {
     // Gone, or something else than a file now: not what was seen.
     struct stat st {};
-    const bool gone = ::fstatat(from.fd_, terminated, &st, 0) != 0 ? errno == ENOENT
-                                                                     : !S_ISREG(st.st_mode);
+    const bool gone =
+        ::fstatat(from.fd_, terminated, &st, 0) != 0 ? errno == ENOENT : !S_ISREG(st.st_mode);
     return gone ? Copied::changed : Copied::failed;
   }
   if (source->seen() != seen) return Copied::changed;

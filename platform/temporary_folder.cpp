@@ -12,7 +12,8 @@ TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
 #ifdef _WIN32
       held_(std::exchange(other.held_, nullptr)),
 #endif
-      written_(std::exchange(other.written_, {})) {}
+      written_(std::exchange(other.written_, {})) {
+}
 
 TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
   if (this != &other) {

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <signal.h>
@@ -46,40 +45,6 @@ pid_t process_of(std::string_view name) {
   return static_cast<pid_t>(pid);
 }
 
-std::vector<std::string> names_in(int folder_fd) {
-  std::vector<std::string> names;
-  const int listing = ::dup(folder_fd);
-  if (listing < 0) return names;
-  DIR* dir = ::fdopendir(listing);
-  if (dir == nullptr) {
-    ::close(listing);
-    return names;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
-// Removes a folder a killed run left: its regular files, then the folder,
-// which stays where anything else is in it. Only while nobody holds its lock.
-void remove_left(int place, const std::string& name) {
-  const int fd = ::openat(place, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    for (const std::string& file : names_in(fd)) {
-      struct stat entry {};
-      if (::fstatat(fd, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
-        ::unlinkat(fd, file.c_str(), 0);
-    }
-    ::unlinkat(place, name.c_str(), AT_REMOVEDIR);
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string TemporaryFolder::place() {
@@ -109,17 +74,33 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
 }
 
 void TemporaryFolder::remove_left_behind() {
-  const std::string where = place();
-  const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  for (const std::string& name : names_in(fd)) {
+  const auto where = Folder::open(place());
+  const auto names = where ? where->entries() : std::nullopt;
+  if (!names) return;
+  for (const std::string& name : *names) {
     const pid_t pid = process_of(name);
     // A process that is still there, or that this process cannot see (it
     // may be another user's), may still need its folder.
     if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
-    remove_left(fd, name);
+    // Its regular files go, then the folder, which stays where anything else
+    // is in it; only while nobody holds its lock (a run of another system's
+    // process numbers, sharing the place, may).
+    const int fd =
+        ::openat(where->fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    const Folder left(fd, st.st_dev, st.st_ino);
+    if (st.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
+    for (const std::string& file : left.entries().value_or(std::vector<std::string>{})) {
+      struct stat entry {};
+      if (::fstatat(fd, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
+        ::unlinkat(fd, file.c_str(), 0);
+    }
+    ::unlinkat(where->fd_, name.c_str(), AT_REMOVEDIR);
   }
-  ::close(fd);
 }
 
 void TemporaryFolder::remove() {
