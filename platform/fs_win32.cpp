@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
@@ -75,6 +76,24 @@ bool write_all(HANDLE file, std::string_view data) {
 bool close_written(HANDLE file) {
   const bool injected = faults::fails(Step::close);
   return (::CloseHandle(file) != 0) && !injected;
+}
+
+// Copies the whole file, as long as it was when it was opened, into the
+// written one; a source that ends sooner is copied as far as it goes (and the
+// copy then finds it changed).
+bool copy_contents(ReadFile& from, HANDLE to) {
+  std::vector<std::uint8_t> buffer(
+      static_cast<std::size_t>(std::min<std::uint64_t>(from.size(), std::uint64_t{1} << 20)));
+  for (std::uint64_t done = 0; done < from.size();) {
+    const std::size_t n =
+        from.read_at(done, std::span(buffer).first(static_cast<std::size_t>(
+                               std::min<std::uint64_t>(buffer.size(), from.size() - done))));
+    if (n == 0) break;
+    if (!write_all(to, std::string_view(reinterpret_cast<const char*>(buffer.data()), n)))
+      return false;
+    done += n;
+  }
+  return true;
 }
 
 bool is_own_temporary(std::wstring_view name) {
@@ -411,7 +430,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
                ? Copied::changed
                : Copied::failed;
   }
-  const auto file = ReadFile::regular(held);
+  auto file = ReadFile::regular(held);
   if (!file || file->seen() != seen) return Copied::changed;
   // A picture copied into its own folder is in place already. Whether the
   // source folder is this one is asked once, not for every picture.
@@ -429,40 +448,35 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   const auto [known, is_new] = names_.try_emplace(key, wide_name);
   const std::wstring target = exact_path_ + known->second;
 
+  // The copy is written from the file held open, under a temporary name, and
+  // flushed before it takes the picture's name, so that a power cut cannot
+  // leave a cut-short picture under that name. (CopyFileW would open the
+  // source once more, and the copy again to flush it: under Wine each open
+  // costs as much as the copy of a small picture.)
   std::wstring temp;
-  bool copied = false;
-  for (int attempt = 0; attempt < 100 && !copied; ++attempt) {
+  HANDLE to = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && to == INVALID_HANDLE_VALUE; ++attempt) {
     temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
            std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
-    copied = ::CopyFileW(source.c_str(), temp.c_str(), TRUE) != 0;
-    if (!copied && ::GetLastError() != ERROR_FILE_EXISTS) break;
+    to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+    if (to == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
+  if (to == INVALID_HANDLE_VALUE) {
+    if (is_new) names_.erase(key);
+    return Copied::failed;
+  }
+  bool ok = copy_contents(*file, to);
+  ok = ok && !faults::fails(Step::flush) && ::FlushFileBuffers(to) != 0;
+  ok = close_written(to) && ok;
   // A program outside Windows' sharing rules (a Linux one, under Wine) may
   // still have written to it.
-  const bool changed = copied && !file->unchanged();
-  bool ok = copied && !changed && !faults::fails(Step::write);
-  // The copy is flushed before it takes the picture's name, so a power cut
-  // cannot leave a cut-short picture under that name. A read-only copy opens
-  // for writing only once the attribute is off for the moment.
-  if (ok) {
-    const DWORD copy_attributes = ::GetFileAttributesW(temp.c_str());
-    const bool read_only =
-        copy_attributes != INVALID_FILE_ATTRIBUTES && (copy_attributes & FILE_ATTRIBUTE_READONLY);
-    if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes & ~FILE_ATTRIBUTE_READONLY);
-    HANDLE written = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = written != INVALID_HANDLE_VALUE;
-    if (ok) {
-      ok = !faults::fails(Step::flush) && ::FlushFileBuffers(written) != 0;
-      ok = close_written(written) && ok;
-    }
-    if (read_only) ::SetFileAttributesW(temp.c_str(), copy_attributes);
-  }
-  ok = ok && !faults::fails(Step::rename) &&
+  const bool changed = ok && !file->unchanged();
+  ok = ok && !changed && !faults::fails(Step::rename) &&
        ::MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {
-    if (copied) remove_file(temp);
+    remove_file(temp);
     if (is_new) names_.erase(key);
   }
   if (changed) return Copied::changed;
