@@ -168,7 +168,8 @@ class Folder {
 class CopyTarget {
  public:
   // Opens the folder and removes the temporary files that a run killed while
-  // it copied left there.
+  // it copied left there (only those of processes that are gone: another run
+  // copying into the same folder keeps its own).
   static std::optional<CopyTarget> open(std::string_view folder);
   CopyTarget(CopyTarget&& other) noexcept;
   CopyTarget& operator=(CopyTarget&& other) noexcept;

@@ -20,6 +20,7 @@
 #include "platform/fs.hpp"
 #include "platform/open_entry_posix.hpp"
 #include "platform/path_text.hpp"
+#include "platform/processes.hpp"
 
 namespace platform {
 namespace {
@@ -114,9 +115,13 @@ std::optional<FileSeen> seen_now(int fd) {
   return seen_of(st);
 }
 
-bool is_own_temporary(std::string_view name) {
+// A temporary file of the program's own that a run which is gone left: one
+// of a run still at work (another run into the same folder) stays.
+bool is_left_temporary(std::string_view name) {
   return name.size() > CopyTarget::kTemporaryStart.size() + CopyTarget::kTemporaryEnd.size() &&
-         name.starts_with(CopyTarget::kTemporaryStart) && name.ends_with(CopyTarget::kTemporaryEnd);
+         name.starts_with(CopyTarget::kTemporaryStart) &&
+         name.ends_with(CopyTarget::kTemporaryEnd) &&
+         process_is_gone(process_in_name(name, CopyTarget::kTemporaryStart));
 }
 
 }  // namespace
@@ -374,7 +379,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   CopyTarget target(fd, folder_st.st_dev, folder_st.st_ino);
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name) {
-    if (is_own_temporary(name)) stale.emplace_back(name);
+    if (is_left_temporary(name)) stale.emplace_back(name);
   });
   for (const std::string& name : stale) {
     struct stat st {};

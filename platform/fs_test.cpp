@@ -26,6 +26,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+unsigned long this_process() {
+#ifdef _WIN32
+  return ::GetCurrentProcessId();
+#else
+  return static_cast<unsigned long>(::getpid());
+#endif
+}
+
 // The entry as a survey sees it; nothing for one that does not open.
 FileSeen seen_in(const Folder& folder, std::string_view name) {
   const auto file = folder.open_file(name);
@@ -117,10 +125,15 @@ TEST_F(FsTest, ReadsAndRewritesWholeFiles) {
 }
 
 // A run killed while it copied leaves its temporary file; the next copy into
-// that folder removes it, and only files of the program's own pattern.
+// that folder removes it, and only files of the program's own pattern, and
+// only those of a process that is gone: another run into the same folder
+// that is still at work keeps its own.
 TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
   write("src/pic.jpg", "picture");
-  write("dst/.vantrel-copy-4242-0.tmp", "half a pict");
+  // No process has such a number.
+  write("dst/.vantrel-copy-999999996-0.tmp", "half a pict");
+  const std::string live = ".vantrel-copy-" + std::to_string(this_process()) + "-77.tmp";
+  write("dst/" + live, "another run's copy, still at work");
   write("dst/.vantrel-copy-notes.txt", "mine");
   write("dst/holiday.tmp", "mine too");
   EXPECT_TRUE(copy_into("C:/src", "pic.jpg", "C:/dst"));
@@ -128,7 +141,7 @@ TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
   ASSERT_TRUE(names);
   std::sort(names->begin(), names->end());
   EXPECT_EQ(*names,
-            (std::vector<std::string>{".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
+            (std::vector<std::string>{live, ".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
 }
 
 #ifndef _WIN32
@@ -346,6 +359,7 @@ TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
                       last ? std::string_view() : names[i + 1]) == CopyTarget::Copied::yes;
     EXPECT_EQ(copied, names[i] != "gone.jpg" && names[i] != "pipe.jpg") << names[i];
   }
+  ASSERT_TRUE(into->flush());
   for (int i = 0; i < 20; ++i) {
     const std::string name = "pic" + std::to_string(i) + ".jpg";
     EXPECT_EQ(read_file("C:/dst/" + name), read_file("C:/src/" + name)) << name;

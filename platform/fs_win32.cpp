@@ -7,6 +7,7 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
+#include "platform/processes.hpp"
 #include "platform/seen_win32.hpp"
 #include "platform/wide_text.hpp"
 
@@ -100,6 +101,13 @@ bool is_own_temporary(std::wstring_view name) {
   const std::wstring start = widen(CopyTarget::kTemporaryStart);
   const std::wstring end = widen(CopyTarget::kTemporaryEnd);
   return name.size() > start.size() + end.size() && name.starts_with(start) && name.ends_with(end);
+}
+
+// A temporary file of the program's own that a run which is gone left: one
+// of a run still at work (another run into the same folder) stays.
+bool is_left_temporary(std::wstring_view name) {
+  return is_own_temporary(name) &&
+         process_is_gone(process_in_name(narrow(name), CopyTarget::kTemporaryStart));
 }
 
 void remove_file(const std::wstring& path) {
@@ -389,7 +397,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
       const std::wstring_view name(found.cFileName);
       if (name == L"." || name == L"..") continue;
       if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(name)) {
-        stale.push_back(target.path_ + found.cFileName);
+        if (is_left_temporary(name)) stale.push_back(target.path_ + found.cFileName);
       } else {
         target.names_.try_emplace(case_blind(found.cFileName), found.cFileName);
       }

@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -14,6 +13,7 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/open_entry_posix.hpp"
+#include "platform/processes.hpp"
 #include "platform/temporary_folder.hpp"
 
 namespace platform {
@@ -28,21 +28,6 @@ bool in_memory(const char* folder) {
 TemporaryFolder::Failure failure_of(int error) {
   return error == ENOSPC || error == EDQUOT || error == EFBIG ? TemporaryFolder::Failure::no_room
                                                               : TemporaryFolder::Failure::refused;
-}
-
-// The process number in a folder name of the program's own, "vantrel-fit-"
-// then digits and "-"; 0 for any other name.
-pid_t process_of(std::string_view name) {
-  if (!name.starts_with(TemporaryFolder::kNameStart)) return 0;
-  name.remove_prefix(TemporaryFolder::kNameStart.size());
-  long long pid = 0;
-  std::size_t digits = 0;
-  for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-    if (digits == 9) return 0;
-    pid = pid * 10 + (name[digits] - '0');
-  }
-  if (digits == 0 || digits == name.size() || name[digits] != '-') return 0;
-  return static_cast<pid_t>(pid);
 }
 
 }  // namespace
@@ -78,10 +63,9 @@ void TemporaryFolder::remove_left_behind() {
   const auto names = where ? where->entries() : std::nullopt;
   if (!names) return;
   for (const std::string& name : *names) {
-    const pid_t pid = process_of(name);
     // A process that is still there, or that this process cannot see (it
     // may be another user's), may still need its folder.
-    if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (!process_is_gone(process_in_name(name, kNameStart))) continue;
     // Its regular files go, then the folder, which stays where anything else
     // is in it; only while nobody holds its lock (a run of another system's
     // process numbers, sharing the place, may).

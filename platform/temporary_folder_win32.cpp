@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fault_injection.hpp"
+#include "platform/processes.hpp"
 #include "platform/seen_win32.hpp"
 #include "platform/temporary_folder.hpp"
 #include "platform/wide_text.hpp"
@@ -26,31 +27,6 @@ std::wstring temporary_place() {
   const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
   if (length == 0 || length > MAX_PATH) return {};
   return std::wstring(base, length);
-}
-
-// The process number in a folder name of the program's own, "vantrel-fit-"
-// then digits and "-"; 0 for any other name.
-DWORD process_of(std::string_view name) {
-  if (!name.starts_with(TemporaryFolder::kNameStart)) return 0;
-  name.remove_prefix(TemporaryFolder::kNameStart.size());
-  unsigned long long pid = 0;
-  std::size_t digits = 0;
-  for (; digits < name.size() && name[digits] >= '0' && name[digits] <= '9'; ++digits) {
-    if (digits == 9) return 0;
-    pid = pid * 10 + static_cast<unsigned>(name[digits] - '0');
-  }
-  if (digits == 0 || digits == name.size() || name[digits] != '-') return 0;
-  return static_cast<DWORD>(pid);
-}
-
-bool is_running(DWORD pid) {
-  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
-  // Only a number that names no process at all is a process that is gone.
-  if (process == nullptr) return ::GetLastError() != ERROR_INVALID_PARAMETER;
-  DWORD status = 0;
-  const bool running = !::GetExitCodeProcess(process, &status) || status == STILL_ACTIVE;
-  ::CloseHandle(process);
-  return running;
 }
 
 // The folder held open so that it cannot be removed while this run needs it.
@@ -127,8 +103,7 @@ void TemporaryFolder::remove_left_behind() {
   std::vector<std::wstring> left;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) continue;
-    const DWORD pid = process_of(narrow(found.cFileName));
-    if (pid == 0 || pid == ::GetCurrentProcessId() || is_running(pid)) continue;
+    if (!process_is_gone(process_in_name(narrow(found.cFileName), kNameStart))) continue;
     left.push_back(base + found.cFileName);
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
