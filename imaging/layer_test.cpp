@@ -44,9 +44,17 @@ TEST(PictureLayer, EachFixtureIsClaimedByItsOwnDriverAlone) {
 
 TEST(PictureLayer, LoadsExactlyTheFiveFormats) {
   std::vector<std::string_view> names;
-  for (const FormatDriver* d : picture_layer().drivers()) names.push_back(d->name);
+  std::vector<Format> formats;
+  for (const FormatDriver* d : picture_layer().drivers()) {
+    names.push_back(d->name);
+    formats.push_back(d->format);
+  }
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string_view>{"BMP", "GIF", "JPEG", "PNG", "PPM"}));
+  // Each carries a format of its own, which the run goes by.
+  std::ranges::sort(formats);
+  EXPECT_EQ(formats, (std::vector<Format>{Format::bmp, Format::gif, Format::jpeg, Format::netpbm,
+                                          Format::png}));
 }
 
 TEST(PictureLayer, EveryCutInsideTheHeaderIsRefusedAsTruncated) {

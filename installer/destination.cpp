@@ -1,7 +1,5 @@
 #include "installer/destination.hpp"
 
-#include <cstdio>
-
 #include "installer/texts.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
@@ -9,13 +7,6 @@
 namespace installer {
 
 namespace {
-
-std::string changed_text(std::size_t n) {
-  if (n == 1) return kChangedPicture;
-  char text[128];
-  std::snprintf(text, sizeof text, kChangedPictures, n);
-  return text;
-}
 
 // Whether the chosen folder is the source folder itself, however its path is
 // spelt.
@@ -97,7 +88,8 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     root.show_error(kCopyTitle, kCopyNotStoredBefore + destination + kCopyNotStoredAfter);
     return false;
   }
-  if (left_out > 0) root.show_error(kCopyTitle, changed_text(left_out));
+  if (left_out > 0)
+    root.show_error(kCopyTitle, counted(left_out, kChangedPicture, kChangedPictures));
   return true;
 }
 

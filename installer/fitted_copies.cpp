@@ -22,13 +22,6 @@ std::string count_text(std::size_t n, std::size_t of) {
   return text;
 }
 
-std::string question_text(std::size_t n) {
-  if (n == 1) return kFitQuestionForOne;
-  char text[160];
-  std::snprintf(text, sizeof text, kFitQuestion, static_cast<int>(n));
-  return text;
-}
-
 // What the fitting of one picture came to.
 enum class Outcome { fitted, as_is, changed, unreadable, no_room, refused };
 
@@ -149,7 +142,8 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   }
   found.largefiles.clear();
   if (fittable.empty()) return std::nullopt;
-  if (root.ask(question_text(fittable.size()), {"Yes", "No"}) != "Yes") return std::nullopt;
+  if (root.ask(counted(fittable.size(), kFitQuestionForOne, kFitQuestion), {"Yes", "No"}) != "Yes")
+    return std::nullopt;
 
   auto folder = platform::TemporaryFolder::create();
   NotFitted not_fitted;

@@ -23,6 +23,7 @@
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
 #include "platform/fault_injection.hpp"
+#include "platform/processes.hpp"
 #include "platform/temporary_folder.hpp"
 #include "platform/testing/temp_drive.hpp"
 #include "ui/scripted/scripted_toolkit.hpp"
@@ -127,14 +128,6 @@ std::string gamedef_with(const std::string& item) {
 void run(ui::ScriptedToolkit& toolkit, std::span<const std::string> arguments) {
   testing::StandInFitter fitter;
   mainer(toolkit, fitter, arguments);
-}
-
-unsigned long current_process() {
-#ifdef _WIN32
-  return ::GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(::getpid());
-#endif
 }
 
 using Disk = std::map<std::string, std::string>;
@@ -639,7 +632,7 @@ const Scenario kScenarios[] = {
        // temporary place that this process made.
        const auto place = std::filesystem::path(platform::TemporaryFolder::place());
        const std::string mine = std::string(platform::TemporaryFolder::kNameStart) +
-                                std::to_string(current_process()) + "-";
+                                std::to_string(platform::this_process()) + "-";
        for (const auto& entry : std::filesystem::directory_iterator(place)) {
          if (entry.path().filename().string().starts_with(mine)) {
            std::ofstream(entry.path() / "huge.jpg", std::ios::binary | std::ios::trunc)

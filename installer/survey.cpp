@@ -36,14 +36,13 @@ struct Pending {
   // turn (its reads announced); a read further in asked for and not there
   // yet; to be opened at its turn; done.
   enum class State { requested, arrived, fetching, to_open, decided };
-  enum class Verdict { refused, accepted, too_large };
   std::size_t entry = 0;
   std::optional<platform::ReadFile> file;
   // Its first bytes, where they were read ahead.
   std::span<const std::uint8_t> first;
   State state = State::arrived;
   int fetches = 0;
-  Verdict verdict = Verdict::refused;
+  // What examining it found: a format of unknown for no picture.
   platform::FileSeen seen;
   imaging::Format format = imaging::Format::unknown;
   std::uint32_t width = 0;
@@ -77,9 +76,6 @@ void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
   }
   pending.state = Pending::State::decided;
   if (picture) {
-    const bool fits =
-        picture->header.width <= kMaxPictureWidth && picture->header.height <= kMaxPictureHeight;
-    pending.verdict = fits ? Pending::Verdict::accepted : Pending::Verdict::too_large;
     pending.seen = pending.file->seen();
     pending.format = picture->driver->format;
     pending.width = picture->header.width;
@@ -190,10 +186,12 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     if (first.state == Pending::State::arrived) examine(first, true, layer);
     for (; count > 0 && at(0).state == Pending::State::decided; --count) {
       const Pending& done = at(0);
-      if (done.verdict != Pending::Verdict::refused) {
+      // Every format driver of the survey's layer carries its format: an
+      // entry without one is no picture.
+      if (done.format != imaging::Format::unknown) {
         Picture picture{result.source, (*names)[done.entry], done.format,
                         done.width,    done.height,          done.seen};
-        if (done.verdict == Pending::Verdict::accepted) {
+        if (within_limits(picture)) {
           result.total_bytes += picture.size();
           result.goodfiles.push_back(std::move(picture));
         } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 #include "vantrel/version.hpp"
@@ -22,7 +24,7 @@ inline constexpr const char* kBusyExamining = "Busy examining picture folder..."
 inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
 // A printf format: the number of pictures that could be fitted.
 inline constexpr const char* kFitQuestion =
-    "%d pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
+    "%zu pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
 inline constexpr const char* kFitQuestionForOne =
     "1 picture is larger than 1600 x 1200.\nMake a copy of it that fits?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
@@ -62,6 +64,15 @@ inline constexpr const char* kChangedPictures =
     "%zu pictures changed after they were examined and were left out.";
 inline constexpr const char* kChangedPicture =
     "1 picture changed after it was examined and was left out.";
+
+// A message about n things: the text for one, else the printf format for
+// more filled with n.
+inline std::string counted(std::size_t n, const char* one, const char* more) {
+  if (n == 1) return one;
+  char text[256];
+  std::snprintf(text, sizeof text, more, n);
+  return text;
+}
 
 inline constexpr const char* kVantrelTitle = "Vantrel";
 inline constexpr const char* kAlreadyListed =

@@ -500,7 +500,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (announcing_) next_from->announce(next_name);
   }
   const auto temporary_name = [this] {
-    return std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" +
+    return std::string(kTemporaryStart) + std::to_string(this_process()) + "-" +
            std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
   };
   if (unnamed_files_) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/testing/temp_drive.hpp"
 
@@ -20,19 +21,12 @@
 #endif
 
 #include "platform/file_bytes.hpp"
+#include "platform/processes.hpp"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-unsigned long this_process() {
-#ifdef _WIN32
-  return ::GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(::getpid());
-#endif
-}
 
 // The entry as a survey sees it; nothing for one that does not open.
 FileSeen seen_in(const Folder& folder, std::string_view name) {
@@ -143,6 +137,36 @@ TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
   EXPECT_EQ(*names,
             (std::vector<std::string>{live, ".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
 }
+
+#ifndef _WIN32
+// The file another program writes to while it is copied.
+std::string written_meanwhile;
+
+// A picture written to by another program while its bytes are copied (here:
+// the moment the copy has opened it, after its look at it) is not the file
+// that was examined: nothing of it takes its name, and an older picture of
+// that name stays as it was.
+TEST_F(FsTest, APictureChangedWhileItIsCopiedLeavesNothing) {
+  write("src/new.jpg", "the picture as examined");
+  write("src/old.jpg", "the picture as examined");
+  write("dst/old.jpg", "the older picture");
+  const auto source = Folder::open("C:/src");
+  auto target = CopyTarget::open("C:/dst");
+  ASSERT_TRUE(source && target);
+  for (const char* name : {"new.jpg", "old.jpg"}) {
+    const FileSeen seen = seen_in(*source, name);
+    written_meanwhile = c_drive(std::string("src/") + name).string();
+    faults::watch_opens(
+        [] { std::ofstream(written_meanwhile, std::ios::app) << ", and more written meanwhile"; });
+    const auto copied = target->copy_in(*source, name, seen);
+    faults::watch_opens(nullptr);
+    EXPECT_EQ(copied, CopyTarget::Copied::changed) << name;
+  }
+  ASSERT_TRUE(target->flush());
+  EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"old.jpg"});
+  EXPECT_EQ(read_file("C:/dst/old.jpg"), "the older picture");
+}
+#endif
 
 #ifndef _WIN32
 // Where the file system makes no files without a name (a USB stick's, a

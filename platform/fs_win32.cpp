@@ -464,7 +464,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   std::wstring temp;
   HANDLE to = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && to == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(this_process()) + L"-" +
            std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
     to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);

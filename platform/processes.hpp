@@ -20,6 +20,9 @@ inline unsigned long process_in_name(std::string_view name, std::string_view sta
   return pid;
 }
 
+// This process's number, as names of the program's own carry it.
+unsigned long this_process();
+
 // Whether no process of that number runs: only then may what it left be
 // removed. The program's own process is never gone; a process this one may
 // not look at (another user's) is not either.

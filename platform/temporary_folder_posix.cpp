@@ -47,7 +47,7 @@ std::string TemporaryFolder::place() {
 std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create() {
   std::string path = place();
   if (!path.ends_with('/')) path += '/';
-  path += std::string(kNameStart) + std::to_string(::getpid()) + "-XXXXXX";
+  path += std::string(kNameStart) + std::to_string(this_process()) + "-XXXXXX";
   // mkdtemp makes the folder readable by its owner only.
   if (::mkdtemp(path.data()) == nullptr) return std::unexpected(failure_of(errno));
   auto folder = Folder::open(path);

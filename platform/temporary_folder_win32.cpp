@@ -71,8 +71,7 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
   // reading and a count, tried until one is free.
   const unsigned long long start = ::GetTickCount64();
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring folder = base + widen(kNameStart) +
-                                std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    const std::wstring folder = base + widen(kNameStart) + std::to_wstring(this_process()) + L"-" +
                                 std::to_wstring(start) + L"-" + std::to_wstring(attempt);
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
       const DWORD error = ::GetLastError();
