@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
                                last ? std::string_view() : std::string_view(names[i + 1])) ==
                      platform::CopyTarget::Copied::yes;
     }
-    if (flush) ok = ok && into->flush();
+    ok = ok && into->finish(flush).copied == platform::CopyTarget::Copied::yes;
     if (!ok) std::fprintf(stderr, "copy failed\n");
   };
   const auto with_std = [&] {

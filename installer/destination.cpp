@@ -1,5 +1,7 @@
 #include "installer/destination.hpp"
 
+#include <cstdio>
+
 #include "installer/texts.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
@@ -13,6 +15,56 @@ namespace {
 bool is_source(const std::string& chosen, const SurveyResult& found) {
   const auto folder = platform::Folder::open(chosen);
   return folder && found.source && folder->same_as(*found.source);
+}
+
+// The room the copies take in a folder on a file system that gives files room
+// in blocks of that size. The copies are all there under names of their own
+// before they replace any picture, so a picture they replace frees nothing
+// first; a picture that is in that folder already takes nothing more.
+std::uint64_t room_taken(const SurveyResult& found, const platform::Folder* chosen,
+                         std::uint64_t block) {
+  std::uint64_t taken = block;  // the folder's own growth
+  for (const Picture& picture : found.goodfiles) {
+    if (chosen && picture.folder && chosen->same_as(*picture.folder)) continue;
+    taken += (picture.size() + block - 1) / block * block;
+  }
+  return taken;
+}
+
+// The notice of a destination without room for the copies, or nothing when
+// it has room (or its system cannot say, and the copy then tells).
+std::optional<std::string> short_of_room(const std::string& chosen, const SurveyResult& found) {
+  const auto room = platform::room_for(chosen);
+  if (!room) return std::nullopt;
+  const auto folder = platform::Folder::open(chosen);
+  const std::uint64_t taken = room_taken(found, folder ? &*folder : nullptr, room->block);
+  if (taken <= room->available) return std::nullopt;
+  // In tenths of megabytes of 1,000,000 bytes, as the report counts them:
+  // the need rounded up and the room down, so that the two never look alike.
+  const double need = static_cast<double>((taken + 99'999) / 100'000) / 10;
+  const double free = static_cast<double>(room->available / 100'000) / 10;
+  char text[1024];
+  std::snprintf(text, sizeof text, kNoRoomInDestination, chosen.c_str(), need, free);
+  return text;
+}
+
+// How many pictures the destination holds by now, said as the end of a
+// notice of a failed copy.
+std::string in_destination(std::size_t n) {
+  if (n == 0) return kNoneInDestination;
+  return counted(n, kOneInDestination, kSomeInDestination);
+}
+
+// Why a copy failed, said after the picture's path.
+std::string why_not_copied(platform::CopyTarget::Copied copied, const std::string& destination) {
+  using Copied = platform::CopyTarget::Copied;
+  const char* format = kCopyBroken;
+  if (copied == Copied::no_room) format = kCopyNoRoom;
+  if (copied == Copied::refused) format = kCopyRefused;
+  if (copied == Copied::unreadable) format = kCopyUnreadable;
+  char text[1024];
+  std::snprintf(text, sizeof text, format, destination.c_str());
+  return text;
 }
 
 }  // namespace
@@ -30,6 +82,11 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, const Survey
     // would take the place of the originals.
     if (found.has_fitted_copies() && is_source(*chosen, found)) {
       root.show_error(kCopyTitle, kWouldReplaceOriginals);
+      continue;
+    }
+    // A copy that cannot end would only leave half the pictures behind.
+    if (const auto notice = short_of_room(*chosen, found)) {
+      root.show_error(kCopyTitle, *notice);
       continue;
     }
     if (platform::exists(*chosen)) {
@@ -57,7 +114,10 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   auto into = platform::CopyTarget::open(destination);
   std::size_t left_out = found.changed;
   const auto& pictures = found.goodfiles;
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
+  // The picture and why, when one cannot be copied.
+  const Picture* failed = nullptr;
+  Copied why = Copied::failed;
+  for (std::size_t i = 0; i < pictures.size() && !failed; ++i) {
     const Picture& picture = pictures[i];
     // The next picture, so that a cold disk reads it while this one is copied.
     const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;
@@ -74,18 +134,37 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     }
     if (copied == Copied::changed) {
       ++left_out;
-      continue;
-    }
-    if (copied == Copied::failed) {
-      root.show_error(kCopyTitle,
-                      kCopyFailedBefore + platform::join(source, picture.name) + kCopyFailedAfter);
-      return false;
+    } else if (copied != Copied::yes) {
+      failed = &picture;
+      why = copied;
     }
   }
-  // The game file will name the folder next, so the copies go on the disk
-  // first: a power cut after that cannot leave it naming cut-short pictures.
-  if (into && !into->flush()) {
-    root.show_error(kCopyTitle, kCopyNotStoredBefore + destination + kCopyNotStoredAfter);
+  if (!into) {
+    root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + platform::join(source, failed->name) +
+                                              why_not_copied(why, destination)
+                                        : kCopyNotStoredBefore + destination) +
+                                    "\n" + in_destination(0));
+    return false;
+  }
+  // The pictures copied before a failure stay: they take their names too.
+  // Only then may the game file name the folder: a power cut after that
+  // cannot leave it naming cut-short pictures.
+  const auto finished = into->finish();
+  if (!failed && finished.copied != Copied::yes && !finished.name.empty()) {
+    for (const Picture& picture : pictures) {
+      if (picture.name == finished.name) failed = &picture;
+    }
+    why = finished.copied;
+  }
+  if (failed) {
+    root.show_error(kCopyTitle, kCopyFailedBefore + platform::join(source, failed->name) +
+                                    why_not_copied(why, destination) + "\n" +
+                                    in_destination(into->named()));
+    return false;
+  }
+  if (finished.copied != Copied::yes) {
+    root.show_error(kCopyTitle,
+                    kCopyNotStoredBefore + destination + "\n" + in_destination(into->named()));
     return false;
   }
   if (left_out > 0)

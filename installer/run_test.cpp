@@ -23,6 +23,7 @@
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
 #include "platform/fault_injection.hpp"
+#include "platform/fs.hpp"
 #include "platform/processes.hpp"
 #include "platform/temporary_folder.hpp"
 #include "platform/testing/temp_drive.hpp"
@@ -371,16 +372,87 @@ const Scenario kScenarios[] = {
     {"FailedCopyNamesThePictureAndLeavesTheGameAlone",
      {},
      {"C:/One", "OK", "C:/Locked"},
-     join(
-         {survey_pass(kReportOfOne),
-          destination_pass(),
-          {"error Copying pictures | Unable to copy C:/One/one.jpeg\nThe pictures copied before it "
-           "stay in the destination folder; Lumetra.gamedef was not changed.",
-           "destroy"}}),
+     join({survey_pass(kReportOfOne),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/One/one.jpeg: the program may not write in "
+            "C:/Locked.\nNo picture was copied; Lumetra.gamedef was not changed.",
+            "destroy"}}),
      {{"ExtraImages", kFolder}},
      [](const TempDrive& d) {
        d.make_folder("Locked");
        return d.make_unwritable("Locked");
+     }},
+    // A destination without room for the copies is told before anything is
+    // copied, and the destination is asked again.
+    {"DestinationWithoutRoomIsAskedAgain",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", std::nullopt},
+     join({survey_pass(kReportOfPics),
+           destination_pass(),
+           {"error Copying pictures | Not enough room in C:/ExtraImages/Dogs.\nThe pictures need "
+            "0.1 MB; 0.0 MB are free."},
+           destination_pass(),
+           {"destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive&) {
+       platform::faults::limit_room(1000);
+       return true;
+     }},
+    // A copy that fails part way says why, and how many pictures are there.
+    {"CopyWithoutRoomPartWaySaysSo",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<second>: there is no room left in "
+            "C:/ExtraImages/Dogs.\n1 picture is in the destination folder; Lumetra.gamedef was "
+            "not changed.",
+            "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::write, 2, platform::faults::Cause::no_room);
+       return true;
+     }},
+    {"CopyRefusedSaysSo",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<first>: the program may not write in "
+            "C:/ExtraImages/Dogs.\nNo picture was copied; Lumetra.gamedef was not changed.",
+            "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
+       return true;
+     }},
+    {"PictureThatCannotBeReadSaysSo",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join(
+         {survey_pass(kReportOfPics, kAskSource),
+          destination_pass(),
+          {"error Copying pictures | Unable to copy C:/Same/<second>: the picture can no longer be "
+           "read.\n1 picture is in the destination folder; Lumetra.gamedef was not changed.",
+           "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::read, 2);
+       return true;
+     }},
+    // The copies are made; the second cannot take its name.
+    {"CopyThatCannotTakeItsNameSaysSo",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<second>: the disk reported an "
+            "error.\n1 picture is in the destination folder; Lumetra.gamedef was not changed.",
+            "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::rename, 2);
+       return true;
      }},
     {"GameFileThatCannotBeRewrittenIsLeftWhole",
      {},
@@ -704,6 +776,10 @@ void lay_out_standard_disk(const TempDrive& drive) {
   drive.write("Pics/c.gif", gif_picture(640, 480));
   drive.write("Pics/d.png", png_picture(640, 480));
   drive.write("One/one.jpeg", kOne);
+  // Two pictures alike, for failures of the one copied second, whichever
+  // the system lists first.
+  drive.write("Same/x.jpg", kPicA);
+  drive.write("Same/y.jpg", kPicA);
   drive.write("Junk/notes.jpg", "no picture here");
   drive.make_folder("Start");
   // Pictures too large for the game, and one that fits.
@@ -713,6 +789,19 @@ void lay_out_standard_disk(const TempDrive& drive) {
   drive.write("Big/wide.bmp", bmp_picture(2000, 1600));
   drive.write("Big/gif.jpg", gif_picture(2000, 2000));  // a GIF is never fitted
   drive.write("Big/broken.jpg", jpeg_picture(3000, 3000) + "undecodable");
+}
+
+// The text with "<first>" and "<second>" as the pictures of C:/Same in the
+// order the system lists them.
+std::string in_listing_order(std::string text) {
+  const auto names = platform::list_folder("C:/Same");
+  if (!names || names->size() != 2) return text;
+  for (const auto& [mark, name] : {std::pair{"<first>", (*names)[0]}, {"<second>", (*names)[1]}}) {
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+      text.replace(at, std::string_view(mark).size(), name);
+    }
+  }
+  return text;
 }
 
 class RunScenario : public ::testing::TestWithParam<Scenario> {};
@@ -727,9 +816,9 @@ TEST_P(RunScenario, CallsInOrderAndTheDiskAfterwards) {
   Disk expected = drive.snapshot();
   for (const auto& [path, content] : scenario.changes) {
     if (content == kGone) {
-      expected.erase(path);
+      expected.erase(in_listing_order(path));
     } else {
-      expected[path] = content;
+      expected[in_listing_order(path)] = content;
     }
   }
 
@@ -738,9 +827,10 @@ TEST_P(RunScenario, CallsInOrderAndTheDiskAfterwards) {
     toolkit.meanwhile(scenario.meanwhile_answer, [&] { scenario.meanwhile(drive); });
   }
   run(toolkit, scenario.arguments);
+  platform::faults::disarm();
 
   Calls calls = {"create", "title Vantrel for Lumetra 0.4", "geometry 800x600+0+0", "draw"};
-  calls.insert(calls.end(), scenario.calls.begin(), scenario.calls.end());
+  for (const auto& call : scenario.calls) calls.push_back(in_listing_order(call));
   EXPECT_EQ(toolkit.calls(), calls);
   EXPECT_EQ(toolkit.answers_left(), 0u);
   EXPECT_EQ(differences(expected, drive.snapshot()), "");

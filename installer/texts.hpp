@@ -49,12 +49,25 @@ inline constexpr const char* kFolderHasFiles =
 inline constexpr const char* kCreateFolderTitle = "Creating destination folder";
 inline constexpr const char* kCreateFolderFailed = "Unable to create destination folder- try again";
 inline constexpr const char* kCopyTitle = "Copying pictures";
+// A copy that failed: the picture's path, then why (a printf format of the
+// destination where it names it), then how many pictures are in the
+// destination by then.
 inline const std::string kCopyFailedBefore = "Unable to copy ";
-inline const std::string kCopyFailedAfter =
-    "\nThe pictures copied before it stay in the destination folder; Lumetra.gamedef was not "
-    "changed.";
+inline constexpr const char* kCopyNoRoom = ": there is no room left in %s.";
+inline constexpr const char* kCopyRefused = ": the program may not write in %s.";
+inline constexpr const char* kCopyUnreadable = ": the picture can no longer be read.";
+inline constexpr const char* kCopyBroken = ": the disk reported an error.";
 inline const std::string kCopyNotStoredBefore = "Unable to store the copied pictures safely in ";
-inline const std::string kCopyNotStoredAfter = "\nLumetra.gamedef was not changed.";
+inline constexpr const char* kNoneInDestination =
+    "No picture was copied; Lumetra.gamedef was not changed.";
+inline constexpr const char* kOneInDestination =
+    "1 picture is in the destination folder; Lumetra.gamedef was not changed.";
+inline constexpr const char* kSomeInDestination =
+    "%zu pictures are in the destination folder; Lumetra.gamedef was not changed.";
+// A printf format: the destination, the megabytes the pictures need there and
+// those free.
+inline constexpr const char* kNoRoomInDestination =
+    "Not enough room in %s.\nThe pictures need %.1f MB; %.1f MB are free.";
 inline constexpr const char* kWouldReplaceOriginals =
     "The copies that fit would replace the original pictures in this folder.\nPlease choose "
     "another folder.";

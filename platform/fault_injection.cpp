@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace platform::faults {
 namespace {
 
 // The program has one thread, so plain counters do.
-std::array<int, 4> taken_steps{};
+std::array<int, 5> taken_steps{};
 Step armed_step = Step::write;
 int armed_nth = 0;
 Cause armed_cause = Cause::broken;
 std::optional<std::uint64_t> room;
 void (*open_watcher)() = nullptr;
+std::vector<Operation>* operations = nullptr;
+std::uint64_t files_made = 0;
 
 std::size_t index(Step step) { return static_cast<std::size_t>(step); }
 
@@ -53,6 +56,23 @@ void watch_opens(void (*watcher)()) { open_watcher = watcher; }
 
 void opened_for_reading() {
   if (open_watcher != nullptr) open_watcher();
+}
+
+void record(std::vector<Operation>* into) {
+  operations = into;
+  files_made = 0;
+}
+
+bool recording() { return operations != nullptr; }
+
+void did(Operation operation) {
+  if (operations != nullptr) operations->push_back(std::move(operation));
+}
+
+std::uint64_t made_file() {
+  const std::uint64_t file = ++files_made;
+  did({Operation::Kind::make_file, file});
+  return file;
 }
 
 }  // namespace platform::faults

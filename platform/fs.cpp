@@ -2,6 +2,11 @@
 // system's own operations.
 #include "platform/fs.hpp"
 
+#include <filesystem>
+#include <system_error>
+
+#include "platform/path_text.hpp"
+
 namespace platform {
 
 std::optional<std::vector<std::string>> list_folder(std::string_view folder) {
@@ -22,6 +27,18 @@ std::optional<std::string> read_file(std::string_view path, std::uint64_t larges
       file->read_at(0, {reinterpret_cast<std::uint8_t*>(content.data()), content.size()});
   content.resize(n);
   return content;
+}
+
+std::optional<Room> room_for(std::string_view path) {
+  auto native = native_path(path);
+  for (;;) {
+    std::error_code error;
+    if (std::filesystem::is_directory(native, error)) {
+      return room_in(path_text_from_native(native));
+    }
+    if (!native.has_relative_path()) return std::nullopt;
+    native = native.parent_path();
+  }
 }
 
 void Folder::announce(std::string_view name) const {

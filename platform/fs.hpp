@@ -50,13 +50,18 @@ struct FileSeen {
 };
 
 // The room left for new files on the file system of a folder: what the
-// program may still write there, and the file system's whole size.
+// program may still write there, the file system's whole size, and the unit
+// it gives files room in (each file takes a whole number of them).
 struct Room {
   std::uint64_t available = 0;
   std::uint64_t total = 0;
+  std::uint64_t block = 4096;
 };
 // Nothing when the folder cannot be asked.
 std::optional<Room> room_in(std::string_view folder);
+// The room where a folder is or will be made: on the file system of the
+// nearest folder of the path that exists.
+std::optional<Room> room_for(std::string_view path);
 
 // Replaces the content of an existing file in one atomic step, keeping its
 // permissions (and, for root, its owner and group): the old content stays
@@ -161,10 +166,10 @@ class Folder {
 };
 
 // A folder that pictures are copied into. Every copy is whole or absent: it is
-// written as a file without a name where the file system makes such files
-// (Linux), else under a temporary name of the program's own, and takes the
-// picture's name only once it is complete, so a failure at any point leaves a
-// picture of that name that was there before as it was.
+// written under a temporary name of the program's own (on Linux as a file
+// without a name first, linked under that name once complete) and takes the
+// picture's name only at finish, so a failure at any point leaves a picture of
+// that name that was there before as it was.
 class CopyTarget {
  public:
   // Opens the folder and removes the temporary files that a run killed while
@@ -175,27 +180,44 @@ class CopyTarget {
   CopyTarget& operator=(CopyTarget&& other) noexcept;
   CopyTarget(const CopyTarget&) = delete;
   CopyTarget& operator=(const CopyTarget&) = delete;
+  // Removes the copies that were never given their names.
   ~CopyTarget();
 
-  // Copies the entry of that name in the folder from into this folder under
-  // the same name, replacing a file of that name. The entry is reached by its
-  // name inside the folder, as the survey reached it, and copied only while it
-  // is the file that was seen: one that is another file now, or whose length
-  // or change time differ before or after its bytes are copied, is changed,
-  // and nothing of it is left here. A picture copied into its own folder is
-  // left as it is.
+  // Copies the entry of that name in the folder from into this folder, to
+  // take the same name at finish, replacing a file of that name. The entry is
+  // reached by its name inside the folder, as the survey reached it, and
+  // copied only while it is the file that was seen: one that is another file
+  // now, or whose length or change time differ before or after its bytes are
+  // copied, is changed, and nothing of it is left here. A picture copied into
+  // its own folder is left as it is.
+  //
+  // A copy that fails says why: no room left here, writing here refused, the
+  // picture no longer readable, or another failure of the disk.
   //
   // next_from and next_name, where given, name the picture to be copied after
   // this one: once a copy's source is found not to be in memory (a cold disk),
   // each next picture is announced before the current one is copied, so that
   // the disk reads it meanwhile.
-  enum class Copied { yes, changed, failed };
+  enum class Copied { yes, changed, no_room, refused, unreadable, failed };
   Copied copy_in(const Folder& from, std::string_view name, const FileSeen& seen,
                  const Folder* next_from = nullptr, std::string_view next_name = {});
 
-  // Puts every copy made so far on the disk, so that nothing may name them
-  // before they are really there.
-  bool flush();
+  // Gives every copy made so far its picture's name. With to_disk the copies
+  // are on the disk before any of them takes its name, and the names are on
+  // the disk before this returns, so that a power cut at any moment leaves
+  // each name on a whole picture, the old one or the new one, and nothing may
+  // name the folder before its pictures are there. The copies not named when
+  // it fails are removed; Finished tells why it failed, and the picture whose
+  // copy could not take its name (none when the copies could not be put on
+  // the disk).
+  struct Finished {
+    Copied copied = Copied::yes;
+    std::string name;
+  };
+  Finished finish(bool to_disk = true);
+  // How many pictures are in the folder under their names by now: those
+  // given their names and those that were in place already.
+  std::size_t named() const { return named_; }
 
   // Temporary files of the program's own start and end so; no picture's
   // name does.
@@ -203,6 +225,7 @@ class CopyTarget {
   static constexpr std::string_view kTemporaryEnd = ".tmp";
 
  private:
+  void remove_waiting();
 #ifdef _WIN32
   explicit CopyTarget(std::wstring path) : path_(path), exact_path_(std::move(path)) {}
   std::wstring path_;
@@ -215,6 +238,14 @@ class CopyTarget {
   // Whether the last source folder is this folder, and which one that was.
   std::wstring checked_source_;
   bool source_is_here_ = false;
+  // Each copy under its temporary name, the path it takes at finish, and the
+  // picture's own name.
+  struct Waiting {
+    std::wstring temp;
+    std::wstring target;
+    std::string name;
+  };
+  std::vector<Waiting> waiting_;
 #else
   CopyTarget(int fd, std::uint64_t device, std::uint64_t inode)
       : fd_(fd), device_(device), inode_(inode) {}
@@ -226,8 +257,15 @@ class CopyTarget {
   bool unnamed_files_ = true;
   // Whether the sources are read from a cold disk, once a copy found so.
   bool announcing_ = false;
+  // Each copy under its temporary name, then the name it takes at finish.
+  struct Waiting {
+    std::string temp;
+    std::string name;
+  };
+  std::vector<Waiting> waiting_;
 #endif
   unsigned next_temporary_ = 0;
+  std::size_t named_ = 0;
 };
 
 }  // namespace platform

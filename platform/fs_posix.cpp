@@ -26,6 +26,12 @@ namespace platform {
 namespace {
 
 using faults::Step;
+using Kind = faults::Operation::Kind;
+
+// A folder's key in the record of what the layer did.
+std::string key_of(std::uint64_t device, std::uint64_t inode) {
+  return std::to_string(device) + ":" + std::to_string(inode);
+}
 
 std::optional<struct stat> stat_of(std::string_view path) {
   struct stat st {};
@@ -41,9 +47,25 @@ bool entry_name(std::string_view name, char (&terminated)[NAME_MAX + 1]) {
   return true;
 }
 
+// The error the system gives for the cause of an injected failure.
+int injected_error() {
+  switch (faults::cause()) {
+    case faults::Cause::no_room:
+      return ENOSPC;
+    case faults::Cause::refused:
+      return EACCES;
+    case faults::Cause::broken:
+      break;
+  }
+  return EIO;
+}
+
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
-    if (faults::fails(Step::write)) return false;
+    if (faults::fails(Step::write)) {
+      errno = injected_error();
+      return false;
+    }
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -58,18 +80,30 @@ bool write_all(int fd, std::string_view data) {
 // counts as a failed write.
 bool close_written(int fd) {
   const bool injected = faults::fails(Step::close);
-  return (::close(fd) == 0) && !injected;
+  const bool closed = ::close(fd) == 0;
+  if (injected) errno = injected_error();
+  return closed && !injected;
 }
+
+enum class Contents { copied, write_failed, read_failed };
 
 // Copies with the kernel doing the work: copy_file_range where the file system
 // supports it, sendfile where not, and plain reads and writes as the last
-// resort.
-bool copy_contents(int from, int to, std::uint64_t size) {
+// resort. A failure tells whether the source could no longer be read, with
+// errno as the system gave it.
+Contents copy_contents(int from, int to, std::uint64_t size) {
   std::uint64_t done = 0;
   bool use_copy_range = true;
   bool use_sendfile = true;
   while (done < size) {
-    if (faults::fails(Step::write)) return false;
+    if (faults::fails(Step::read)) {
+      errno = EIO;
+      return Contents::read_failed;
+    }
+    if (faults::fails(Step::write)) {
+      errno = injected_error();
+      return Contents::write_failed;
+    }
     const std::size_t chunk =
         static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30));
     ssize_t n = -1;
@@ -88,17 +122,24 @@ bool copy_contents(int from, int to, std::uint64_t size) {
     } else {
       char buffer[1 << 16];
       n = ::read(from, buffer, std::min(sizeof buffer, chunk));
+      if (n < 0 && errno != EINTR) return Contents::read_failed;
       if (n > 0 && !write_all(to, std::string_view(buffer, static_cast<std::size_t>(n))))
-        return false;
+        return Contents::write_failed;
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      // The kernel's copy fails alike for either side: a read of the source
+      // where it stopped tells which.
+      const int error = errno;
+      char byte = 0;
+      if (::pread(from, &byte, 1, static_cast<off_t>(done)) < 0) return Contents::read_failed;
+      errno = error;
+      return Contents::write_failed;
     }
     if (n == 0) break;  // the source shrank while it was copied
     done += static_cast<std::uint64_t>(n);
   }
-  return true;
+  return Contents::copied;
 }
 
 // Whether the file's own permissions forbid the program to change it. Root may
@@ -142,12 +183,21 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
 std::optional<Room> room_in(std::string_view folder) {
   struct statvfs st {};
   if (::statvfs(native_path(folder).c_str(), &st) != 0) return std::nullopt;
-  Room room{std::uint64_t{st.f_bavail} * st.f_frsize, std::uint64_t{st.f_blocks} * st.f_frsize};
+  Room room{std::uint64_t{st.f_bavail} * st.f_frsize, std::uint64_t{st.f_blocks} * st.f_frsize,
+            std::max<std::uint64_t>(st.f_frsize, 1)};
   if (const auto limit = faults::room_limit()) room.available = std::min(room.available, *limit);
   return room;
 }
 
-bool create_folder(std::string_view path) { return ::mkdir(native_path(path).c_str(), 0777) == 0; }
+bool create_folder(std::string_view path) {
+  const auto native = native_path(path);
+  if (::mkdir(native.c_str(), 0777) != 0) return false;
+  if (faults::recording()) {
+    faults::did({Kind::make_folder, 0, faults::folder_key(native.parent_path().string()),
+                 native.filename().string()});
+  }
+  return true;
+}
 
 CreateResult create_folders(std::string_view path) {
   // A drive is not a folder to make: a letter with no drive behind it fails.
@@ -156,10 +206,29 @@ CreateResult create_folders(std::string_view path) {
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return CreateResult::failed;
   }
   std::error_code error;
-  const auto native = native_path(path);
-  if (std::filesystem::create_directories(native, error)) return CreateResult::created;
+  auto native = native_path(path).lexically_normal();
+  if (native.filename().empty()) native = native.parent_path();
   if (std::filesystem::is_directory(native, error)) return CreateResult::already_there;
-  return CreateResult::failed;
+  // Made from the first missing folder down. The copies' flush puts them on
+  // the disk with the files in them.
+  std::vector<std::filesystem::path> missing;
+  for (auto folder = native; !folder.empty() && !std::filesystem::exists(folder, error);
+       folder = folder.parent_path()) {
+    missing.push_back(folder);
+    if (folder == folder.parent_path()) break;
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (::mkdir(folder->c_str(), 0777) != 0) {
+      if (errno == EEXIST && std::filesystem::is_directory(*folder, error)) continue;
+      return CreateResult::failed;
+    }
+    if (faults::recording()) {
+      faults::did({Kind::make_folder, 0, faults::folder_key(folder->parent_path().string()),
+                   folder->filename().string()});
+    }
+  }
+  return std::filesystem::is_directory(native, error) ? CreateResult::created
+                                                      : CreateResult::failed;
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {
@@ -180,7 +249,13 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   temp += ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
+  const std::string folder =
+      faults::recording() ? faults::folder_key(target.parent_path().string()) : "";
+  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
+  const std::string temp_name = std::filesystem::path(temp).filename().string();
+  faults::did({Kind::link, file, folder, temp_name});
   bool ok = write_all(fd, content);
+  if (ok) faults::did({Kind::write, file});
   // Only root can give a file to someone else; anyone else's new file is
   // theirs, as any file they write is. The mode goes on after the owner, since
   // a change of owner clears set-id bits.
@@ -189,17 +264,19 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   }
   ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
   ok = ok && !faults::fails(Step::flush) && ::fsync(fd) == 0;
+  if (ok) faults::did({Kind::flush_file, file});
   ok = close_written(fd) && ok;
   ok = ok && !faults::fails(Step::rename) && ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
-    ::unlink(temp.c_str());
+    if (::unlink(temp.c_str()) == 0) faults::did({Kind::unlink, 0, folder, temp_name});
     return false;
   }
+  faults::did({Kind::rename, 0, folder, temp_name, target.filename().string()});
   // The rename is done and the file is the new one; flushing the folder makes
   // the rename itself durable where the file system needs it.
   if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       dir >= 0) {
-    ::fsync(dir);
+    if (::fsync(dir) == 0) faults::did({Kind::flush_folder, 0, folder});
     ::close(dir);
   }
   return true;
@@ -396,79 +473,98 @@ CopyTarget::CopyTarget(CopyTarget&& other) noexcept
       inode_(other.inode_),
       unnamed_files_(other.unnamed_files_),
       announcing_(other.announcing_),
-      next_temporary_(other.next_temporary_) {}
+      waiting_(std::exchange(other.waiting_, {})),
+      next_temporary_(other.next_temporary_),
+      named_(other.named_) {}
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
+    remove_waiting();
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     device_ = other.device_;
     inode_ = other.inode_;
-    next_temporary_ = other.next_temporary_;
     unnamed_files_ = other.unnamed_files_;
     announcing_ = other.announcing_;
+    waiting_ = std::exchange(other.waiting_, {});
+    next_temporary_ = other.next_temporary_;
+    named_ = other.named_;
   }
   return *this;
 }
 
 CopyTarget::~CopyTarget() {
+  remove_waiting();
   if (fd_ >= 0) ::close(fd_);
+}
+
+void CopyTarget::remove_waiting() {
+  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
+  for (const auto& [temp, name] : waiting_) {
+    if (::unlinkat(fd_, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+  }
+  waiting_.clear();
 }
 
 namespace {
 
-enum class Named { yes, no, changed, not_here };
+using Copied = CopyTarget::Copied;
 
-// Writes the copy as a file without a name in the folder, which takes the
-// picture's name only once it is whole, in one link: until then a failure or
-// a killed run leaves nothing at all. Where a picture of that name is there
-// already, the whole copy is linked under a temporary name and renamed over
-// it, so that the old picture stays whole until the new one replaces it.
-// not_here where the file system has no files without a name (or the system
-// cannot link one); nothing is written then. changed, with nothing written,
-// where the source is no longer the file that was seen once its bytes are
-// copied.
-Named copy_unnamed(int folder, const ReadFile& from, int from_fd, const char* name,
-                   const std::function<std::string()>& temporary_name) {
+Copied failure_of(int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Copied::no_room;
+  if (error == EACCES || error == EPERM || error == EROFS) return Copied::refused;
+  return Copied::failed;
+}
+
+Copied failure_of(Contents contents) {
+  return contents == Contents::read_failed ? Copied::unreadable : failure_of(errno);
+}
+
+// Writes the copy as a file without a name in the folder and links it under
+// the temporary name only once it is whole: until then a failure or a killed
+// run leaves nothing at all. not_here, with nothing written, where the file
+// system has no files without a name (or the system cannot link one).
+Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, int from_fd,
+                    const std::function<std::string()>& temporary_name, std::string& temp,
+                    bool& not_here) {
   const int to = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (to < 0) {
-    return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Named::not_here : Named::no;
+    not_here = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return failure_of(errno);
+  }
+  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
+  if (const Contents contents = copy_contents(from_fd, to, from.size());
+      contents != Contents::copied) {
+    const Copied why = failure_of(contents);
+    ::close(to);
+    return why;
+  }
+  faults::did({Kind::write, file});
+  if (!from.unchanged()) {
+    ::close(to);
+    return Copied::changed;
   }
   // A file without a name is linked by its place among the process's files.
   const std::string self = "/proc/self/fd/" + std::to_string(to);
-  if (!copy_contents(from_fd, to, from.size())) {
-    ::close(to);
-    return Named::no;
-  }
-  if (!from.unchanged()) {
-    ::close(to);
-    return Named::changed;
-  }
-  if (faults::fails(Step::rename)) {
-    ::close(to);
-    return Named::no;
-  }
-  if (::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0) {
-    if (close_written(to)) return Named::yes;
-    ::unlinkat(folder, name, 0);
-    return Named::no;
-  }
-  if (errno != EEXIST) {
-    ::close(to);
-    return errno == ENOENT || errno == EACCES || errno == EPERM ? Named::not_here : Named::no;
-  }
-  std::string temp;
   int linked = -1;
   for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
     temp = temporary_name();
     linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
     if (linked != 0 && errno != EEXIST) break;
   }
-  bool ok = linked == 0;
-  ok = close_written(to) && ok;
-  ok = ok && ::renameat(folder, temp.c_str(), folder, name) == 0;
-  if (!ok && linked == 0) ::unlinkat(folder, temp.c_str(), 0);
-  return ok ? Named::yes : Named::no;
+  if (linked != 0) {
+    const int error = errno;
+    ::close(to);
+    not_here = error == ENOENT || error == EACCES || error == EPERM;
+    return failure_of(error);
+  }
+  faults::did({Kind::link, file, key, temp});
+  if (!close_written(to)) {
+    const Copied why = failure_of(errno);
+    if (::unlinkat(folder, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+    return why;
+  }
+  return Copied::yes;
 }
 
 }  // namespace
@@ -482,14 +578,18 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (!source) {
     // Gone, or something else than a file now: not what was seen.
     struct stat st {};
-    const bool gone =
-        ::fstatat(from.fd_, terminated, &st, 0) != 0 ? errno == ENOENT : !S_ISREG(st.st_mode);
-    return gone ? Copied::changed : Copied::failed;
+    if (::fstatat(from.fd_, terminated, &st, 0) != 0) {
+      return errno == ENOENT ? Copied::changed : Copied::unreadable;
+    }
+    return S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed;
   }
   if (source->seen() != seen) return Copied::changed;
   // A picture copied into its own folder would replace itself with its own
   // copy for nothing; it is in place already.
-  if (from.device_ == device_ && from.inode_ == inode_) return Copied::yes;
+  if (from.device_ == device_ && from.inode_ == inode_) {
+    ++named_;
+    return Copied::yes;
+  }
   if (next_from) {
     // Warm, a look at one byte of the source is all this costs: its last,
     // since the survey has just read its start.
@@ -503,36 +603,82 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     return std::string(kTemporaryStart) + std::to_string(this_process()) + "-" +
            std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
   };
+  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
+  std::string temp;
   if (unnamed_files_) {
-    const Named named = copy_unnamed(fd_, *source, source->fd_, terminated, temporary_name);
-    if (named == Named::changed) return Copied::changed;
-    if (named != Named::not_here) return named == Named::yes ? Copied::yes : Copied::failed;
+    bool not_here = false;
+    const Copied copied =
+        copy_unnamed(fd_, key, *source, source->fd_, temporary_name, temp, not_here);
+    if (copied == Copied::yes) waiting_.push_back({std::move(temp), terminated});
+    if (!not_here) return copied;
     unnamed_files_ = false;
   }
-  std::string temp;
   int to = -1;
   for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
     temp = temporary_name();
     to = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (to < 0 && errno != EEXIST) return Copied::failed;
+    if (to < 0 && errno != EEXIST) return failure_of(errno);
   }
   if (to < 0) return Copied::failed;
-  bool ok = copy_contents(source->fd_, to, source->size());
-  ok = close_written(to) && ok;
-  const bool changed = ok && !source->unchanged();
-  ok = ok && !changed && !faults::fails(Step::rename) &&
-       ::renameat(fd_, temp.c_str(), fd_, terminated) == 0;
-  if (!ok) ::unlinkat(fd_, temp.c_str(), 0);
-  if (changed) return Copied::changed;
-  return ok ? Copied::yes : Copied::failed;
+  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
+  faults::did({Kind::link, file, key, temp});
+  const Contents contents = copy_contents(source->fd_, to, source->size());
+  Copied why = contents == Contents::copied ? Copied::yes : failure_of(contents);
+  if (why == Copied::yes) faults::did({Kind::write, file});
+  if (!close_written(to) && why == Copied::yes) why = failure_of(errno);
+  if (why == Copied::yes && !source->unchanged()) why = Copied::changed;
+  if (why != Copied::yes) {
+    if (::unlinkat(fd_, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+    return why;
+  }
+  waiting_.push_back({std::move(temp), terminated});
+  return Copied::yes;
 }
 
-bool CopyTarget::flush() {
-  // One flush of the whole file system costs far less than one per picture,
-  // and the run needs the copies on the disk only before the game file names
-  // their folder.
-  if (faults::fails(Step::flush)) return false;
-  return ::syncfs(fd_) == 0;
+CopyTarget::Finished CopyTarget::finish(bool to_disk) {
+  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
+  Finished finished;
+  // One flush of the whole file system costs far less than one per picture.
+  if (to_disk && !waiting_.empty()) {
+    if (faults::fails(Step::flush) || ::syncfs(fd_) != 0) {
+      finished.copied = Copied::failed;
+      remove_waiting();
+      return finished;
+    }
+    faults::did({Kind::flush_all});
+  }
+  std::size_t done = 0;
+  for (; done < waiting_.size(); ++done) {
+    const auto& [temp, name] = waiting_[done];
+    const bool injected = faults::fails(Step::rename);
+    if (injected || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
+      finished.copied = injected ? failure_of(injected_error()) : failure_of(errno);
+      finished.name = name;
+      break;
+    }
+    faults::did({Kind::rename, 0, key, temp, name});
+    ++named_;
+  }
+  const bool renamed = done > 0;
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
+  remove_waiting();
+  if (to_disk && renamed) {
+    if (faults::fails(Step::flush) || ::fsync(fd_) != 0) {
+      if (finished.copied == Copied::yes) finished.copied = Copied::failed;
+    } else {
+      faults::did({Kind::flush_folder, 0, key});
+    }
+  }
+  return finished;
 }
+
+namespace faults {
+
+std::string folder_key(std::string_view path) {
+  const auto st = stat_of(path);
+  return st ? key_of(st->st_dev, st->st_ino) : std::string(path);
+}
+
+}  // namespace faults
 
 }  // namespace platform

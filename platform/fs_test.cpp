@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -40,7 +41,7 @@ bool copy_into(std::string_view from, std::string_view name, std::string_view to
   auto target = CopyTarget::open(to);
   return source && target &&
          target->copy_in(*source, name, seen_in(*source, name)) == CopyTarget::Copied::yes &&
-         target->flush();
+         target->finish().copied == CopyTarget::Copied::yes;
 }
 
 // Each test gets drive C: of its own (see TempDrive).
@@ -138,6 +139,98 @@ TEST_F(FsTest, CopyingRemovesTemporaryFilesAKilledRunLeft) {
             (std::vector<std::string>{live, ".vantrel-copy-notes.txt", "holiday.tmp", "pic.jpg"}));
 }
 
+// One run's copies of pictures first..last-1 of a folder of pic<i>.jpg, with
+// their names given at the end when finish is set.
+bool copy_pictures(CopyTarget& into, std::string_view from, int first, int last) {
+  const auto source = Folder::open(from);
+  if (!source) return false;
+  for (int i = first; i < last; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".jpg";
+    if (into.copy_in(*source, name, seen_in(*source, name)) != CopyTarget::Copied::yes) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The whole of a second run, in a process of its own: 0 when all its copies
+// took their names.
+int second_run(std::string_view from, std::string_view to, int pictures) {
+  auto into = CopyTarget::open(to);
+  return into && copy_pictures(*into, from, 0, pictures) &&
+                 into->finish().copied == CopyTarget::Copied::yes
+             ? 0
+             : 1;
+}
+
+#ifdef _WIN32
+// The second run of the test below, when it starts this program for it.
+TEST(SecondRun, CopiesAsTheTestBelowAsks) {
+  const char* from = std::getenv("VANTREL_SECOND_RUN_FROM");
+  const char* to = std::getenv("VANTREL_SECOND_RUN_TO");
+  if (!from || !to) GTEST_SKIP() << "only a part of the test of two runs at once";
+  std::exit(second_run(from, to, 600));
+}
+
+// Runs the second run in a process of its own to its end; its exit code.
+int run_second(const std::string& from, const std::string& to) {
+  ::SetEnvironmentVariableA("VANTREL_SECOND_RUN_FROM", from.c_str());
+  ::SetEnvironmentVariableA("VANTREL_SECOND_RUN_TO", to.c_str());
+  wchar_t self[MAX_PATH + 1] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=SecondRun.*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const bool started = ::CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &process);
+  ::SetEnvironmentVariableA("VANTREL_SECOND_RUN_FROM", nullptr);
+  ::SetEnvironmentVariableA("VANTREL_SECOND_RUN_TO", nullptr);
+  if (!started) return -1;
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 1;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+#else
+int run_second(const std::string& from, const std::string& to) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(second_run(from, to, 600));
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
+
+// Two runs of 600 pictures into one new folder at once: the second starts,
+// clears what killed runs left there and makes and names all its copies
+// while the first holds half of its own under temporary names. Neither
+// removes the other's copies, both end whole, and the first run's pictures,
+// named last, are the ones there, with no temporary file left.
+TEST_F(FsTest, TwoRunsIntoOneFolderAtOnceBothEndWhole) {
+  constexpr int kPictures = 600;
+  for (int i = 0; i < kPictures; ++i) {
+    write("first/pic" + std::to_string(i) + ".jpg", "the first run's picture " + std::to_string(i));
+    write("second/pic" + std::to_string(i) + ".jpg", "the second run's " + std::to_string(i));
+  }
+  fs::create_directories(c_drive("dst"));
+  auto into = CopyTarget::open("C:/dst");
+  ASSERT_TRUE(into);
+  ASSERT_TRUE(copy_pictures(*into, "C:/first", 0, kPictures / 2));
+  EXPECT_EQ(run_second("C:/second", "C:/dst"), 0);
+  ASSERT_TRUE(copy_pictures(*into, "C:/first", kPictures / 2, kPictures));
+  EXPECT_EQ(into->finish().copied, CopyTarget::Copied::yes);
+  const auto names = list_folder("C:/dst");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->size(), std::size_t{kPictures});
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = "pic" + std::to_string(i) + ".jpg";
+    EXPECT_EQ(read_file("C:/dst/" + name), "the first run's picture " + std::to_string(i)) << name;
+  }
+}
+
 #ifndef _WIN32
 // The file another program writes to while it is copied.
 std::string written_meanwhile;
@@ -162,7 +255,7 @@ TEST_F(FsTest, APictureChangedWhileItIsCopiedLeavesNothing) {
     faults::watch_opens(nullptr);
     EXPECT_EQ(copied, CopyTarget::Copied::changed) << name;
   }
-  ASSERT_TRUE(target->flush());
+  ASSERT_EQ(target->finish().copied, CopyTarget::Copied::yes);
   EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"old.jpg"});
   EXPECT_EQ(read_file("C:/dst/old.jpg"), "the older picture");
 }
@@ -284,6 +377,7 @@ TEST_F(FsTest, CopiesOfOneRunReplaceEachOtherWhateverTheirLetterCase) {
   ASSERT_TRUE(one && two && target);
   EXPECT_EQ(target->copy_in(*one, "Pic.jpg", seen_in(*one, "Pic.jpg")), CopyTarget::Copied::yes);
   EXPECT_EQ(target->copy_in(*two, "PIC.JPG", seen_in(*two, "PIC.JPG")), CopyTarget::Copied::yes);
+  EXPECT_EQ(target->finish().copied, CopyTarget::Copied::yes);
   EXPECT_EQ(list_folder("C:/dst"), std::vector<std::string>{"Pic.jpg"});
   EXPECT_EQ(read_file("C:/dst/Pic.jpg"), "second");
 }
@@ -383,7 +477,7 @@ TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
                       last ? std::string_view() : names[i + 1]) == CopyTarget::Copied::yes;
     EXPECT_EQ(copied, names[i] != "gone.jpg" && names[i] != "pipe.jpg") << names[i];
   }
-  ASSERT_TRUE(into->flush());
+  ASSERT_EQ(into->finish().copied, CopyTarget::Copied::yes);
   for (int i = 0; i < 20; ++i) {
     const std::string name = "pic" + std::to_string(i) + ".jpg";
     EXPECT_EQ(read_file("C:/dst/" + name), read_file("C:/src/" + name)) << name;

@@ -61,10 +61,45 @@ std::wstring with_separator(std::wstring folder) {
 }
 
 using faults::Step;
+using Kind = faults::Operation::Kind;
+using Copied = CopyTarget::Copied;
+
+// The error the system gives for the cause of an injected failure.
+DWORD injected_error() {
+  switch (faults::cause()) {
+    case faults::Cause::no_room:
+      return ERROR_DISK_FULL;
+    case faults::Cause::refused:
+      return ERROR_ACCESS_DENIED;
+    case faults::Cause::broken:
+      break;
+  }
+  return ERROR_WRITE_FAULT;
+}
+
+Copied failure_of(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_FILE_TOO_LARGE:
+      return Copied::no_room;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return Copied::refused;
+    default:
+      return Copied::failed;
+  }
+}
+
+Copied injected_failure() { return failure_of(injected_error()); }
 
 bool write_all(HANDLE file, std::string_view data) {
   while (!data.empty()) {
-    if (faults::fails(Step::write)) return false;
+    if (faults::fails(Step::write)) {
+      ::SetLastError(injected_error());
+      return false;
+    }
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size(), 1u << 30));
     DWORD written = 0;
     if (!::WriteFile(file, data.data(), chunk, &written, nullptr) || written == 0) return false;
@@ -76,25 +111,30 @@ bool write_all(HANDLE file, std::string_view data) {
 // Closes a file the program wrote; a failed close counts as a failed write.
 bool close_written(HANDLE file) {
   const bool injected = faults::fails(Step::close);
-  return (::CloseHandle(file) != 0) && !injected;
+  const bool closed = ::CloseHandle(file) != 0;
+  if (injected) ::SetLastError(injected_error());
+  return closed && !injected;
 }
 
 // Copies the whole file, as long as it was when it was opened, into the
 // written one; a source that ends sooner is copied as far as it goes (and the
-// copy then finds it changed).
-bool copy_contents(ReadFile& from, HANDLE to) {
+// copy then finds it changed). Why it failed, when it did.
+Copied copy_contents(ReadFile& from, HANDLE to) {
   std::vector<std::uint8_t> buffer(
       static_cast<std::size_t>(std::min<std::uint64_t>(from.size(), std::uint64_t{1} << 20)));
   for (std::uint64_t done = 0; done < from.size();) {
     const std::size_t n =
-        from.read_at(done, std::span(buffer).first(static_cast<std::size_t>(
-                               std::min<std::uint64_t>(buffer.size(), from.size() - done))));
-    if (n == 0) break;
+        faults::fails(Step::read)
+            ? 0
+            : from.read_at(done, std::span(buffer).first(static_cast<std::size_t>(
+                                     std::min<std::uint64_t>(buffer.size(), from.size() - done))));
+    // Short of its end, a file that is still as it was could not be read.
+    if (n == 0) return from.unchanged() ? Copied::unreadable : Copied::yes;
     if (!write_all(to, std::string_view(reinterpret_cast<const char*>(buffer.data()), n)))
-      return false;
+      return failure_of(::GetLastError());
     done += n;
   }
-  return true;
+  return Copied::yes;
 }
 
 bool is_own_temporary(std::wstring_view name) {
@@ -110,9 +150,9 @@ bool is_left_temporary(std::wstring_view name) {
          process_is_gone(process_in_name(narrow(name), CopyTarget::kTemporaryStart));
 }
 
-void remove_file(const std::wstring& path) {
+bool remove_file(const std::wstring& path) {
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  ::DeleteFileW(path.c_str());
+  return ::DeleteFileW(path.c_str()) != 0;
 }
 
 }  // namespace
@@ -140,12 +180,33 @@ std::optional<Room> room_in(std::string_view folder) {
     return std::nullopt;
   }
   Room room{available.QuadPart, total.QuadPart};
+  // The cluster, which the drive gives files room in.
+  DWORD sectors_per_cluster = 0;
+  DWORD bytes_per_sector = 0;
+  DWORD free_clusters = 0;
+  DWORD clusters = 0;
+  wchar_t volume[MAX_PATH + 1] = {};
+  if (::GetVolumePathNameW(with_separator(widen(folder)).c_str(), volume, MAX_PATH + 1) &&
+      ::GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
+                          &clusters) &&
+      sectors_per_cluster * bytes_per_sector > 0) {
+    room.block = std::uint64_t{sectors_per_cluster} * bytes_per_sector;
+  }
   if (const auto limit = faults::room_limit()) room.available = std::min(room.available, *limit);
   return room;
 }
 
 bool create_folder(std::string_view path) {
-  return ::CreateDirectoryW(widen(path).c_str(), nullptr) != 0;
+  const std::wstring wide = widen(path);
+  if (!::CreateDirectoryW(wide.c_str(), nullptr)) return false;
+  if (faults::recording()) {
+    std::wstring folder = wide;
+    while (!folder.empty() && is_separator(folder.back())) folder.pop_back();
+    const std::wstring parent = folder_of(folder);
+    faults::did({Kind::make_folder, 0, faults::folder_key(narrow(parent)),
+                 narrow(folder.substr(parent.size()))});
+  }
+  return true;
 }
 
 CreateResult create_folders(std::string_view path) {
@@ -163,6 +224,11 @@ CreateResult create_folders(std::string_view path) {
     const std::wstring level = wide.substr(0, i);
     if (::CreateDirectoryW(level.c_str(), nullptr)) {
       created = true;
+      if (faults::recording()) {
+        const std::wstring parent = folder_of(level);
+        faults::did({Kind::make_folder, 0, faults::folder_key(narrow(parent)),
+                     narrow(level.substr(parent.size()))});
+      }
     } else if (i == end) {
       const DWORD error = ::GetLastError();
       if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
@@ -189,12 +255,18 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   if (folder.empty()) folder = L".";
   wchar_t temp[MAX_PATH + 1] = {};
   if (::GetTempFileNameW(folder.c_str(), L"vtl", 0, temp) == 0) return false;
+  const std::string key = faults::recording() ? faults::folder_key(narrow(folder)) : "";
+  const std::string temp_name = narrow(std::wstring(temp).substr(folder_of(temp).size()));
+  const std::uint64_t record = faults::recording() ? faults::made_file() : 0;
+  faults::did({Kind::link, record, key, temp_name});
   HANDLE file = ::CreateFileW(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   bool ok = file != INVALID_HANDLE_VALUE;
   if (ok) {
     ok = write_all(file, content);
+    if (ok) faults::did({Kind::write, record});
     ok = ok && !faults::fails(Step::flush) && ::FlushFileBuffers(file) != 0;
+    if (ok) faults::did({Kind::flush_file, record});
     ok = close_written(file) && ok;
   }
   // The attributes go over by hand and one replacing move puts the new file
@@ -205,10 +277,13 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   ok = ok && !faults::fails(Step::rename) &&
        ::MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {
-    ::SetFileAttributesW(temp, FILE_ATTRIBUTE_NORMAL);
-    ::DeleteFileW(temp);
+    if (remove_file(temp)) faults::did({Kind::unlink, 0, key, temp_name});
     return false;
   }
+  // Moved with write-through, the new name is on the disk when the move
+  // returns.
+  faults::did({Kind::rename, 0, key, temp_name, narrow(target.substr(folder_of(target).size()))});
+  faults::did({Kind::flush_folder, 0, key});
   return true;
 }
 
@@ -412,11 +487,25 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   return target;
 }
 
-// Every member moves as it is.
+// Every member moves as it is; a moved vector is left empty.
 CopyTarget::CopyTarget(CopyTarget&&) noexcept = default;
-CopyTarget& CopyTarget::operator=(CopyTarget&&) noexcept = default;
 
-CopyTarget::~CopyTarget() = default;
+CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
+  if (this != &other) {
+    remove_waiting();
+    path_ = std::move(other.path_);
+    exact_path_ = std::move(other.exact_path_);
+    names_ = std::move(other.names_);
+    checked_source_ = std::move(other.checked_source_);
+    source_is_here_ = other.source_is_here_;
+    waiting_ = std::exchange(other.waiting_, {});
+    next_temporary_ = other.next_temporary_;
+    named_ = other.named_;
+  }
+  return *this;
+}
+
+CopyTarget::~CopyTarget() { remove_waiting(); }
 
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
                                        const FileSeen& seen, const Folder*, std::string_view) {
@@ -433,10 +522,11 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (held == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_SHARING_VIOLATION ||
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                   error == ERROR_SHARING_VIOLATION ||
                    error == ERROR_ACCESS_DENIED  // a folder of that name now
                ? Copied::changed
-               : Copied::failed;
+               : Copied::unreadable;
   }
   auto file = ReadFile::regular(held);
   if (!file || file->seen() != seen) return Copied::changed;
@@ -447,7 +537,10 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     source_is_here_ = here && here == identity_of(from.path_);
     checked_source_ = from.path_;
   }
-  if (source_is_here_) return Copied::yes;
+  if (source_is_here_) {
+    ++named_;
+    return Copied::yes;
+  }
 
   // Replacing keeps one file per name whatever its letter case, so "A.JPG"
   // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
@@ -457,7 +550,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   const std::wstring target = exact_path_ + known->second;
 
   // The copy is written from the file held open, under a temporary name, and
-  // flushed before it takes the picture's name, so that a power cut cannot
+  // flushed before it can take the picture's name, so that a power cut cannot
   // leave a cut-short picture under that name. (CopyFileW would open the
   // source once more, and the copy again to flush it: under Wine each open
   // costs as much as the copy of a small picture.)
@@ -471,27 +564,90 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (to == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (to == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
     if (is_new) names_.erase(key);
-    return Copied::failed;
+    return failure_of(error);
   }
-  bool ok = copy_contents(*file, to);
-  ok = ok && !faults::fails(Step::flush) && ::FlushFileBuffers(to) != 0;
-  ok = close_written(to) && ok;
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
+  const std::uint64_t record = faults::recording() ? faults::made_file() : 0;
+  faults::did({Kind::link, record, folder, narrow(temp.substr(exact_path_.size()))});
+  Copied why = copy_contents(*file, to);
+  if (why == Copied::yes) faults::did({Kind::write, record});
+  if (why == Copied::yes) {
+    if (faults::fails(Step::flush)) {
+      why = injected_failure();
+    } else if (!::FlushFileBuffers(to)) {
+      why = failure_of(::GetLastError());
+    }
+  }
+  if (why == Copied::yes) faults::did({Kind::flush_file, record});
+  if (!close_written(to) && why == Copied::yes) why = failure_of(::GetLastError());
   // A program outside Windows' sharing rules (a Linux one, under Wine) may
   // still have written to it.
-  const bool changed = ok && !file->unchanged();
-  ok = ok && !changed && !faults::fails(Step::rename) &&
-       ::MoveFileExW(temp.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
-    remove_file(temp);
+  if (why == Copied::yes && !file->unchanged()) why = Copied::changed;
+  if (why != Copied::yes) {
+    if (remove_file(temp)) {
+      faults::did({Kind::unlink, 0, folder, narrow(temp.substr(exact_path_.size()))});
+    }
     if (is_new) names_.erase(key);
+    return why;
   }
-  if (changed) return Copied::changed;
-  return ok ? Copied::yes : Copied::failed;
+  waiting_.push_back({std::move(temp), target, std::string(name)});
+  return Copied::yes;
 }
 
-// Each copy was flushed before it took its name; nothing is left to do.
-bool CopyTarget::flush() { return true; }
+void CopyTarget::remove_waiting() {
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
+  for (const Waiting& copy : waiting_) {
+    if (remove_file(copy.temp)) {
+      faults::did({Kind::unlink, 0, folder, narrow(copy.temp.substr(exact_path_.size()))});
+    }
+    // A name that the copy did not take is not the folder's.
+    names_.erase(case_blind(widen(copy.name)));
+  }
+  waiting_.clear();
+}
+
+// Each copy was flushed before it was written; moved with write-through, each
+// name is on the disk when the move returns.
+CopyTarget::Finished CopyTarget::finish(bool) {
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
+  Finished finished;
+  std::size_t done = 0;
+  for (; done < waiting_.size(); ++done) {
+    const Waiting& copy = waiting_[done];
+    if (faults::fails(Step::rename)) {
+      finished.copied = injected_failure();
+    } else if (!::MoveFileExW(copy.temp.c_str(), copy.target.c_str(),
+                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      finished.copied = failure_of(::GetLastError());
+    } else {
+      const std::string temp = narrow(copy.temp.substr(exact_path_.size()));
+      faults::did({Kind::rename, 0, folder, temp, narrow(copy.target.substr(exact_path_.size()))});
+      faults::did({Kind::flush_folder, 0, folder});
+      ++named_;
+      continue;
+    }
+    finished.name = copy.name;
+    break;
+  }
+  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
+  remove_waiting();
+  return finished;
+}
+
+namespace faults {
+
+std::string folder_key(std::string_view path) {
+  std::wstring wide = widen(path);
+  wchar_t full[MAX_PATH + 1] = {};
+  const DWORD length = ::GetFullPathNameW(wide.c_str(), MAX_PATH + 1, full, nullptr);
+  if (length > 0 && length <= MAX_PATH) wide.assign(full, length);
+  while (wide.size() > 3 && is_separator(wide.back())) wide.pop_back();
+  ::CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return narrow(wide);
+}
+
+}  // namespace faults
 
 }  // namespace platform
