@@ -1,11 +1,12 @@
 // Times copying pictures into a fresh folder: the program's copy (each picture
-// into a temporary name, then renamed over its own name) against the system's
-// plain copies in the same run. On Linux those are `cp`, `cp` followed by
-// `sync`, and std::filesystem::copy_file; the program's copy is timed with and
-// without its one flush to the disk. On Windows, where every copy is flushed
-// before it takes its name, they are CopyFileW and std::filesystem::copy_file.
-// On Linux the copy and `cp` are timed warm and again with the page cache
-// dropped before each round (as root).
+// under a temporary name, then all renamed to their own names) against the
+// system's plain copies in the same run. On Linux those are `cp`, `cp`
+// followed by `sync`, and std::filesystem::copy_file; the program's copy is
+// timed with and without its flushes to the disk (one before the renames, one
+// of the folder after them). On Windows, where every copy is flushed before it
+// takes its name, they are CopyFileW and std::filesystem::copy_file. On Linux
+// each is timed warm and again with the page cache dropped before each round
+// (as root).
 //
 //   copy_bench [--files N] [--bytes B] [--rounds R] [FOLDER]
 //
@@ -189,14 +190,19 @@ int main(int argc, char** argv) {
   report("cp + sync", warm[3]);
   report("std::filesystem::copy_file", warm[4]);
   const bool can_drop = drop_caches();
-  const auto cold = medians_of(rounds, target, {[&] { copy_all(false); }, run(cp)}, true);
+  const auto cold = medians_of(
+      rounds, target,
+      {[&] { copy_all(false); }, run(cp), [&] { copy_all(true); }, run(cp + " && sync")}, true);
   report("CopyTarget::copy_in, cold", cold[0]);
   report("cp, cold", cold[1]);
+  report("copy_in + flush, cold", cold[2]);
+  report("cp + sync, cold", cold[3]);
   if (!can_drop)
     std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
   std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", warm[1] / warm[2],
               cold[0] / cold[1]);
-  std::printf("copy_in + flush / cp + sync: %.2fx (target at most 1.00x)\n", warm[0] / warm[3]);
+  std::printf("copy_in + flush / cp + sync: %.2fx warm, %.2fx cold (target at most 1.00x)\n",
+              warm[0] / warm[3], cold[2] / cold[3]);
 #endif
   return 0;
 }

@@ -196,16 +196,30 @@ std::optional<Room> room_in(std::string_view folder) {
   return room;
 }
 
+namespace {
+
+// Puts a new folder's entry in its parent on the disk: Windows has no flush
+// of a whole file system that would take it along with the copies, and the
+// game file may name the folder soon.
+void made_folder(std::wstring folder) {
+  while (!folder.empty() && is_separator(folder.back())) folder.pop_back();
+  const std::wstring parent = folder_of(folder);
+  const std::string key = faults::recording() ? faults::folder_key(narrow(parent)) : "";
+  faults::did({Kind::make_folder, 0, key, narrow(folder.substr(parent.size()))});
+  HANDLE handle = ::CreateFileW(parent.c_str(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (::FlushFileBuffers(handle)) faults::did({Kind::flush_folder, 0, key});
+  ::CloseHandle(handle);
+}
+
+}  // namespace
+
 bool create_folder(std::string_view path) {
   const std::wstring wide = widen(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr)) return false;
-  if (faults::recording()) {
-    std::wstring folder = wide;
-    while (!folder.empty() && is_separator(folder.back())) folder.pop_back();
-    const std::wstring parent = folder_of(folder);
-    faults::did({Kind::make_folder, 0, faults::folder_key(narrow(parent)),
-                 narrow(folder.substr(parent.size()))});
-  }
+  made_folder(wide);
   return true;
 }
 
@@ -224,11 +238,7 @@ CreateResult create_folders(std::string_view path) {
     const std::wstring level = wide.substr(0, i);
     if (::CreateDirectoryW(level.c_str(), nullptr)) {
       created = true;
-      if (faults::recording()) {
-        const std::wstring parent = folder_of(level);
-        faults::did({Kind::make_folder, 0, faults::folder_key(narrow(parent)),
-                     narrow(level.substr(parent.size()))});
-      }
+      made_folder(level);
     } else if (i == end) {
       const DWORD error = ::GetLastError();
       if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
