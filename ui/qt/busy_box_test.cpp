@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "ui/port_cases.hpp"
+#include "ui/testing/port_cases.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
 namespace ui::qt {

@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "ui/port_cases.hpp"
-#include "ui/qt/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
 namespace ui::qt {

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/qt/modal_driver.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_toolkit.hpp"
 
 namespace ui::qt {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "ui/layout.hpp"
-#include "ui/port_cases.hpp"
-#include "ui/qt/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
 
 namespace ui::qt {

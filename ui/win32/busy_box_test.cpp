@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/wide_text.hpp"
-#include "ui/port_cases.hpp"
-#include "ui/win32/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
+#include "ui/win32/testing/modal_driver.hpp"
 #include "ui/win32/win32_main_window.hpp"
 
 namespace ui::win32 {

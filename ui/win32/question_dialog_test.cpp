@@ -9,8 +9,8 @@
 
 #include "platform/wide_text.hpp"
 #include "ui/layout.hpp"
-#include "ui/port_cases.hpp"
-#include "ui/win32/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
+#include "ui/win32/testing/modal_driver.hpp"
 #include "ui/win32/win32_main_window.hpp"
 
 namespace ui::win32 {

@@ -1,4 +1,4 @@
-#include "ui/win32/modal_driver.hpp"
+#include "ui/win32/testing/modal_driver.hpp"
 
 #include <gtest/gtest.h>
 

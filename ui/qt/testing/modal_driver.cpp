@@ -1,4 +1,4 @@
-#include "ui/qt/modal_driver.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
 
 #include <gtest/gtest.h>
 
