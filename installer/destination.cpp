@@ -118,6 +118,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   const Picture* failed = nullptr;
   Copied why = Copied::failed;
   for (std::size_t i = 0; i < pictures.size() && !failed; ++i) {
+    root.keep_alive();
     const Picture& picture = pictures[i];
     // The next picture, so that a cold disk reads it while this one is copied.
     const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;

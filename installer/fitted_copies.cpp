@@ -158,6 +158,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
     const auto busy = root.busy_box(kBusyFitting);
     for (std::size_t i = 0; i < fittable.size(); ++i) {
       busy->set_status(count_text(i + 1, fittable.size()));
+      root.keep_alive();
       place_accepted_until(fittable[i].position);
       Picture& picture = fittable[i].picture;
       const Outcome outcome =

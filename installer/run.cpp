@@ -45,7 +45,7 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     SurveyResult found;
     {
       const auto busy = root.busy_box(kBusyExamining);
-      found = survey(*source, allowed_extensions);
+      found = survey(*source, allowed_extensions, [&root] { root.keep_alive(); });
     }
     // Goes, with the copies in it, when the loop goes round again and when
     // the run ends.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <set>
@@ -855,6 +856,33 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
   EXPECT_EQ(disk.at("ExtraImages/Dogs/a.jpg"), newer);
   EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB);
   EXPECT_EQ(disk.at("velcon/games/Lumetra.gamedef"), gamedef_with("'C:/ExtraImages/Dogs'"));
+}
+
+// While the run works without waiting for the user (the survey, the fitting,
+// the copy), it lets the toolkit keep the windows alive between one file and
+// the next, so that a desktop never takes the program for hung.
+TEST(RunTest, WindowsAreKeptAliveWhileTheRunWorks) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  with_png(drive);
+  ui::ScriptedToolkit toolkit({"C:/Big", "Yes", "OK", "C:/ExtraImages/Fit", "OK"});
+  run(toolkit, {});
+  const Calls& calls = toolkit.calls();
+  const auto at = [&](const std::string& call, std::size_t from = 0) {
+    return static_cast<std::size_t>(
+        std::find(calls.begin() + static_cast<std::ptrdiff_t>(from), calls.end(), call) -
+        calls.begin());
+  };
+  const std::size_t examining = at(kBusy);
+  const std::size_t examined = at(kBusyGone, examining);
+  const std::size_t fitting = at(kBusyFitting, examined);
+  const std::size_t fitted = at(kBusyGone, fitting);
+  const std::size_t chosen = at("show", at(kAskDestination, fitted));
+  ASSERT_LT(chosen, calls.size());
+  // Big holds six pictures; four are fitted, four copied.
+  EXPECT_GE(toolkit.keep_alives_between(examining, examined), 6u);
+  EXPECT_GE(toolkit.keep_alives_between(fitting, fitted), 4u);
+  EXPECT_GE(toolkit.keep_alives_between(chosen, calls.size()), 4u);
 }
 
 // A folder whose name Windows cannot hold is one the game cannot open: it is

@@ -116,7 +116,8 @@ void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slo
 // at again when those bytes are there. Only the entry whose turn it is is
 // waited for. Warm, nothing ever waits, nothing is read ahead, and the survey
 // costs what examining file after file costs.
-SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions) {
+SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions,
+                    const std::function<void()>& between_files) {
   SurveyResult result;
   auto folder_opened = platform::Folder::open(folder);
   if (!folder_opened) return result;
@@ -134,6 +135,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   std::size_t next = 0;   // the next name to look at
   const auto at = [&](std::size_t k) -> Pending& { return ring[(head + k) % ring.size()]; };
   for (;;) {
+    if (between_files) between_files();
     for (; count < (reader ? ahead : 1) && next < names->size(); ++next) {
       if (!is_allowed((*names)[next], allowed_extensions)) continue;
       const std::size_t slot = (head + count++) % ring.size();

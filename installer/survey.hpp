@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,7 +69,10 @@ std::optional<Picture> examine_again(const Picture& picture);
 // Examines the files directly inside folder whose extensions are allowed and
 // keeps those that are pictures within the size limits. Reads only headers,
 // never pixel data. A folder that cannot be listed holds no pictures.
-SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions);
+// between_files, where given, is called between one file and the next, so
+// that the program's windows stay alive while the survey works.
+SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions,
+                    const std::function<void()>& between_files = {});
 
 // "Found %d useful files totalling about %.1f MB", with megabytes of 1,000,000
 // bytes rounded half up to tenths.

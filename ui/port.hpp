@@ -50,6 +50,13 @@ class MainWindow {
   // this returns.
   virtual std::unique_ptr<BusyWindow> busy_box(const std::string& text) = 0;
 
+  // Lets the toolkit draw the program's windows and answer the desktop (the
+  // window manager or compositor, the accessibility bus) while the run works
+  // without waiting for the user, so that the desktop does not take the
+  // program for hung. Called often (between files); it does the work at most
+  // every 50 ms. No input of the user is taken meanwhile.
+  virtual void keep_alive() = 0;
+
   // The platform's standard message boxes; they return once dismissed.
   virtual void show_info(const std::string& title, const std::string& text) = 0;
   virtual void show_error(const std::string& title, const std::string& text) = 0;

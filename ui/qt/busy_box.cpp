@@ -1,14 +1,33 @@
 #include "ui/qt/busy_box.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QString>
+#include <QThread>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace ui::qt {
 namespace {
 
 constexpr int kMessagePadding = 100;
+// How long, at most, the window manager or compositor is given to put the
+// window on the screen, in milliseconds.
+constexpr qint64 kLongestWaitToBeSeen = 2000;
+
+// The window goes when the work is done: a close request from the desktop
+// meanwhile is refused.
+class RefusesClose final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+    event->ignore();
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -52,19 +71,36 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   // here; it also keeps clicks on the main window from being handled while the
   // window draws. Application-wide only: the rest of the desktop stays usable.
   window_->setWindowModality(Qt::ApplicationModal);
+  window_->installEventFilter(new RefusesClose(window_));
   window_->show();
-  // The caller works without handing control back to the event loop, so what
-  // is not drawn now would not be drawn until the work is over.
-  window_->repaint();
-  QApplication::processEvents();
+  // A window manager or compositor puts the window on the screen in its own
+  // time, and until then nothing drawn reaches it: the work waits for that,
+  // boundedly. Input stays queued meanwhile, as while the work goes on.
+  QElapsedTimer waited;
+  waited.start();
+  while (window_ != nullptr && window_->windowHandle() != nullptr &&
+         !window_->windowHandle()->isExposed() && waited.elapsed() < kLongestWaitToBeSeen) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QThread::msleep(5);
+  }
+  // The work then lets the toolkit draw only now and then, so the window is
+  // drawn whole now.
+  if (window_ != nullptr) window_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-BusyBox::~BusyBox() { delete window_; }
+BusyBox::~BusyBox() {
+  // What the user did meanwhile waited in the queue: it is taken now, while
+  // the window still holds the program's input, so that none of it reaches
+  // the main window or a dialog that comes next.
+  if (window_ != nullptr) QCoreApplication::processEvents();
+  delete window_;
+}
 
 void BusyBox::set_status(const std::string& text) {
   if (lbl_ == nullptr) return;
   lbl_->setText(QString::fromStdString(text));
-  // As at construction, no event loop would paint it before the work is over.
+  // Drawn at once: the work may not let the toolkit draw before the next.
   lbl_->repaint();
 }
 

@@ -10,9 +10,11 @@
 namespace ui::qt {
 
 // A window laid exactly over the main window that shows one message in large
-// letters while the program works without coming back to the event loop. It is
-// fully drawn once constructed, holds all input of the program while it lives
-// and takes its window with it when destroyed.
+// letters while the program works, coming back to the toolkit only now and
+// then (see MainWindow::keep_alive). It is on the screen and fully drawn once
+// constructed (where the desktop puts it there within two seconds), holds all
+// input of the program while it lives, refuses to close before its time, and
+// takes its window with it when destroyed.
 class BusyBox final : public ui::BusyWindow {
  public:
   BusyBox(const std::string& text, QWidget* owner);

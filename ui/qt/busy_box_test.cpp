@@ -15,8 +15,8 @@
 #include <set>
 #include <string>
 
-#include "ui/testing/port_cases.hpp"
 #include "ui/qt/qt_main_window.hpp"
+#include "ui/testing/port_cases.hpp"
 
 namespace ui::qt {
 namespace {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "ui/testing/port_cases.hpp"
-#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
 
 namespace ui::qt {
 namespace {

@@ -14,6 +14,11 @@
 namespace ui::qt {
 namespace {
 
+// How often, at most, a run at work lets the toolkit draw and answer the
+// desktop, in milliseconds: often enough for a moving count, rarely enough to
+// cost nothing beside the work.
+constexpr qint64 kAliveInterval = 50;
+
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
 
 // Through UTF-16 both ways, so that names outside ASCII survive on Windows,
@@ -83,6 +88,14 @@ std::optional<std::string> QtMainWindow::ask(const std::string& message,
 
 std::unique_ptr<ui::BusyWindow> QtMainWindow::busy_box(const std::string& text) {
   return std::make_unique<BusyBox>(text, window_.get());
+}
+
+void QtMainWindow::keep_alive() {
+  if (since_alive_.isValid() && since_alive_.elapsed() < kAliveInterval) return;
+  since_alive_.start();
+  // Input waits in the queue meanwhile: the busy window holds it, and once
+  // that is gone only the main window, which has nothing to press, gets it.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void QtMainWindow::show_info(const std::string& title, const std::string& text) {

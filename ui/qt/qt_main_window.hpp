@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -30,6 +31,7 @@ class QtMainWindow : public ui::MainWindow {
                                  const std::vector<std::string>& buttons) override;
   std::unique_ptr<ui::BusyWindow> busy_box(const std::string& text) override;
 
+  void keep_alive() override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
 
@@ -37,6 +39,7 @@ class QtMainWindow : public ui::MainWindow {
 
  private:
   std::unique_ptr<QWidget> window_;
+  QElapsedTimer since_alive_;
 };
 
 }  // namespace ui::qt

@@ -6,8 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_toolkit.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
 
 namespace ui::qt {
 namespace {

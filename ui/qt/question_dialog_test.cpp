@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "ui/layout.hpp"
-#include "ui/testing/port_cases.hpp"
-#include "ui/qt/testing/modal_driver.hpp"
 #include "ui/qt/qt_main_window.hpp"
+#include "ui/qt/testing/modal_driver.hpp"
+#include "ui/testing/port_cases.hpp"
 
 namespace ui::qt {
 namespace {

@@ -46,6 +46,8 @@ class ScriptedMainWindow final : public MainWindow {
     return std::make_unique<ScriptedBusyWindow>(toolkit_);
   }
 
+  void keep_alive() override { toolkit_.keep_alives_.push_back(toolkit_.calls_.size()); }
+
   void show_info(const std::string& title, const std::string& text) override {
     log("info " + title + " | " + text);
   }
@@ -62,6 +64,12 @@ ScriptedToolkit::ScriptedToolkit(std::vector<Answer> answers) : answers_(std::mo
 
 std::unique_ptr<MainWindow> ScriptedToolkit::make_main_window() {
   return std::make_unique<ScriptedMainWindow>(*this);
+}
+
+std::size_t ScriptedToolkit::keep_alives_between(std::size_t from, std::size_t to) const {
+  std::size_t n = 0;
+  for (const std::size_t at : keep_alives_) n += at > from && at <= to ? 1 : 0;
+  return n;
 }
 
 ScriptedToolkit::Answer ScriptedToolkit::next_answer() {

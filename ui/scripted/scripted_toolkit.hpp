@@ -36,6 +36,9 @@ class ScriptedToolkit final : public Toolkit {
     meanwhile_[answer] = std::move(act);
   }
   std::size_t answers_left() const { return answers_.size() - next_; }
+  // How many times the run let the toolkit keep its windows alive while the
+  // calls from..to-1 of the log were the last made.
+  std::size_t keep_alives_between(std::size_t from, std::size_t to) const;
 
  private:
   friend class ScriptedMainWindow;
@@ -46,6 +49,8 @@ class ScriptedToolkit final : public Toolkit {
   std::size_t next_ = 0;
   std::vector<std::string> calls_;
   std::map<std::size_t, std::function<void()>> meanwhile_;
+  // For each keep_alive, how many calls the log held then.
+  std::vector<std::size_t> keep_alives_;
 };
 
 }  // namespace ui

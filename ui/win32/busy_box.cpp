@@ -8,6 +8,9 @@ namespace {
 
 constexpr int kMessagePadding = 100;
 constexpr int kPointSize = 32;
+// How long, at most, the window manager is given to put the window on the
+// screen, in milliseconds.
+constexpr DWORD kLongestWaitToBeSeen = 500;
 
 }  // namespace
 
@@ -36,10 +39,12 @@ BusyBox::BusyBox(const std::string& text, HWND owner)
   if (owner_was_enabled_) ::EnableWindow(owner, FALSE);
   if (window_ == nullptr) return;
   ::ShowWindow(window_, SW_SHOW);
-  // The caller works without handing control back to a message loop, so what
-  // is not drawn now would not be drawn until the work is over.
+  // The work then lets the window be drawn only now and then (see
+  // keep_alive), so it is drawn whole now; a window manager puts it on the
+  // screen in its own time, which is waited for, boundedly. The input stays
+  // queued, to be let go with the window.
   ::UpdateWindow(window_);
-  pump_pending();
+  pump_except_input_until_quiet(kLongestWaitToBeSeen);
 }
 
 BusyBox::~BusyBox() {
@@ -61,7 +66,7 @@ BusyBox::~BusyBox() {
 void BusyBox::set_status(const std::string& text) {
   status_ = platform::widen(text);
   if (window_ == nullptr) return;
-  // As at construction, no message loop would paint it before the work is over.
+  // Drawn at once: the work may not let the window be drawn before the next.
   ::InvalidateRect(window_, nullptr, TRUE);
   ::UpdateWindow(window_);
 }

@@ -99,6 +99,17 @@ std::unique_ptr<ui::BusyWindow> Win32MainWindow::busy_box(const std::string& tex
   return std::make_unique<BusyBox>(text, window_);
 }
 
+void Win32MainWindow::keep_alive() {
+  // Often enough for a moving count and for the desktop, which takes a window
+  // that answers nothing for five seconds for hung; rarely enough to cost
+  // nothing beside the work.
+  constexpr ULONGLONG kAliveInterval = 50;
+  const ULONGLONG now = ::GetTickCount64();
+  if (now - last_alive_ < kAliveInterval) return;
+  last_alive_ = now;
+  pump_except_input();
+}
+
 void Win32MainWindow::show_info(const std::string& title, const std::string& text) {
   message_box(title, text, MB_ICONINFORMATION);
 }

@@ -24,6 +24,7 @@ class Win32MainWindow : public ui::MainWindow {
   std::optional<std::string> ask(const std::string& message,
                                  const std::vector<std::string>& buttons) override;
   std::unique_ptr<ui::BusyWindow> busy_box(const std::string& text) override;
+  void keep_alive() override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
 
@@ -31,6 +32,7 @@ class Win32MainWindow : public ui::MainWindow {
 
  private:
   HWND window_ = nullptr;
+  ULONGLONG last_alive_ = 0;
 };
 
 }  // namespace ui::win32

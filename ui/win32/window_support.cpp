@@ -33,6 +33,33 @@ void pump_pending_dropping_close(HWND owner) {
   }
 }
 
+void pump_except_input() {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0,
+                        PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE)) {
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+}
+
+void pump_except_input_until_quiet(DWORD longest) {
+  constexpr DWORD kQuiet = 50;
+  const ULONGLONG start = ::GetTickCount64();
+  for (;;) {
+    pump_except_input();
+    const ULONGLONG gone = ::GetTickCount64() - start;
+    if (gone >= longest) return;
+    const DWORD left = static_cast<DWORD>(longest - gone);
+    const DWORD woke = ::MsgWaitForMultipleObjects(0, nullptr, FALSE, left < kQuiet ? left : kQuiet,
+                                                   QS_PAINT | QS_SENDMESSAGE | QS_POSTMESSAGE);
+    if (woke == WAIT_TIMEOUT) return;
+  }
+}
+
 int scaled(int pixels_at_96_dpi) {
   static const int dpi = [] {
     HDC screen = ::GetDC(nullptr);

@@ -13,6 +13,16 @@ void pump_pending();
 // program held its input must not take effect once the input is given back.
 void pump_pending_dropping_close(HWND owner);
 
+// Handles the messages waiting in the queue that are not the user's input:
+// painting, messages sent by the desktop (the window manager, accessibility
+// clients) and posted ones. The input stays queued.
+void pump_except_input();
+
+// As pump_except_input, again and again until no such message has come for a
+// moment or longest milliseconds have gone: long enough for a window shown
+// just now to be put on the screen and drawn there.
+void pump_except_input_until_quiet(DWORD longest);
+
 // A length in pixels at the usual 96 dots per inch, at the screen's own
 // resolution: the program tells the system it draws at that resolution itself.
 int scaled(int pixels_at_96_dpi);

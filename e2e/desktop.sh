@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The real program on a desktop as people have it: with a window manager
+# (openbox on X11), or in a Wayland compositor's X server (Weston with
+# XWayland; its windows' places are the compositor's, and the checks of
+# places do not hold there yet). A run fits 60 camera photos, long enough to watch: screenshots
+# taken while the busy window is up show its message (dark text on a light
+# ground, not one colour) and a count in its status line that moves; after
+# three choosers the main window stands where it stood after the first.
+#
+#   desktop.sh PROGRAM OUTDIR openbox|xwayland
+set -euo pipefail
+program=$1
+out=$2
+desktop=$3
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$out"
+mkdir -p "$out"
+source "$here/lib.sh"
+bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+
+camera=$prefix/drive_c/Pictures/Camera
+mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"
+convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
+for i in $(seq -w 1 60); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
+export TMPDIR=$work/tmp
+[ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-desktop-$$
+mkdir -p "$TMPDIR"
+
+# The screen the screenshots are taken of: Xvfb's, where the desktop draws.
+screen=$DISPLAY
+case $desktop in
+  openbox)
+    openbox >/dev/null 2>&1 &
+    for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    ;;
+  xwayland)
+    mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
+    XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so --xwayland --width=1200 \
+      --height=900 --socket=vantrel-test >"$out/weston.log" 2>&1 &
+    for _ in $(seq 100); do
+      grep -q 'xserver listening on display' "$out/weston.log" 2>/dev/null && break
+      sleep 0.1
+    done
+    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$out/weston.log")
+    [ -n "$display" ] || fail "Weston gave no X server"
+    # The program and xdotool talk to XWayland, which starts on the first
+    # client.
+    export DISPLAY=$display
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    ;;
+  *) fail "no such desktop: $desktop" ;;
+esac
+
+snap() { import -display "$screen" -window root "$out/$1.png"; }
+# The frame's place of a window, as the X server has it: "X Y".
+place_of() {
+  local geometry
+  geometry=$(xdotool getwindowgeometry --shell "$1") || fail "window $1 vanished"
+  eval "$geometry"
+  echo "$X $Y"
+}
+# Gives the answer typed into the chooser whose title matches.
+answer_chooser() {
+  local w
+  w=$(focus_window "$1")
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  wait_gone "$w"
+}
+# Presses the first button of the question now open, with the keyboard (Tab
+# reaches it), as a click's place depends on the window manager's frame.
+first_button() {
+  local w
+  w=$(focus_window "$question")
+  xdotool key Tab space
+  wait_gone "$w"
+}
+
+start_program
+# Three choosers: an empty folder (no pictures), the camera, the destination.
+# The main window is hidden for each; where it stands after the first is
+# where it must stand after the last.
+answer_chooser '^Please select which set of pictures to install$' 'Pictures/Empty'
+wait_window "$question" >/dev/null
+main=$(wait_window '^Vantrel for Lumetra')
+start_place=$(place_of "$main")
+first_button  # "OK"
+answer_chooser '^Please select which set of pictures to install$' 'Pictures/Camera'
+first_button  # "Yes": make copies that fit
+
+busy=$(wait_window '^Busy\.\.\.$')
+eval "$(xdotool getwindowgeometry --shell "$busy")"
+snap busy-1
+sleep 1.5
+snap busy-2
+# The message fills the middle of the window; the status line is its bottom.
+message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + 100))+$((Y + HEIGHT / 3))
+status_area=${WIDTH}x30+$X+$((Y + HEIGHT - 30))
+# On a compositor's own screen the window's place is its place on that
+# screen, which the compositor shows inside its window on Xvfb.
+if [ "$desktop" = xwayland ]; then
+  # Its frame's place on Xvfb, the last field of its line: "+X+Y".
+  offset=$(xwininfo -display "$screen" -root -tree | awk '/Weston Compositor/ {print $NF; exit}')
+  ox=$(echo "$offset" | cut -d+ -f2)
+  oy=$(echo "$offset" | cut -d+ -f3)
+  echo "busy window at $X,$Y ${WIDTH}x$HEIGHT in Weston's window at $ox,$oy"
+  message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + ox + 100))+$((Y + oy + HEIGHT / 3))
+  status_area=${WIDTH}x30+$((X + ox))+$((Y + oy + HEIGHT - 30))
+fi
+mean=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -format '%[fx:mean]' info:)
+dark=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -threshold 50% \
+  -format '%[fx:1-mean]' info:)
+echo "busy window ($desktop): message area mean brightness $mean, dark share $dark"
+awk -v m="$mean" -v d="$dark" 'BEGIN { exit !(m > 0.6 && d > 0.005 && d < 0.4) }' ||
+  fail "the busy window shows no message (brightness $mean, dark share $dark)"
+convert "$out/busy-1.png" -crop "$status_area" "$work/status-1.png"
+convert "$out/busy-2.png" -crop "$status_area" "$work/status-2.png"
+changed=$(compare -metric AE "$work/status-1.png" "$work/status-2.png" null: 2>&1 || true)
+[ "${changed%% *}" -gt 0 ] 2>/dev/null || fail "the busy window's count did not move ($changed)"
+for _ in $(seq 1200); do
+  xwininfo -id "$busy" 2>/dev/null | grep -q 'IsViewable' || break
+  sleep 0.1
+done
+wait_gone "$busy"
+
+first_button  # the report: "OK"
+answer_chooser '^Please select/create folder for pictures to be stored on your hard drive$' \
+  'Camera fitted'
+wait_window "$question" >/dev/null
+snap completed
+end_place=$(place_of "$main")
+[ "$end_place" = "$start_place" ] ||
+  fail "the main window moved from $start_place to $end_place over three choosers"
+first_button  # "OK"
+wait_for_exit
+count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" | wc -l)
+[ "$count" = 60 ] || fail "copied $count pictures, expected 60"
+[ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
+echo "desktop $desktop: the busy window shown and counting, the main window kept its place"
