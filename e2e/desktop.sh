@@ -2,26 +2,43 @@
 # The real program on a desktop as people have it: with a window manager
 # (openbox on X11), or in a Wayland compositor's X server (Weston with
 # XWayland; its windows' places are the compositor's, and the checks of
-# places do not hold there yet). A run fits 60 camera photos, long enough to watch: screenshots
+# places do not hold there yet). A run fits 60 camera photos (30 under Wine),
+# long enough to watch: screenshots
 # taken while the busy window is up show its message (dark text on a light
 # ground, not one colour) and a count in its status line that moves; after
 # three choosers the main window stands where it stood after the first.
 #
-#   desktop.sh PROGRAM OUTDIR openbox|xwayland
+#   desktop.sh PROGRAM OUTDIR openbox|xwayland    (PROGRAM: vantrel, or vantrel.exe)
 set -euo pipefail
-program=$1
-out=$2
 desktop=$3
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+case $1 in
+  *.exe)
+    # The Windows program under Wine, whose windows the window manager
+    # manages as it does any others.
+    source "$here/wine_lib.sh"
+    separator='\'
+    # Fitting is slower there; fewer photos keep the busy window up as long.
+    photos=30
+    WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ \
+      /d Y /f >/dev/null 2>&1 || fail "the prefix's display setting could not be made"
+    ;;
+  *)
+    program=$1
+    out=$2
+    separator=/
+    photos=60
+    rm -rf "$out"
+    mkdir -p "$out"
+    source "$here/lib.sh"
+    bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+    ;;
+esac
 
 camera=$prefix/drive_c/Pictures/Camera
 mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"
 convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
-for i in $(seq -w 1 60); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
+for i in $(seq -w 1 "$photos"); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
 export TMPDIR=$work/tmp
 [ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-desktop-$$
 mkdir -p "$TMPDIR"
@@ -80,12 +97,12 @@ start_program
 # Three choosers: an empty folder (no pictures), the camera, the destination.
 # The main window is hidden for each; where it stands after the first is
 # where it must stand after the last.
-answer_chooser '^Please select which set of pictures to install$' 'Pictures/Empty'
+answer_chooser '^Please select which set of pictures to install$' "Pictures${separator}Empty"
 wait_window "$question" >/dev/null
 main=$(wait_window '^Vantrel for Lumetra')
 start_place=$(place_of "$main")
 first_button  # "OK"
-answer_chooser '^Please select which set of pictures to install$' 'Pictures/Camera'
+answer_chooser '^Please select which set of pictures to install$' "Pictures${separator}Camera"
 first_button  # "Yes": make copies that fit
 
 busy=$(wait_window '^Busy\.\.\.$')
@@ -134,6 +151,6 @@ end_place=$(place_of "$main")
 first_button  # "OK"
 wait_for_exit
 count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" | wc -l)
-[ "$count" = 60 ] || fail "copied $count pictures, expected 60"
+[ "$count" = "$photos" ] || fail "copied $count pictures, expected $photos"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "desktop $desktop: the busy window shown and counting, the main window kept its place"
