@@ -101,6 +101,14 @@ answer_chooser '^Please select which set of pictures to install$' "Pictures${sep
 wait_window "$question" >/dev/null
 main=$(wait_window '^Vantrel for Lumetra')
 start_place=$(place_of "$main")
+# The window carries the program's icon, and on Linux the class the menu
+# entry names (StartupWMClass), so that a dock shows the two as one.
+xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (' || fail "the main window has no icon"
+if [ "$separator" = / ]; then
+  xprop -id "$main" WM_CLASS | grep -q '"Vantrel"$' || fail "the window class is not Vantrel"
+  grep -qx 'StartupWMClass=Vantrel' "$here/../packaging/org.vantrel.Vantrel.desktop" ||
+    fail "the menu entry names another window class"
+fi
 first_button  # "OK"
 answer_chooser '^Please select which set of pictures to install$' "Pictures${separator}Camera"
 first_button  # "Yes": make copies that fit

@@ -135,7 +135,7 @@ choose_source_and_destination() {
 
 # The question dialogs carry no title of their own: the toolkit names them
 # after the program.
-question='^vantrel$'
+question='^Vantrel$'
 
 # After a whole run from Pictures/Holiday into ExtraImages/Holiday 2026: the five
 # accepted pictures copied byte for byte, nothing else, and the game definition

@@ -1,6 +1,7 @@
 // The program on the Qt toolkit: the only place that picks a toolkit, and the
 // imaging that fits pictures.
 #include <QApplication>
+#include <QIcon>
 #include <QStringList>
 #include <cstdio>
 #include <string>
@@ -35,6 +36,12 @@ int main(int argc, char** argv) {
     return *status;
 
   QApplication application(argc, argv);
+  // The name that windows without a title of their own (the questions) carry,
+  // spelt as the notices spell it; the menu entry the desktop matches the
+  // windows with (for their icon and their name in a dock); the icon.
+  QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantrel.png")));
   // Qt has taken its own options out of the arguments by now.
   std::vector<std::string> arguments;
   const QStringList left = QCoreApplication::arguments();

@@ -38,6 +38,10 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
     : QDialog(parent), labels_(labels) {
   auto* text = new QLabel(QString::fromStdString(message), this);
   text->setTextFormat(Qt::PlainText);
+  // A screen reader names the dialog by its message, as it has no title of
+  // its own.
+  setAccessibleName(text->text());
+  setAccessibleDescription(text->text());
 
   auto* row = new QHBoxLayout;
   row->addStretch();

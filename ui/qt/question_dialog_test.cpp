@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -99,6 +100,12 @@ TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon
     ASSERT_FALSE(buttons.empty());
     const QRect text_area(labels.front()->mapTo(dialog, QPoint(0, 0)), labels.front()->size());
     EXPECT_GE(buttons.front()->mapTo(dialog, QPoint(0, 0)).y(), text_area.bottom());
+    // A screen reader meets a dialog named and described by its message.
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(dialog);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->role(), QAccessible::Dialog);
+    EXPECT_EQ(seen->text(QAccessible::Name).toStdString(), message);
+    EXPECT_EQ(seen->text(QAccessible::Description).toStdString(), message);
     buttons.front()->click();
   });
   EXPECT_EQ(window_.ask(message, {"OK"}), "OK");
