@@ -1,0 +1,20 @@
+// Path text on Windows: the system's own paths, in UTF-8.
+#include "platform/path_text.hpp"
+#include "platform/path_text_parts.hpp"
+
+namespace platform {
+
+namespace path_text_parts {
+bool reaches_without_drive() { return true; }
+}  // namespace path_text_parts
+
+std::filesystem::path native_path(std::string_view text) {
+  return std::filesystem::u8path(text.begin(), text.end());
+}
+
+std::string path_text_from_native(const std::filesystem::path& native) {
+  const auto text = native.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace platform
