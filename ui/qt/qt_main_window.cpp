@@ -1,6 +1,7 @@
 #include "ui/qt/qt_main_window.hpp"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 #include <filesystem>
@@ -33,7 +34,9 @@ std::filesystem::path fspath(const QString& path) {
 
 }  // namespace
 
-QtMainWindow::QtMainWindow() : window_(std::make_unique<QWidget>()) {}
+// A main window of Qt's, empty as it is, so that screen readers meet the
+// program's frame rather than a part of some other window.
+QtMainWindow::QtMainWindow() : window_(std::make_unique<QMainWindow>()) {}
 
 QtMainWindow::~QtMainWindow() = default;
 

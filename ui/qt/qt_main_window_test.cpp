@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,6 +36,11 @@ TEST(QtMainWindowTest, TakesTitleAndGeometry) {
     EXPECT_EQ(window.widget()->windowTitle(), QStringLiteral("Vantrel for Lumetra 0.4"));
     EXPECT_EQ(window.widget()->size(), c.size);
     EXPECT_EQ(window.widget()->frameGeometry().topLeft(), c.position);
+    // A screen reader meets it as the program's frame, named by its title.
+    QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(window.widget());
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->role(), QAccessible::Window);
+    EXPECT_EQ(seen->text(QAccessible::Name), QStringLiteral("Vantrel for Lumetra 0.4"));
   }
 }
 
