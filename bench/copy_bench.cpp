@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/copy_target.hpp"
 #include "platform/fs.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "installer/texts.hpp"
+#include "platform/copy_target.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/copy_target.hpp"
 #include "platform/testing/temp_drive.hpp"
 
 #ifdef _WIN32

@@ -1,3 +1,4 @@
+// The file layer on Windows: files and folders by the program's path text.
 #include <windows.h>
 
 #include <algorithm>
@@ -5,16 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/copy_target.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
+#include "platform/fs_win32_parts.hpp"
 #include "platform/processes.hpp"
 #include "platform/seen_win32.hpp"
 #include "platform/wide_text.hpp"
 
 namespace platform {
-namespace {
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+namespace win32_parts {
 
 bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
@@ -25,15 +26,6 @@ std::optional<DWORD> attributes_of(const std::wstring& path) {
 }
 
 bool is_folder_attribute(DWORD attributes) { return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
-
-// The file's identity on its volume: two names of one file (another letter
-// case, "/" for "\", a second link) give the same identity.
-struct FileIdentity {
-  DWORD volume;
-  DWORD index_high;
-  DWORD index_low;
-  bool operator==(const FileIdentity&) const = default;
-};
 
 std::optional<FileIdentity> identity_of(const std::wstring& path) {
   HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -62,7 +54,6 @@ std::wstring with_separator(std::wstring folder) {
 
 using faults::Step;
 using Kind = faults::Operation::Kind;
-using Copied = CopyTarget::Copied;
 
 // The error the system gives for the cause of an injected failure.
 DWORD injected_error() {
@@ -76,23 +67,6 @@ DWORD injected_error() {
   }
   return ERROR_WRITE_FAULT;
 }
-
-Copied failure_of(DWORD error) {
-  switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-    case ERROR_FILE_TOO_LARGE:
-      return Copied::no_room;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return Copied::refused;
-    default:
-      return Copied::failed;
-  }
-}
-
-Copied injected_failure() { return failure_of(injected_error()); }
 
 bool write_all(HANDLE file, std::string_view data) {
   while (!data.empty()) {
@@ -116,46 +90,14 @@ bool close_written(HANDLE file) {
   return closed && !injected;
 }
 
-// Copies the whole file, as long as it was when it was opened, into the
-// written one; a source that ends sooner is copied as far as it goes (and the
-// copy then finds it changed). Why it failed, when it did.
-Copied copy_contents(ReadFile& from, HANDLE to) {
-  std::vector<std::uint8_t> buffer(
-      static_cast<std::size_t>(std::min<std::uint64_t>(from.size(), std::uint64_t{1} << 20)));
-  for (std::uint64_t done = 0; done < from.size();) {
-    const std::size_t n =
-        faults::fails(Step::read)
-            ? 0
-            : from.read_at(done, std::span(buffer).first(static_cast<std::size_t>(
-                                     std::min<std::uint64_t>(buffer.size(), from.size() - done))));
-    // Short of its end, a file that is still as it was could not be read.
-    if (n == 0) return from.unchanged() ? Copied::unreadable : Copied::yes;
-    if (!write_all(to, std::string_view(reinterpret_cast<const char*>(buffer.data()), n)))
-      return failure_of(::GetLastError());
-    done += n;
-  }
-  return Copied::yes;
-}
-
-bool is_own_temporary(std::wstring_view name) {
-  const std::wstring start = widen(CopyTarget::kTemporaryStart);
-  const std::wstring end = widen(CopyTarget::kTemporaryEnd);
-  return name.size() > start.size() + end.size() && name.starts_with(start) && name.ends_with(end);
-}
-
-// A temporary file of the program's own that a run which is gone left: one
-// of a run still at work (another run into the same folder) stays.
-bool is_left_temporary(std::wstring_view name) {
-  return is_own_temporary(name) &&
-         process_is_gone(process_in_name(narrow(name), CopyTarget::kTemporaryStart));
-}
-
 bool remove_file(const std::wstring& path) {
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return ::DeleteFileW(path.c_str()) != 0;
 }
 
-}  // namespace
+}  // namespace win32_parts
+
+using namespace win32_parts;
 
 bool exists(std::string_view path) { return attributes_of(widen(path)).has_value(); }
 
@@ -419,231 +361,6 @@ std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) c
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened) *opened = handle != INVALID_HANDLE_VALUE;
   return ReadFile::regular(handle);
-}
-
-namespace {
-
-// Letter case as the file system ignores it.
-std::wstring case_blind(std::wstring name) {
-  if (!name.empty()) ::CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
-  return name;
-}
-
-// Wine looks up a name that is not on the disk in exactly that letter case by
-// reading the whole folder, so each new name made in a folder of n files costs
-// n entries read, and a copy of n pictures into an empty folder n squared
-// (20,000 pictures took minutes where the Linux program needs a second). Wine's
-// own names of its Unix paths ("\\?\unix\home\...") are looked up exactly as
-// written, at the cost of one system call. So under Wine the copy names the
-// destination that way and matches letter case itself, from one listing of the
-// folder. The answer is nothing on Windows, which has no such names.
-std::optional<std::wstring> exact_name_of(const std::wstring& folder) {
-  using UnixName = char*(CDECL*)(LPCWSTR);
-  static const auto unix_name = reinterpret_cast<UnixName>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unix_name == nullptr) return std::nullopt;
-  char* found = unix_name(folder.c_str());
-  if (found == nullptr) return std::nullopt;
-  const std::string unix_path(found);
-  ::HeapFree(::GetProcessHeap(), 0, found);
-  // A Unix name with a backslash, or bytes that are no UTF-8, has no such form.
-  const std::wstring wide = widen(unix_path);
-  if (unix_path.empty() || unix_path.front() != '/' || unix_path.find('\\') != std::string::npos ||
-      narrow(wide) != unix_path) {
-    return std::nullopt;
-  }
-  std::wstring exact = L"\\\\?\\unix";
-  for (const wchar_t c : wide) exact.push_back(c == L'/' ? L'\\' : c);
-  if (!is_separator(exact.back())) exact.push_back(L'\\');
-  // It must be the very folder, or it is of no use.
-  const auto identity = identity_of(folder);
-  if (!identity || identity != identity_of(exact)) return std::nullopt;
-  return exact;
-}
-
-}  // namespace
-
-std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
-  std::wstring path = widen(folder);
-  const auto attributes = attributes_of(path);
-  if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
-  CopyTarget target(with_separator(std::move(path)));
-  if (auto exact = exact_name_of(target.path_)) target.exact_path_ = std::move(*exact);
-  // One listing gives both the temporary files that a run killed while it
-  // copied left here, and the names that copies must match whatever their
-  // letter case. Folders count too: a copy cannot take a folder's name.
-  WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((target.path_ + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  bool listed = search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  if (search != INVALID_HANDLE_VALUE) {
-    std::vector<std::wstring> stale;
-    do {
-      const std::wstring_view name(found.cFileName);
-      if (name == L"." || name == L"..") continue;
-      if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(name)) {
-        if (is_left_temporary(name)) stale.push_back(target.path_ + found.cFileName);
-      } else {
-        target.names_.try_emplace(case_blind(found.cFileName), found.cFileName);
-      }
-    } while (::FindNextFileW(search, &found));
-    listed = ::GetLastError() == ERROR_NO_MORE_FILES;
-    ::FindClose(search);
-    for (const std::wstring& file : stale) remove_file(file);
-  }
-  // Without every name of the folder the copy cannot match letter case
-  // itself, and leaves that to the system, however long it takes.
-  if (!listed) target.exact_path_ = target.path_;
-  return target;
-}
-
-// Every member moves as it is; a moved vector is left empty.
-CopyTarget::CopyTarget(CopyTarget&&) noexcept = default;
-
-CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
-  if (this != &other) {
-    remove_waiting();
-    path_ = std::move(other.path_);
-    exact_path_ = std::move(other.exact_path_);
-    names_ = std::move(other.names_);
-    checked_source_ = std::move(other.checked_source_);
-    source_is_here_ = other.source_is_here_;
-    waiting_ = std::exchange(other.waiting_, {});
-    next_temporary_ = other.next_temporary_;
-    named_ = other.named_;
-  }
-  return *this;
-}
-
-CopyTarget::~CopyTarget() { remove_waiting(); }
-
-CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
-                                       const FileSeen& seen, const Folder*, std::string_view) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\:") != std::string_view::npos) {
-    return Copied::failed;
-  }
-  const std::wstring wide_name = widen(name);
-  const std::wstring source = from.path_ + wide_name;
-  // Held open without sharing it for writing while it is copied, so that no
-  // Windows program can change it meanwhile; one that holds it open for
-  // writing now is changing it.
-  HANDLE held = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                   error == ERROR_SHARING_VIOLATION ||
-                   error == ERROR_ACCESS_DENIED  // a folder of that name now
-               ? Copied::changed
-               : Copied::unreadable;
-  }
-  auto file = ReadFile::regular(held);
-  if (!file || file->seen() != seen) return Copied::changed;
-  // A picture copied into its own folder is in place already. Whether the
-  // source folder is this one is asked once, not for every picture.
-  if (from.path_ != checked_source_) {
-    const auto here = identity_of(path_);
-    source_is_here_ = here && here == identity_of(from.path_);
-    checked_source_ = from.path_;
-  }
-  if (source_is_here_) {
-    ++named_;
-    return Copied::yes;
-  }
-
-  // Replacing keeps one file per name whatever its letter case, so "A.JPG"
-  // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
-  // folder's case-blind names demand.
-  const std::wstring key = case_blind(wide_name);
-  const auto [known, is_new] = names_.try_emplace(key, wide_name);
-  const std::wstring target = exact_path_ + known->second;
-
-  // The copy is written from the file held open, under a temporary name, and
-  // flushed before it can take the picture's name, so that a power cut cannot
-  // leave a cut-short picture under that name. (CopyFileW would open the
-  // source once more, and the copy again to flush it: under Wine each open
-  // costs as much as the copy of a small picture.)
-  std::wstring temp;
-  HANDLE to = INVALID_HANDLE_VALUE;
-  for (int attempt = 0; attempt < 100 && to == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(this_process()) + L"-" +
-           std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
-    to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-    if (to == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  if (to == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    if (is_new) names_.erase(key);
-    return failure_of(error);
-  }
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
-  const std::uint64_t record = faults::recording() ? faults::made_file() : 0;
-  faults::did({Kind::link, record, folder, narrow(temp.substr(exact_path_.size()))});
-  Copied why = copy_contents(*file, to);
-  if (why == Copied::yes) faults::did({Kind::write, record});
-  if (why == Copied::yes) {
-    if (faults::fails(Step::flush)) {
-      why = injected_failure();
-    } else if (!::FlushFileBuffers(to)) {
-      why = failure_of(::GetLastError());
-    }
-  }
-  if (why == Copied::yes) faults::did({Kind::flush_file, record});
-  if (!close_written(to) && why == Copied::yes) why = failure_of(::GetLastError());
-  // A program outside Windows' sharing rules (a Linux one, under Wine) may
-  // still have written to it.
-  if (why == Copied::yes && !file->unchanged()) why = Copied::changed;
-  if (why != Copied::yes) {
-    if (remove_file(temp)) {
-      faults::did({Kind::unlink, 0, folder, narrow(temp.substr(exact_path_.size()))});
-    }
-    if (is_new) names_.erase(key);
-    return why;
-  }
-  waiting_.push_back({std::move(temp), target, std::string(name)});
-  return Copied::yes;
-}
-
-void CopyTarget::remove_waiting() {
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
-  for (const Waiting& copy : waiting_) {
-    if (remove_file(copy.temp)) {
-      faults::did({Kind::unlink, 0, folder, narrow(copy.temp.substr(exact_path_.size()))});
-    }
-    // A name that the copy did not take is not the folder's.
-    names_.erase(case_blind(widen(copy.name)));
-  }
-  waiting_.clear();
-}
-
-// Each copy was flushed before it was written; moved with write-through, each
-// name is on the disk when the move returns.
-CopyTarget::Finished CopyTarget::finish(bool) {
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
-  Finished finished;
-  std::size_t done = 0;
-  for (; done < waiting_.size(); ++done) {
-    const Waiting& copy = waiting_[done];
-    if (faults::fails(Step::rename)) {
-      finished.copied = injected_failure();
-    } else if (!::MoveFileExW(copy.temp.c_str(), copy.target.c_str(),
-                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      finished.copied = failure_of(::GetLastError());
-    } else {
-      const std::string temp = narrow(copy.temp.substr(exact_path_.size()));
-      faults::did({Kind::rename, 0, folder, temp, narrow(copy.target.substr(exact_path_.size()))});
-      faults::did({Kind::flush_folder, 0, folder});
-      ++named_;
-      continue;
-    }
-    finished.name = copy.name;
-    break;
-  }
-  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
-  remove_waiting();
-  return finished;
 }
 
 namespace faults {

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/fs.hpp"
+
+namespace platform {
+
+// A folder that pictures are copied into. Every copy is whole or absent: it is
+// written under a temporary name of the program's own (on Linux as a file
+// without a name first, linked under that name once complete) and takes the
+// picture's name only at finish, so a failure at any point leaves a picture of
+// that name that was there before as it was.
+class CopyTarget {
+ public:
+  // Opens the folder and removes the temporary files that a run killed while
+  // it copied left there (only those of processes that are gone: another run
+  // copying into the same folder keeps its own).
+  static std::optional<CopyTarget> open(std::string_view folder);
+  CopyTarget(CopyTarget&& other) noexcept;
+  CopyTarget& operator=(CopyTarget&& other) noexcept;
+  CopyTarget(const CopyTarget&) = delete;
+  CopyTarget& operator=(const CopyTarget&) = delete;
+  // Removes the copies that were never given their names.
+  ~CopyTarget();
+
+  // Copies the entry of that name in the folder from into this folder, to
+  // take the same name at finish, replacing a file of that name. The entry is
+  // reached by its name inside the folder, as the survey reached it, and
+  // copied only while it is the file that was seen: one that is another file
+  // now, or whose length or change time differ before or after its bytes are
+  // copied, is changed, and nothing of it is left here. A picture copied into
+  // its own folder is left as it is.
+  //
+  // A copy that fails says why: no room left here, writing here refused, the
+  // picture no longer readable, or another failure of the disk.
+  //
+  // next_from and next_name, where given, name the picture to be copied after
+  // this one: once a copy's source is found not to be in memory (a cold disk),
+  // each next picture is announced before the current one is copied, so that
+  // the disk reads it meanwhile.
+  enum class Copied { yes, changed, no_room, refused, unreadable, failed };
+  Copied copy_in(const Folder& from, std::string_view name, const FileSeen& seen,
+                 const Folder* next_from = nullptr, std::string_view next_name = {});
+
+  // Gives every copy made so far its picture's name. With to_disk the copies
+  // are on the disk before any of them takes its name, and the names are on
+  // the disk before this returns, so that a power cut at any moment leaves
+  // each name on a whole picture, the old one or the new one, and nothing may
+  // name the folder before its pictures are there. The copies not named when
+  // it fails are removed; Finished tells why it failed, and the picture whose
+  // copy could not take its name (none when the copies could not be put on
+  // the disk).
+  struct Finished {
+    Copied copied = Copied::yes;
+    std::string name;
+  };
+  Finished finish(bool to_disk = true);
+  // How many pictures are in the folder under their names by now: those
+  // given their names and those that were in place already.
+  std::size_t named() const { return named_; }
+
+  // Temporary files of the program's own start and end so; no picture's
+  // name does.
+  static constexpr std::string_view kTemporaryStart = ".vantrel-copy-";
+  static constexpr std::string_view kTemporaryEnd = ".tmp";
+
+ private:
+  void remove_waiting();
+#ifdef _WIN32
+  explicit CopyTarget(std::wstring path) : path_(path), exact_path_(std::move(path)) {}
+  std::wstring path_;
+  // The same folder, named so that the names in it are looked up exactly as
+  // written (see open); path_ itself where the system has no such name.
+  std::wstring exact_path_;
+  // The names in the folder, by their letter-case-blind form, as they are
+  // written on the disk: the folder's at open and the copies' since.
+  std::unordered_map<std::wstring, std::wstring> names_;
+  // Whether the last source folder is this folder, and which one that was.
+  std::wstring checked_source_;
+  bool source_is_here_ = false;
+  // Each copy under its temporary name, the path it takes at finish, and the
+  // picture's own name.
+  struct Waiting {
+    std::wstring temp;
+    std::wstring target;
+    std::string name;
+  };
+  std::vector<Waiting> waiting_;
+#else
+  CopyTarget(int fd, std::uint64_t device, std::uint64_t inode)
+      : fd_(fd), device_(device), inode_(inode) {}
+  int fd_ = -1;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  // Whether the folder's file system makes files without a name, until it is
+  // found not to.
+  bool unnamed_files_ = true;
+  // Whether the sources are read from a cold disk, once a copy found so.
+  bool announcing_ = false;
+  // Each copy under its temporary name, then the name it takes at finish.
+  struct Waiting {
+    std::string temp;
+    std::string name;
+  };
+  std::vector<Waiting> waiting_;
+#endif
+  unsigned next_temporary_ = 0;
+  std::size_t named_ = 0;
+};
+
+}  // namespace platform
