@@ -97,7 +97,7 @@ class CopyTarget {
 #else
   CopyTarget(int fd, std::uint64_t device, std::uint64_t inode)
       : fd_(fd), device_(device), inode_(inode) {}
-  int fd_ = -1;
+  UniqueFd fd_;
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   // Whether the folder's file system makes files without a name, until it is

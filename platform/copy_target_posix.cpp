@@ -53,7 +53,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
 }
 
 CopyTarget::CopyTarget(CopyTarget&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       device_(other.device_),
       inode_(other.inode_),
       unnamed_files_(other.unnamed_files_),
@@ -65,8 +65,7 @@ CopyTarget::CopyTarget(CopyTarget&& other) noexcept
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
     remove_waiting();
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
+    fd_ = std::move(other.fd_);
     device_ = other.device_;
     inode_ = other.inode_;
     unnamed_files_ = other.unnamed_files_;
@@ -78,15 +77,13 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   return *this;
 }
 
-CopyTarget::~CopyTarget() {
-  remove_waiting();
-  if (fd_ >= 0) ::close(fd_);
-}
+// The folder's descriptor closes itself after.
+CopyTarget::~CopyTarget() { remove_waiting(); }
 
 void CopyTarget::remove_waiting() {
   const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
   for (const auto& [temp, name] : waiting_) {
-    if (::unlinkat(fd_, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+    if (::unlinkat(fd_.get(), temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
   }
   waiting_.clear();
 }
@@ -159,11 +156,11 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
                                        std::string_view next_name) {
   char terminated[NAME_MAX + 1];
   if (!entry_name(name, terminated)) return Copied::failed;
-  auto source = ReadFile::regular(::openat(from.fd_, terminated, kReadFlags));
+  auto source = ReadFile::regular(::openat(from.fd_.get(), terminated, kReadFlags));
   if (!source) {
     // Gone, or something else than a file now: not what was seen.
     struct stat st {};
-    if (::fstatat(from.fd_, terminated, &st, 0) != 0) {
+    if (::fstatat(from.fd_.get(), terminated, &st, 0) != 0) {
       return errno == ENOENT ? Copied::changed : Copied::unreadable;
     }
     return S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed;
@@ -193,7 +190,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (unnamed_files_) {
     bool not_here = false;
     const Copied copied =
-        copy_unnamed(fd_, key, *source, source->fd_, temporary_name, temp, not_here);
+        copy_unnamed(fd_.get(), key, *source, source->fd_.get(), temporary_name, temp, not_here);
     if (copied == Copied::yes) waiting_.push_back({std::move(temp), terminated});
     if (!not_here) return copied;
     unnamed_files_ = false;
@@ -201,19 +198,19 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   int to = -1;
   for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
     temp = temporary_name();
-    to = ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    to = ::openat(fd_.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (to < 0 && errno != EEXIST) return failure_of(errno);
   }
   if (to < 0) return Copied::failed;
   const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
   faults::did({Kind::link, file, key, temp});
-  const Contents contents = copy_contents(source->fd_, to, source->size());
+  const Contents contents = copy_contents(source->fd_.get(), to, source->size());
   Copied why = contents == Contents::copied ? Copied::yes : failure_of(contents);
   if (why == Copied::yes) faults::did({Kind::write, file});
   if (!close_written(to) && why == Copied::yes) why = failure_of(errno);
   if (why == Copied::yes && !source->unchanged()) why = Copied::changed;
   if (why != Copied::yes) {
-    if (::unlinkat(fd_, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+    if (::unlinkat(fd_.get(), temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
     return why;
   }
   waiting_.push_back({std::move(temp), terminated});
@@ -225,7 +222,7 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
   Finished finished;
   // One flush of the whole file system costs far less than one per picture.
   if (to_disk && !waiting_.empty()) {
-    if (faults::fails(Step::flush) || ::syncfs(fd_) != 0) {
+    if (faults::fails(Step::flush) || ::syncfs(fd_.get()) != 0) {
       finished.copied = Copied::failed;
       remove_waiting();
       return finished;
@@ -236,7 +233,7 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
   for (; done < waiting_.size(); ++done) {
     const auto& [temp, name] = waiting_[done];
     const bool injected = faults::fails(Step::rename);
-    if (injected || ::renameat(fd_, temp.c_str(), fd_, name.c_str()) != 0) {
+    if (injected || ::renameat(fd_.get(), temp.c_str(), fd_.get(), name.c_str()) != 0) {
       finished.copied = injected ? failure_of(injected_error()) : failure_of(errno);
       finished.name = name;
       break;
@@ -248,7 +245,7 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
   waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
   remove_waiting();
   if (to_disk && renamed) {
-    if (faults::fails(Step::flush) || ::fsync(fd_) != 0) {
+    if (faults::fails(Step::flush) || ::fsync(fd_.get()) != 0) {
       if (finished.copied == Copied::yes) finished.copied = Copied::failed;
     } else {
       faults::did({Kind::flush_folder, 0, key});

@@ -9,6 +9,12 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "platform/unique_handle_win32.hpp"
+#else
+#include "platform/unique_fd_posix.hpp"
+#endif
+
 namespace platform {
 
 class CopyTarget;
@@ -108,11 +114,11 @@ class ReadFile {
   // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
   ReadFile(void* handle, const FileSeen& seen) : handle_(handle), seen_(seen) {}
   static std::optional<ReadFile> regular(void* handle);
-  void* handle_ = nullptr;
+  UniqueHandle handle_;
 #else
   ReadFile(int fd, const FileSeen& seen) : fd_(fd), seen_(seen) {}
   static std::optional<ReadFile> regular(int fd);
-  int fd_ = -1;
+  UniqueFd fd_;
 #endif
   FileSeen seen_;
 };
@@ -159,7 +165,7 @@ class Folder {
 #else
   Folder(int fd, std::uint64_t device, std::uint64_t inode)
       : fd_(fd), device_(device), inode_(inode) {}
-  int fd_ = -1;
+  UniqueFd fd_;
   // The folder's identity, so that a copy can tell its own folder at once.
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;

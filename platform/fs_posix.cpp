@@ -178,33 +178,22 @@ std::optional<ReadFile> ReadFile::regular(int fd) {
   return ReadFile(fd, seen_of(st));
 }
 
-bool ReadFile::unchanged() const { return seen_now(fd_) == seen_; }
+bool ReadFile::unchanged() const { return seen_now(fd_.get()) == seen_; }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
   return regular(::open(native_path(path).c_str(), kReadFlags));
 }
 
-ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), seen_(other.seen_) {}
-
-ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    seen_ = other.seen_;
-  }
-  return *this;
-}
-
-ReadFile::~ReadFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+// The descriptor closes itself; every member moves as it is.
+ReadFile::ReadFile(ReadFile&&) noexcept = default;
+ReadFile& ReadFile::operator=(ReadFile&&) noexcept = default;
+ReadFile::~ReadFile() = default;
 
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t n =
-        ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(fd_.get(), into.data() + done, into.size() - done,
+                              static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end, or a broken file: what was read stands
     done += static_cast<std::size_t>(n);
@@ -220,7 +209,7 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
   iovec piece{into.data(), into.size()};
   ssize_t n = -1;
   do {
-    n = ::preadv2(fd_, &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    n = ::preadv2(fd_.get(), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno == EAGAIN) return std::nullopt;
   if (n < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
@@ -235,7 +224,8 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
 }
 
 void ReadFile::announce(std::uint64_t offset, std::uint64_t length) {
-  ::posix_fadvise(fd_, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_WILLNEED);
+  ::posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+                  POSIX_FADV_WILLNEED);
 }
 
 std::size_t files_open_ahead(std::size_t wanted) {
@@ -253,22 +243,9 @@ std::optional<Folder> Folder::open(std::string_view path) {
   return Folder(fd, st.st_dev, st.st_ino);
 }
 
-Folder::Folder(Folder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), device_(other.device_), inode_(other.inode_) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-    device_ = other.device_;
-    inode_ = other.inode_;
-  }
-  return *this;
-}
-
-Folder::~Folder() {
-  if (fd_ >= 0) ::close(fd_);
-}
+Folder::Folder(Folder&&) noexcept = default;
+Folder& Folder::operator=(Folder&&) noexcept = default;
+Folder::~Folder() = default;
 
 bool Folder::same_as(const Folder& other) const {
   return device_ == other.device_ && inode_ == other.inode_;
@@ -276,7 +253,7 @@ bool Folder::same_as(const Folder& other) const {
 
 std::optional<std::vector<std::string>> Folder::entries() const {
   std::vector<std::string> names;
-  if (!for_each_entry(fd_, [&](std::string_view name) { names.emplace_back(name); })) {
+  if (!for_each_entry(fd_.get(), [&](std::string_view name) { names.emplace_back(name); })) {
     return std::nullopt;
   }
   return names;
@@ -284,7 +261,7 @@ std::optional<std::vector<std::string>> Folder::entries() const {
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
   char terminated[NAME_MAX + 1];
-  const int fd = entry_name(name, terminated) ? ::openat(fd_, terminated, kReadFlags) : -1;
+  const int fd = entry_name(name, terminated) ? ::openat(fd_.get(), terminated, kReadFlags) : -1;
   if (opened) *opened = fd >= 0;
   return ReadFile::regular(fd);
 }

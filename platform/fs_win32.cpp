@@ -253,7 +253,7 @@ std::optional<ReadFile> ReadFile::regular(void* handle) {
 
 bool ReadFile::unchanged() const {
   BY_HANDLE_FILE_INFORMATION info{};
-  return ::GetFileInformationByHandle(handle_, &info) && seen_of(info) == seen_;
+  return ::GetFileInformationByHandle(handle_.get(), &info) && seen_of(info) == seen_;
 }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
@@ -261,21 +261,15 @@ std::optional<ReadFile> ReadFile::open(std::string_view path) {
                                FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-ReadFile::ReadFile(ReadFile&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), seen_(other.seen_) {}
-
-ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
-  if (this != &other) {
-    if (handle_ != nullptr) ::CloseHandle(handle_);
-    handle_ = std::exchange(other.handle_, nullptr);
-    seen_ = other.seen_;
-  }
-  return *this;
+void UniqueHandle::reset(void* handle) {
+  if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  handle_ = handle;
 }
 
-ReadFile::~ReadFile() {
-  if (handle_ != nullptr) ::CloseHandle(handle_);
-}
+// The handle closes itself; every member moves as it is.
+ReadFile::ReadFile(ReadFile&&) noexcept = default;
+ReadFile& ReadFile::operator=(ReadFile&&) noexcept = default;
+ReadFile::~ReadFile() = default;
 
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
@@ -288,7 +282,7 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
     DWORD n = 0;
-    if (!::ReadFile(handle_, into.data() + done, chunk, &n, &at) || n == 0) break;
+    if (!::ReadFile(handle_.get(), into.data() + done, chunk, &n, &at) || n == 0) break;
     done += n;
   }
   return done;

@@ -62,7 +62,7 @@ void ReadAhead::request(std::size_t slot, const std::string& name) {
     return;
   }
   io_uring_sqe* sqe = ring_->entry();
-  io_uring_prep_openat(sqe, folder_.fd_, name.c_str(), kReadFlags, 0);
+  io_uring_prep_openat(sqe, folder_.fd_.get(), name.c_str(), kReadFlags, 0);
   io_uring_sqe_set_data64(sqe, slot * 4 + kOpen);
 }
 
@@ -76,7 +76,7 @@ bool ReadAhead::fetch(std::size_t slot, ReadFile& file, std::uint64_t offset, st
     return false;
   }
   io_uring_sqe* sqe = ring_->entry();
-  io_uring_prep_read(sqe, file.fd_, ring_->fetched.data(),
+  io_uring_prep_read(sqe, file.fd_.get(), ring_->fetched.data(),
                      static_cast<unsigned>(std::min(length, ring_->fetched.size())), offset);
   io_uring_sqe_set_data64(sqe, slot * 4 + kFetch);
   ++ring_->in_flight;
@@ -117,7 +117,7 @@ void ReadAhead::take_completions() {
       s.open_failed = true;
     } else if ((s.file = ReadFile::regular(cqe->res))) {
       io_uring_sqe* sqe = ring_->entry();
-      io_uring_prep_read(sqe, s.file->fd_, s.start.data(), kFirstBytes, 0);
+      io_uring_prep_read(sqe, s.file->fd_.get(), s.start.data(), kFirstBytes, 0);
       io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
       continue;
     }

@@ -51,7 +51,7 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
   // mkdtemp makes the folder readable by its owner only.
   if (::mkdtemp(path.data()) == nullptr) return std::unexpected(failure_of(errno));
   auto folder = Folder::open(path);
-  if (!folder || ::flock(folder->fd_, LOCK_EX | LOCK_NB) != 0) {
+  if (!folder || ::flock(folder->fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     ::rmdir(path.c_str());
     return std::unexpected(Failure::refused);
   }
@@ -70,7 +70,7 @@ void TemporaryFolder::remove_left_behind() {
     // is in it; only while nobody holds its lock (a run of another system's
     // process numbers, sharing the place, may).
     const int fd =
-        ::openat(where->fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::openat(where->fd_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
       if (fd >= 0) ::close(fd);
@@ -83,14 +83,14 @@ void TemporaryFolder::remove_left_behind() {
       if (::fstatat(fd, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
         ::unlinkat(fd, file.c_str(), 0);
     }
-    ::unlinkat(where->fd_, name.c_str(), AT_REMOVEDIR);
+    ::unlinkat(where->fd_.get(), name.c_str(), AT_REMOVEDIR);
   }
 }
 
 void TemporaryFolder::remove() {
   if (path_.empty()) return;
   if (folder_) {
-    for (const std::string& name : written_) ::unlinkat(folder_->fd_, name.c_str(), 0);
+    for (const std::string& name : written_) ::unlinkat(folder_->fd_.get(), name.c_str(), 0);
   }
   ::rmdir(path_.c_str());
   path_.clear();
@@ -105,7 +105,7 @@ std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
   }
   const std::string file(name);
   const int fd =
-      ::openat(folder_->fd_, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      ::openat(folder_->fd_.get(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(failure_of(errno));
   int error = 0;
   std::size_t done = 0;
@@ -127,7 +127,7 @@ std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
   if (faults::fails(faults::Step::close) && error == 0) error = EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
-    ::unlinkat(folder_->fd_, file.c_str(), 0);
+    ::unlinkat(folder_->fd_.get(), file.c_str(), 0);
     return std::unexpected(failure_of(error));
   }
   faults::wrote(bytes.size());
