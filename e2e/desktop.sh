@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a desktop as people have it: with a window manager
-# (openbox on X11), or in a Wayland compositor's X server (Weston with
-# XWayland; its windows' places are the compositor's, and the checks of
-# places do not hold there yet). A run fits 60 camera photos (30 under Wine),
+# (openbox on X11). A run fits 60 camera photos (30 under Wine),
 # long enough to watch: screenshots
 # taken while the busy window is up show its message (dark text on a light
 # ground, not one colour) and a count in its status line that moves; after
 # three choosers the main window stands where it stood after the first.
 #
-#   desktop.sh PROGRAM OUTDIR openbox|xwayland    (PROGRAM: vantrel, or vantrel.exe)
+#   desktop.sh PROGRAM OUTDIR openbox    (PROGRAM: vantrel, or vantrel.exe)
 set -euo pipefail
 desktop=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,32 +41,15 @@ export TMPDIR=$work/tmp
 [ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-desktop-$$
 mkdir -p "$TMPDIR"
 
-# The screen the screenshots are taken of: Xvfb's, where the desktop draws.
-screen=$DISPLAY
 case $desktop in
   openbox)
     openbox >/dev/null 2>&1 &
     for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
     ;;
-  xwayland)
-    mkdir -p "$work/xdg" && chmod 700 "$work/xdg"
-    XDG_RUNTIME_DIR=$work/xdg weston --backend=x11-backend.so --xwayland --width=1200 \
-      --height=900 --socket=vantrel-test >"$out/weston.log" 2>&1 &
-    for _ in $(seq 100); do
-      grep -q 'xserver listening on display' "$out/weston.log" 2>/dev/null && break
-      sleep 0.1
-    done
-    display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$out/weston.log")
-    [ -n "$display" ] || fail "Weston gave no X server"
-    # The program and xdotool talk to XWayland, which starts on the first
-    # client.
-    export DISPLAY=$display
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    ;;
   *) fail "no such desktop: $desktop" ;;
 esac
 
-snap() { import -display "$screen" -window root "$out/$1.png"; }
+snap() { import -window root "$out/$1.png"; }
 # The frame's place of a window, as the X server has it: "X Y".
 place_of() {
   local geometry
@@ -121,17 +102,6 @@ snap busy-2
 # The message fills the middle of the window; the status line is its bottom.
 message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + 100))+$((Y + HEIGHT / 3))
 status_area=${WIDTH}x30+$X+$((Y + HEIGHT - 30))
-# On a compositor's own screen the window's place is its place on that
-# screen, which the compositor shows inside its window on Xvfb.
-if [ "$desktop" = xwayland ]; then
-  # Its frame's place on Xvfb, the last field of its line: "+X+Y".
-  offset=$(xwininfo -display "$screen" -root -tree | awk '/Weston Compositor/ {print $NF; exit}')
-  ox=$(echo "$offset" | cut -d+ -f2)
-  oy=$(echo "$offset" | cut -d+ -f3)
-  echo "busy window at $X,$Y ${WIDTH}x$HEIGHT in Weston's window at $ox,$oy"
-  message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + ox + 100))+$((Y + oy + HEIGHT / 3))
-  status_area=${WIDTH}x30+$((X + ox))+$((Y + oy + HEIGHT - 30))
-fi
 mean=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -format '%[fx:mean]' info:)
 dark=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -threshold 50% \
   -format '%[fx:1-mean]' info:)

@@ -11,11 +11,10 @@ namespace installer {
 
 namespace {
 
-// Whether the chosen folder is the source folder itself, however its path is
-// spelt.
-bool is_source(const std::string& chosen, const SurveyResult& found) {
-  const auto folder = platform::Folder::open(chosen);
-  return folder && found.source && folder->same_as(*found.source);
+// Whether the chosen folder (nothing when it does not exist yet) is the
+// source folder itself, however its path is spelt.
+bool is_source(const std::optional<platform::Folder>& chosen, const SurveyResult& found) {
+  return chosen && found.source && chosen->same_as(*found.source);
 }
 
 // The room the copies take in a folder on a file system that gives files room
@@ -34,10 +33,11 @@ std::uint64_t room_taken(const SurveyResult& found, const platform::Folder* chos
 
 // The notice of a destination without room for the copies, or nothing when
 // it has room (or its system cannot say, and the copy then tells).
-std::optional<std::string> short_of_room(const std::string& chosen, const SurveyResult& found) {
+std::optional<std::string> short_of_room(const std::string& chosen,
+                                         const std::optional<platform::Folder>& folder,
+                                         const SurveyResult& found) {
   const auto room = platform::room_for(chosen);
   if (!room) return std::nullopt;
-  const auto folder = platform::Folder::open(chosen);
   const std::uint64_t taken = room_taken(found, folder ? &*folder : nullptr, room->block);
   if (taken <= room->available) return std::nullopt;
   // In tenths of megabytes of 1,000,000 bytes, as the report counts them:
@@ -79,14 +79,15 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, const Survey
     const auto chosen = root.askdir(kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
+    const auto folder = platform::Folder::open(*chosen);
     // Fitted copies keep their pictures' names: in the source folder they
     // would take the place of the originals.
-    if (found.has_fitted_copies() && is_source(*chosen, found)) {
+    if (found.has_fitted_copies() && is_source(folder, found)) {
       root.show_error(kCopyTitle, kWouldReplaceOriginals);
       continue;
     }
     // A copy that cannot end would only leave half the pictures behind.
-    if (const auto notice = short_of_room(*chosen, found)) {
+    if (const auto notice = short_of_room(*chosen, folder, found)) {
       root.show_error(kCopyTitle, *notice);
       continue;
     }

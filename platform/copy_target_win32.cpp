@@ -263,8 +263,6 @@ void CopyTarget::remove_waiting() {
     if (remove_file(copy.temp)) {
       faults::did({Kind::unlink, 0, folder, narrow(copy.temp.substr(exact_path_.size()))});
     }
-    // A name that the copy did not take is not the folder's.
-    names_.erase(case_blind(widen(copy.name)));
   }
   waiting_.clear();
 }

@@ -4,47 +4,34 @@
 
 namespace ui::win32 {
 
-void pump_pending() {
+namespace {
+
+// Handles the messages waiting in the queue that PeekMessageW's filter lets
+// through, dropping every request to close drop_close_of (none when nullptr).
+void pump(UINT filter, HWND drop_close_of) {
   MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | filter)) {
     if (message.message == WM_QUIT) {
       // Left for whoever runs the loop that ends the program.
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
-
-void pump_pending_dropping_close(HWND owner) {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
     const bool close_request =
         message.message == WM_CLOSE ||
         (message.message == WM_SYSCOMMAND && (message.wParam & 0xFFF0) == SC_CLOSE);
-    if (close_request && owner != nullptr && message.hwnd == owner) continue;
+    if (close_request && drop_close_of != nullptr && message.hwnd == drop_close_of) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }
 }
 
-void pump_except_input() {
-  MSG message;
-  while (::PeekMessageW(&message, nullptr, 0, 0,
-                        PM_REMOVE | PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE)) {
-    if (message.message == WM_QUIT) {
-      ::PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    ::TranslateMessage(&message);
-    ::DispatchMessageW(&message);
-  }
-}
+}  // namespace
+
+void pump_pending() { pump(0, nullptr); }
+
+void pump_pending_dropping_close(HWND owner) { pump(0, owner); }
+
+void pump_except_input() { pump(PM_QS_PAINT | PM_QS_SENDMESSAGE | PM_QS_POSTMESSAGE, nullptr); }
 
 void pump_except_input_until_quiet(DWORD longest) {
   constexpr DWORD kQuiet = 50;
