@@ -7,7 +7,8 @@
 
 #include "imaging/format.hpp"
 
-// Smaller copies of pictures larger than the game shows. The run talks only to
+// Copies the game shows of pictures larger than it shows or in forms it
+// cannot show. The run talks only to
 // this interface; the platform's own imaging does the work (Qt's image reader
 // and writer on Linux, WIC on Windows), and a deterministic stand-in serves the
 // scenario tests. Only the program's entry point picks the implementation.
@@ -22,11 +23,26 @@ struct Size {
 // The picture formats, as the image layer's drivers tell them.
 using Format = imaging::Format;
 
-// Whether pictures of the format are fitted: JPEG, PNG and BMP are; each copy
-// keeps its source's format.
-constexpr bool is_fitted_format(Format format) {
-  return format == Format::jpeg || format == Format::png || format == Format::bmp;
+// Whether the format is one of the forms the game cannot show, by the
+// content alone (a GIF is shown; one named ".gif" is not, but that is its
+// name's doing).
+constexpr bool is_other_form(Format format) {
+  return format == Format::heif || format == Format::avif || format == Format::webp ||
+         format == Format::tiff;
 }
+
+// Whether a copy of a picture of the format keeps the format: JPEG and BMP
+// do, and PNG where the game shows PNG. Every other picture becomes a JPEG,
+// or a PNG where it has transparent pixels and the game shows PNG.
+constexpr bool keeps_its_format(Format format, bool png_shown) {
+  return format == Format::jpeg || format == Format::bmp || (format == Format::png && png_shown);
+}
+
+// A fitted copy: its bytes and the format they are in.
+struct Copy {
+  std::vector<std::uint8_t> bytes;
+  Format format = Format::unknown;
+};
 
 // The largest size within box with the picture's proportions, each side
 // rounded to the nearest pixel and at least 1. A picture that fits already
@@ -37,13 +53,16 @@ class Fitter {
  public:
   virtual ~Fitter() = default;
 
-  // The picture, given as its whole file, made to fit within box and encoded
-  // in its own format: upright (a JPEG's orientation applied and its tag
-  // dropped), colour profile and alpha kept. Nothing when the picture cannot
-  // be decoded, is of a format that is not fitted, or would take more than
-  // imaging::kMaxPixels once decoded.
-  virtual std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture,
-                                                       Format format, Size box) = 0;
+  // The picture, given as its whole file of the format its content has, made
+  // to fit within box: upright (its orientation applied and its tag dropped),
+  // colour profile kept, in its own format where keeps_its_format says so
+  // (alpha kept), else a JPEG (quality 90, full colour resolution), or a PNG
+  // for one with transparent pixels where png_shown, or a JPEG of it on white.
+  // The first frame of an animation, the first page of a TIFF, the primary
+  // picture of a HEIF. Nothing when the picture cannot be decoded here or
+  // would take more than imaging::kMaxPixels once decoded.
+  virtual std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
+                                  bool png_shown) = 0;
 };
 
 }  // namespace fitting

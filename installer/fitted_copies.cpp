@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,12 +93,72 @@ std::optional<std::vector<std::uint8_t>> whole(platform::ReadFile& file) {
   return bytes;
 }
 
+std::string folded(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+const char* extension_of(imaging::Format format) {
+  switch (format) {
+    case imaging::Format::png:
+      return ".png";
+    case imaging::Format::bmp:
+      return ".bmp";
+    default:
+      return ".jpg";
+  }
+}
+
+// The names the run's pictures have in the folders they are copied from, in
+// the lower case the game's Windows compares them in: the pictures shown as
+// they are, the copies that keep their sources' names, and each new name as
+// it is given.
+class Names {
+ public:
+  Names(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
+        bool png_shown) {
+    for (const Picture& picture : goodfiles) taken_.insert(folded(picture.name));
+    for (const PictureToFit& fit : to_fit) {
+      if (fitting::keeps_its_format(fit.picture.format, png_shown) && !in_other_form(fit.picture))
+        taken_.insert(folded(fit.picture.name));
+    }
+  }
+
+  // A copy in its source's format, under a name the game takes, keeps the
+  // name. Any other is named after its source with its own format's
+  // extension ("IMG_0001.HEIC" gives "IMG_0001.jpg"); where another picture
+  // of the run has that name, the source's whole name goes before the
+  // extension ("IMG_0001.HEIC.jpg"), and then a number.
+  std::string name_for(const Picture& source, imaging::Format copy) {
+    if (copy == source.format && !in_other_form(source)) return source.name;
+    const std::string extension = extension_of(copy);
+    const auto dot = source.name.rfind('.');
+    const std::string stem = source.name.substr(0, dot == 0 ? std::string::npos : dot);
+    std::vector<std::string> candidates{stem + extension, source.name + extension};
+    for (int n = 2; n < 1000; ++n) {
+      candidates.push_back(source.name + " (" + std::to_string(n) + ")" + extension);
+    }
+    for (const std::string& candidate : candidates) {
+      if (taken_.insert(folded(candidate)).second) return candidate;
+    }
+    return {};
+  }
+
+ private:
+  std::set<std::string> taken_;
+};
+
 // Fits one picture into the folder. The picture is opened by its name in its
 // folder; one that is no longer what the survey saw is examined again, and
-// taken as it is when it now fits, fitted when it is still large, and left
-// out when it is no picture now. A copy joins the pictures only when the
-// program's own header reading takes it as the survey would have.
-Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFolder& folder) {
+// taken as it is when the game now shows it so, fitted when it still needs a
+// copy, and left out when it is no picture now. A copy joins the pictures
+// only when the program's own header reading takes it as the survey would
+// have, in a format the game shows.
+Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFolder& folder,
+                Names& names, bool png_shown) {
   if (!has_room_for(folder.path(), least_copy_bytes(picture))) return Outcome::no_room;
   auto file = picture.folder->open_file(picture.name);
   if (!file) return Outcome::changed;
@@ -105,45 +166,55 @@ Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFo
     auto now = examine_file(*file, picture.folder, picture.name);
     if (!now) return Outcome::changed;
     picture = std::move(*now);
-    if (within_limits(picture)) return Outcome::as_is;
-    if (!fitting::is_fitted_format(picture.format)) return Outcome::changed;
+    if (shown_as_it_is(picture)) return Outcome::as_is;
   }
   const auto bytes = whole(*file);
   if (!bytes || !file->unchanged()) return Outcome::changed;
   file.reset();
-  const auto copy = fitter.fit(*bytes, picture.format, {kMaxPictureWidth, kMaxPictureHeight});
+  const auto copy =
+      fitter.fit(*bytes, picture.format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown);
   if (!copy) return Outcome::unreadable;
-  imaging::MemorySource source(*copy);
+  const bool shown_format = copy->format == imaging::Format::jpeg ||
+                            copy->format == imaging::Format::bmp ||
+                            (copy->format == imaging::Format::png && png_shown);
+  imaging::MemorySource source(copy->bytes);
   const auto identified = imaging::picture_layer().identify(source);
-  if (!identified || identified->driver->format != picture.format) return Outcome::unreadable;
+  if (!shown_format || !identified || identified->driver->format != copy->format)
+    return Outcome::unreadable;
   Picture fitted{folder.folder(),
-                 picture.name,
-                 picture.format,
+                 names.name_for(picture, copy->format),
+                 copy->format,
                  identified->header.width,
                  identified->header.height,
                  {}};
-  if (!within_limits(fitted)) return Outcome::unreadable;
-  if (!has_room_for(folder.path(), copy->size())) return Outcome::no_room;
-  const auto written = folder.write(picture.name, *copy);
+  if (fitted.name.empty() || !within_limits(fitted)) return Outcome::unreadable;
+  if (!has_room_for(folder.path(), copy->bytes.size())) return Outcome::no_room;
+  const auto written = folder.write(fitted.name, copy->bytes);
   if (!written) return written.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
   fitted.seen = *written;
   picture = std::move(fitted);
   return Outcome::fitted;
 }
 
+// The question: the fitting one when every picture is only large, else the
+// one that names the other forms too.
+std::string question_for(const std::vector<PictureToFit>& to_fit) {
+  const bool other_forms = std::ranges::any_of(
+      to_fit, [](const PictureToFit& fit) { return in_other_form(fit.picture); });
+  return other_forms ? counted(to_fit.size(), kCopyQuestionForOne, kCopyQuestion)
+                     : counted(to_fit.size(), kFitQuestionForOne, kFitQuestion);
+}
+
 }  // namespace
 
 std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& root,
                                                              fitting::Fitter& fitter,
-                                                             SurveyResult& found) {
-  std::vector<LargePicture> fittable;
-  for (LargePicture& large : found.largefiles) {
-    if (fitting::is_fitted_format(large.picture.format)) fittable.push_back(std::move(large));
-  }
-  found.largefiles.clear();
+                                                             SurveyResult& found, bool png_shown) {
+  std::vector<PictureToFit> fittable = std::move(found.to_fit);
+  found.to_fit.clear();
   if (fittable.empty()) return std::nullopt;
-  if (root.ask(counted(fittable.size(), kFitQuestionForOne, kFitQuestion), {"Yes", "No"}) != "Yes")
-    return std::nullopt;
+  if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return std::nullopt;
+  Names names(found.goodfiles, fittable, png_shown);
 
   auto folder = platform::TemporaryFolder::create();
   NotFitted not_fitted;
@@ -162,7 +233,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
       place_accepted_until(fittable[i].position);
       Picture& picture = fittable[i].picture;
       const Outcome outcome =
-          folder ? fit_one(picture, fitter, *folder)
+          folder ? fit_one(picture, fitter, *folder, names, png_shown)
                  : (folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused);
       switch (outcome) {
         case Outcome::fitted:

@@ -10,11 +10,13 @@
 
 namespace installer {
 
-// When the survey passed over JPEG, PNG or BMP pictures only for their size,
-// asks whether to make copies of them that fit. On "Yes" fits each one, under
-// the busy window, into a temporary folder of the program's own; each copy
-// keeps its source's name and takes its source's place among the accepted
-// pictures, its own size counting in the total. Pictures that could not be
+// When the survey passed over pictures for their size or their form, asks
+// whether to make copies of them that the game shows. On "Yes" fits each one,
+// under the busy window, into a temporary folder of the program's own, in a
+// format the game shows (PNG only where png_shown); each copy takes its
+// source's place among the accepted pictures, its own size counting in the
+// total, under its source's name or, in another format, the name with that
+// format's extension. Pictures that could not be
 // fitted (no room for them, or no picture that can be decoded) are told in
 // one notice after the busy window; one that changed since the survey and is
 // no picture within the limits now is counted among the changed. Returns the
@@ -22,6 +24,6 @@ namespace installer {
 // made. The source folder is only read.
 std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& root,
                                                              fitting::Fitter& fitter,
-                                                             SurveyResult& found);
+                                                             SurveyResult& found, bool png_shown);
 
 }  // namespace installer

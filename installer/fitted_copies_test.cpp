@@ -83,10 +83,10 @@ class TemporaryPlace {
 class CountingFitter final : public fitting::Fitter {
  public:
   explicit CountingFitter(const TemporaryPlace& place) : place_(place) {}
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture,
-                                               fitting::Format format, fitting::Size box) override {
+  std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
+                                   fitting::Size box, bool png_shown) override {
     held.push_back(place_.entries());
-    return stand_in.fit(picture, format, box);
+    return stand_in.fit(picture, format, box, png_shown);
   }
   std::vector<std::size_t> held;
 
@@ -116,20 +116,23 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto folder = offer_fitted_copies(*root, fitter, found);
+  const auto folder = offer_fitted_copies(*root, fitter, found, false);
   ASSERT_TRUE(folder);
 
   std::vector<std::string> expected;
   const auto listing = platform::list_folder("C:/Mixed");
   ASSERT_TRUE(listing);
   for (const std::string& name : *listing) {
-    if (name != "broken.jpg" && name != "gif.jpg") expected.push_back(name);
+    if (name != "broken.jpg") expected.push_back(name);
   }
   ASSERT_EQ(found.goodfiles.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const Picture& picture = found.goodfiles[i];
     EXPECT_EQ(picture.name, expected[i]) << i;
-    EXPECT_EQ(picture.folder == found.source, !expected[i].starts_with("large")) << expected[i];
+    // The large GIF's copy is a JPEG of its name.
+    EXPECT_EQ(picture.folder == found.source,
+              !expected[i].starts_with("large") && expected[i] != "gif.jpg")
+        << expected[i];
     if (picture.folder != found.source) {
       // A fitted copy's record is the copy's: its folder, size and format.
       EXPECT_EQ(picture.folder, folder->folder()) << expected[i];
@@ -166,14 +169,14 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
 
 TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   TempDrive drive;
-  drive.write("Gifs/gif.jpg", gif_picture(2000, 2000));
   drive.write("Gifs/ok.jpg", gif_picture(200, 200));
+  drive.write("Gifs/notes.txt", gif_picture(2000, 2000));
   SurveyResult found = survey("C:/Gifs", kExtensions);
-  EXPECT_EQ(found.largefiles.size(), 1u);
+  EXPECT_EQ(found.to_fit.size(), 0u);
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  EXPECT_FALSE(offer_fitted_copies(*root, fitter, found));
+  EXPECT_FALSE(offer_fitted_copies(*root, fitter, found, false));
   EXPECT_EQ(toolkit.calls(), std::vector<std::string>{"create"});
   EXPECT_EQ(fitter.fits_asked, 0);
   EXPECT_EQ(found.goodfiles.size(), 1u);
@@ -269,7 +272,7 @@ TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto folder = offer_fitted_copies(*root, fitter, found);
+  const auto folder = offer_fitted_copies(*root, fitter, found, false);
   platform::faults::disarm();
 
   char notice[512];

@@ -1,5 +1,6 @@
 #include "installer/run.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -49,7 +50,9 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     }
     // Goes, with the copies in it, when the loop goes round again and when
     // the run ends.
-    const auto fitted = offer_fitted_copies(root, fitter, found);
+    const auto fitted = offer_fitted_copies(
+        root, fitter, found,
+        std::ranges::find(allowed_extensions, ".png") != allowed_extensions.end());
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;

@@ -37,6 +37,7 @@ using platform::testing::TempDrive;
 using testing::bmp_picture;
 using testing::gif_picture;
 using testing::jpeg_picture;
+using testing::other_form_picture;
 using testing::png_picture;
 using testing::stand_in_copy;
 using Answer = ui::ScriptedToolkit::Answer;
@@ -83,6 +84,14 @@ std::string fit_question(int n) {
     return "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it that fits? | Yes, No";
   return "ask " + std::to_string(n) +
          " pictures are larger than 1600 x 1200.\nMake copies of them that fit? | Yes, No";
+}
+std::string copy_question(int n) {
+  if (n == 1)
+    return "ask 1 picture is larger than 1600 x 1200 or in a form the game cannot show.\nMake a "
+           "copy of it that it can show? | Yes, No";
+  return "ask " + std::to_string(n) +
+         " pictures are larger than 1600 x 1200 or in a form the game cannot show.\nMake copies "
+         "of them that it can show? | Yes, No";
 }
 // The notice of Big/broken.jpg, which no fitter can read, among n pictures.
 std::string unreadable_among(int n) {
@@ -170,6 +179,46 @@ const Disk kBigFitted{{"ExtraImages", kFolder},
 bool with_png(const TempDrive& d) {
   d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
   return true;
+}
+
+// A phone's folder: a photo too large, HEIC pictures (one of them of the
+// photo's name), a picture saved from a web page with transparent pixels,
+// a scan, a small GIF, a WebP under a JPEG name, a picture that fits, and a
+// HEIC that cannot be decoded.
+bool lay_out_phone(const TempDrive& d) {
+  d.write("Phone/IMG_0001.JPG", jpeg_picture(4032, 3024));
+  d.write("Phone/IMG_0001.HEIC", other_form_picture("heif"));
+  d.write("Phone/IMG_0002.heic", other_form_picture("heif"));
+  d.write("Phone/saved.webp", other_form_picture("webp") + "transparent");
+  d.write("Phone/scan.TIF", other_form_picture("tiff"));
+  d.write("Phone/anim.gif", gif_picture(300, 200));
+  d.write("Phone/photo.jpg", other_form_picture("webp"));
+  d.write("Phone/small.jpg", kPicA);
+  d.write("Phone/broken.heic", other_form_picture("heif") + "undecodable");
+  return true;
+}
+bool lay_out_phone_with_png(const TempDrive& d) { return lay_out_phone(d) && with_png(d); }
+// What a run over the phone's folder stores, PNG on or off.
+Disk phone_copied(bool png) {
+  const auto jpeg = [](std::uint32_t w, std::uint32_t h) {
+    return copy_of(fitting::Format::jpeg, w, h);
+  };
+  Disk disk{{"ExtraImages", kFolder},
+            {"ExtraImages/Fit", kFolder},
+            {"ExtraImages/Fit/IMG_0001.JPG", jpeg(1600, 1200)},
+            {"ExtraImages/Fit/IMG_0001.HEIC.jpg", jpeg(1600, 800)},
+            {"ExtraImages/Fit/IMG_0002.jpg", jpeg(1600, 800)},
+            {"ExtraImages/Fit/scan.jpg", jpeg(1600, 800)},
+            {"ExtraImages/Fit/anim.jpg", jpeg(300, 200)},
+            {"ExtraImages/Fit/photo.jpg", jpeg(1600, 800)},
+            {"ExtraImages/Fit/small.jpg", kPicA},
+            {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}};
+  if (png) {
+    disk["ExtraImages/Fit/saved.png"] = copy_of(fitting::Format::png, 1600, 800);
+  } else {
+    disk["ExtraImages/Fit/saved.jpg"] = jpeg(1600, 800);
+  }
+  return disk;
 }
 
 const Scenario kScenarios[] = {
@@ -570,15 +619,64 @@ const Scenario kScenarios[] = {
       {"ExtraImages/Fit", kFolder},
       {"ExtraImages/Fit/small.jpg", kPicA},
       {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}}},
-    {"LargeGifOnlyAsksNothing",
+    // A GIF the game would show but for its size becomes a JPEG of its name.
+    {"LargeGifUnderAJpegNameIsCopiedAsAJpeg",
      {},
-     {"C:/Gifs", "OK", std::nullopt},
-     join({survey_pass(kNoGoodFiles), {"hide", kAskSource, "destroy"}}),
-     {},
+     {"C:/Gifs", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {fit_question(1)},
+           fitting_pass(1),
+           {kReportOfOneSmall},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/gif.jpg", copy_of(fitting::Format::jpeg, 1200, 1200)},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
      [](const TempDrive& d) {
        d.write("Gifs/gif.jpg", gif_picture(2000, 2000));
        return true;
      }},
+    // Pictures in forms the game cannot show: one question for them and the
+    // large photo, copies named after their sources, PNG only where shown.
+    {"PhonePicturesBecomeJpegsNamedAfterThem",
+     {},
+     {"C:/Phone", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {copy_question(8)},
+           fitting_pass(8),
+           {"error Fitting pictures | 1 of 8 pictures could not be fitted: it could not be read as "
+            "a picture.",
+            "ask Found 8 useful files totalling about 0.0 MB | OK, Cancel"},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     phone_copied(false),
+     lay_out_phone},
+    {"PhonePictureWithTransparencyBecomesAPngWhereTheGameShowsPng",
+     {},
+     {"C:/Phone", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {copy_question(8)},
+           fitting_pass(8),
+           {"error Fitting pictures | 1 of 8 pictures could not be fitted: it could not be read as "
+            "a picture.",
+            "ask Found 8 useful files totalling about 0.0 MB | OK, Cancel"},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     phone_copied(true),
+     lay_out_phone_with_png},
+    {"PhonePicturesNotCopiedOnNo",
+     {},
+     {"C:/Phone", "No", "OK", "C:/ExtraImages/Fit", "OK"},
+     join({examined_pass(),
+           {copy_question(8), kReportOfOneSmall},
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Fit", kFolder},
+      {"ExtraImages/Fit/small.jpg", kPicA},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
+     lay_out_phone},
     {"NothingFittedIsNoGoodFiles",
      {},
      {"C:/Broken", "Yes", "OK", std::nullopt},
@@ -774,7 +872,8 @@ void lay_out_standard_disk(const TempDrive& drive) {
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
   drive.write("Pics/a.jpg", kPicA);
   drive.write("Pics/b.bmp", kPicB);
-  drive.write("Pics/c.gif", gif_picture(640, 480));
+  // Under a name no game release shows and no other form has.
+  drive.write("Pics/c.pcx", gif_picture(640, 480));
   drive.write("Pics/d.png", png_picture(640, 480));
   drive.write("One/one.jpeg", kOne);
   // Two pictures alike, for failures of the one copied second, whichever
@@ -788,7 +887,6 @@ void lay_out_standard_disk(const TempDrive& drive) {
   drive.write("Big/large.jpg", jpeg_picture(4032, 3024));
   drive.write("Big/tall.png", png_picture(1200, 1601));
   drive.write("Big/wide.bmp", bmp_picture(2000, 1600));
-  drive.write("Big/gif.jpg", gif_picture(2000, 2000));  // a GIF is never fitted
   drive.write("Big/broken.jpg", jpeg_picture(3000, 3000) + "undecodable");
 }
 

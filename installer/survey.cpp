@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "fitting/fitter.hpp"
+#include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/file_source.hpp"
 #include "platform/fs.hpp"
@@ -14,17 +16,33 @@ namespace {
 
 // Compares the extension, from the last "." on, in lower case, without making
 // a lower-case copy of every name in the folder.
-bool is_allowed(std::string_view name, std::span<const std::string> allowed_extensions) {
+bool has_extension(std::string_view name, std::span<const std::string> extensions) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) {
-    return std::ranges::find(allowed_extensions, std::string()) != allowed_extensions.end();
+    return std::ranges::find(extensions, std::string()) != extensions.end();
   }
   const std::string_view extension = name.substr(dot);
-  return std::ranges::any_of(allowed_extensions, [&](const std::string& allowed) {
+  return std::ranges::any_of(extensions, [&](const std::string& allowed) {
     return std::ranges::equal(extension, allowed, [](char a, char b) {
       return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
     });
   });
+}
+
+// What a file's content is: a picture the layer knows, with its size, or one
+// in a form the game cannot show, whose size the program never reads.
+struct Content {
+  imaging::Format format = imaging::Format::unknown;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// Identifies the content; nothing is known where the source would have waited.
+Content identify(imaging::ByteSource& source, const imaging::Registry& layer) {
+  if (const auto picture = layer.identify(source)) {
+    return {picture->driver->format, picture->header.width, picture->header.height};
+  }
+  return {imaging::other_form(source)};
 }
 
 // An allowed entry in the survey's window: opened and its first bytes read
@@ -44,9 +62,7 @@ struct Pending {
   int fetches = 0;
   // What examining it found: a format of unknown for no picture.
   platform::FileSeen seen;
-  imaging::Format format = imaging::Format::unknown;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
+  Content content;
 };
 
 // A header has only so many places beyond its first bytes; an entry whose
@@ -61,7 +77,7 @@ constexpr int kMostFetches = 4;
 void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
              platform::ReadAhead* reader = nullptr, std::size_t slot = 0) {
   FileSource source(*pending.file, may_wait, pending.first);
-  const auto picture = layer.identify(source);
+  const Content content = identify(source, layer);
   if (source.would_wait()) {
     pending.state = Pending::State::arrived;
     if (reader && pending.fetches < kMostFetches) {
@@ -75,11 +91,9 @@ void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
     return;
   }
   pending.state = Pending::State::decided;
-  if (picture) {
+  if (content.format != imaging::Format::unknown) {
     pending.seen = pending.file->seen();
-    pending.format = picture->driver->format;
-    pending.width = picture->header.width;
-    pending.height = picture->header.height;
+    pending.content = content;
   }
   pending.file.reset();
 }
@@ -137,7 +151,9 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   for (;;) {
     if (between_files) between_files();
     for (; count < (reader ? ahead : 1) && next < names->size(); ++next) {
-      if (!is_allowed((*names)[next], allowed_extensions)) continue;
+      if (!has_extension((*names)[next], allowed_extensions) &&
+          !has_extension((*names)[next], kOtherFormExtensions))
+        continue;
       const std::size_t slot = (head + count++) % ring.size();
       Pending& pending = ring[slot];
       pending = Pending{};
@@ -190,14 +206,14 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
       const Pending& done = at(0);
       // Every format driver of the survey's layer carries its format: an
       // entry without one is no picture.
-      if (done.format != imaging::Format::unknown) {
-        Picture picture{result.source, (*names)[done.entry], done.format,
-                        done.width,    done.height,          done.seen};
-        if (within_limits(picture)) {
+      if (done.content.format != imaging::Format::unknown) {
+        Picture picture{result.source,      (*names)[done.entry], done.content.format,
+                        done.content.width, done.content.height,  done.seen};
+        if (shown_as_it_is(picture)) {
           result.total_bytes += picture.size();
           result.goodfiles.push_back(std::move(picture));
         } else {
-          result.largefiles.push_back({std::move(picture), result.goodfiles.size()});
+          result.to_fit.push_back({std::move(picture), result.goodfiles.size()});
         }
       }
       head = (head + 1) % ring.size();
@@ -215,18 +231,23 @@ bool within_limits(const Picture& picture) {
   return picture.width <= kMaxPictureWidth && picture.height <= kMaxPictureHeight;
 }
 
+bool in_other_form(const Picture& picture) {
+  return fitting::is_other_form(picture.format) ||
+         has_extension(picture.name, kOtherFormExtensions);
+}
+
+bool shown_as_it_is(const Picture& picture) {
+  return within_limits(picture) && !in_other_form(picture);
+}
+
 std::optional<Picture> examine_file(platform::ReadFile& file,
                                     const std::shared_ptr<const platform::Folder>& folder,
                                     std::string_view name) {
   FileSource source(file);
-  const auto identified = imaging::picture_layer().identify(source);
-  if (!identified) return std::nullopt;
-  return Picture{folder,
-                 std::string(name),
-                 identified->driver->format,
-                 identified->header.width,
-                 identified->header.height,
-                 file.seen()};
+  const Content content = identify(source, imaging::picture_layer());
+  if (content.format == imaging::Format::unknown) return std::nullopt;
+  return Picture{folder,        std::string(name), content.format,
+                 content.width, content.height,    file.seen()};
 }
 
 std::optional<Picture> examine_again(const Picture& picture) {

@@ -26,8 +26,15 @@ inline constexpr std::uint32_t kMaxPictureHeight = 1200;
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 
-// A picture that the survey passed over only for its size.
-struct LargePicture {
+// The extensions (in lower case) of pictures in forms the game cannot show:
+// the survey examines these entries too, so that copies the game shows can be
+// offered of them.
+inline const std::vector<std::string> kOtherFormExtensions{".heic", ".heif", ".avif", ".webp",
+                                                           ".tif",  ".tiff", ".gif"};
+
+// A picture that the survey passed over: larger than the game shows, or in a
+// form it cannot show (by its content, or by its name: a GIF named ".gif").
+struct PictureToFit {
   Picture picture;
   // How many accepted pictures come before it in the listing, so that a
   // fitted copy of it takes its place among them.
@@ -41,9 +48,9 @@ struct SurveyResult {
   // copies take the places of the large pictures they were made of.
   std::vector<Picture> goodfiles;
   std::uint64_t total_bytes = 0;
-  // Entries that are pictures in every respect but their size, in listing
-  // order.
-  std::vector<LargePicture> largefiles;
+  // Entries that are pictures the game would show but for their size or
+  // their form, in listing order.
+  std::vector<PictureToFit> to_fit;
   // Pictures left out since the survey because they changed after it had
   // examined them and were then no pictures within the limits.
   std::size_t changed = 0;
@@ -55,9 +62,18 @@ struct SurveyResult {
 // Whether the picture is one the game shows at its size.
 bool within_limits(const Picture& picture);
 
+// Whether the picture is in a form the game cannot show: by its content, or by
+// its name.
+bool in_other_form(const Picture& picture);
+
+// Whether the game shows the picture as it is: within the limits, and in a
+// form it shows.
+bool shown_as_it_is(const Picture& picture);
+
 // The picture in an opened file, examined as the survey examines it (only
-// its header is read), waiting for the disk; of any size. Nothing when the
-// file holds no picture.
+// its header is read), waiting for the disk; of any size and form, the size
+// unknown (0 x 0) for a form the game cannot show. Nothing when the file
+// holds no picture.
 std::optional<Picture> examine_file(platform::ReadFile& file,
                                     const std::shared_ptr<const platform::Folder>& folder,
                                     std::string_view name);
@@ -66,8 +82,9 @@ std::optional<Picture> examine_file(platform::ReadFile& file,
 // as it is now; nothing when it is gone or no picture now.
 std::optional<Picture> examine_again(const Picture& picture);
 
-// Examines the files directly inside folder whose extensions are allowed and
-// keeps those that are pictures within the size limits. Reads only headers,
+// Examines the files directly inside folder whose extensions are allowed, and
+// those with the extensions of other forms, and keeps those that are pictures
+// the game shows as they are; the rest of the pictures are to be fitted. Reads only headers,
 // never pixel data. A folder that cannot be listed holds no pictures.
 // between_files, where given, is called between one file and the next, so
 // that the program's windows stay alive while the survey works.

@@ -36,6 +36,7 @@ using platform::testing::TempDrive;
 using testing::bmp_picture;
 using testing::gif_picture;
 using testing::jpeg_picture;
+using testing::other_form_picture;
 using testing::png_picture;
 
 const std::vector<std::string> kWithoutPng{".bmp", ".jpg", ".jpeg"};
@@ -124,6 +125,41 @@ TEST(SurveyTest, KeepsTheListingOrder) {
   EXPECT_EQ(names_of(survey("C:\\Pics\\", kWithoutPng).goodfiles), *listing);
 }
 
+// Pictures in forms the game cannot show are noted to be fitted, by their
+// extension (in any case) or, under a name the game takes, by their content;
+// under other names they are never looked at.
+TEST(SurveyTest, PicturesInOtherFormsAreToBeFitted) {
+  TempDrive drive;
+  const std::map<std::string, std::string> files{
+      {"IMG_0001.HEIC", other_form_picture("heif")},
+      {"b.avif", other_form_picture("avif")},
+      {"c.Webp", other_form_picture("webp")},
+      {"d.tif", other_form_picture("tiff")},
+      {"e.TIFF", other_form_picture("tiff")},
+      {"f.heif", other_form_picture("heif")},
+      {"g.gif", gif_picture(30, 20)},
+      {"h.jpg", other_form_picture("webp")},
+      {"i.bmp", other_form_picture("heif")},
+      {"j.jpg", gif_picture(30, 20)},
+      {"k.txt", other_form_picture("webp")},
+      {"l.png", other_form_picture("webp")},
+      {"m.webp", "no picture at all"},
+      {"n.heic", png_picture(30, 20)},
+  };
+  for (const auto& [name, content] : files) drive.write("Phone/" + name, content);
+  const SurveyResult result = survey("C:/Phone", kWithoutPng);
+  std::map<std::string, imaging::Format> to_fit;
+  for (const PictureToFit& fit : result.to_fit) to_fit[fit.picture.name] = fit.picture.format;
+  using F = imaging::Format;
+  const std::map<std::string, imaging::Format> expected{
+      {"IMG_0001.HEIC", F::heif}, {"b.avif", F::avif}, {"c.Webp", F::webp}, {"d.tif", F::tiff},
+      {"e.TIFF", F::tiff},        {"f.heif", F::heif}, {"g.gif", F::gif},   {"h.jpg", F::webp},
+      {"i.bmp", F::heif},         {"n.heic", F::png}};
+  EXPECT_EQ(to_fit, expected);
+  // A GIF under a name the game takes is shown as it is.
+  EXPECT_EQ(names_of(result.goodfiles), std::vector<std::string>{"j.jpg"});
+}
+
 // Each picture carries what the header gave and what the file system showed,
 // so that no later step learns them again.
 TEST(SurveyTest, EachPictureIsOneRecord) {
@@ -133,7 +169,7 @@ TEST(SurveyTest, EachPictureIsOneRecord) {
   drive.write("Pics/c.jpg", gif_picture(30, 20) + "tail");
   const SurveyResult result = survey("C:/Pics", kWithoutPng);
   ASSERT_EQ(result.goodfiles.size(), 2u);
-  ASSERT_EQ(result.largefiles.size(), 1u);
+  ASSERT_EQ(result.to_fit.size(), 1u);
   const auto a = std::ranges::find(result.goodfiles, "a.jpg", &Picture::name);
   const auto c = std::ranges::find(result.goodfiles, "c.jpg", &Picture::name);
   ASSERT_NE(a, result.goodfiles.end());
@@ -144,7 +180,7 @@ TEST(SurveyTest, EachPictureIsOneRecord) {
   EXPECT_EQ(c->format, imaging::Format::gif);
   EXPECT_EQ(c->size(), gif_picture(30, 20).size() + 4);
   EXPECT_NE(a->seen.index, c->seen.index);
-  const Picture& b = result.largefiles.front().picture;
+  const Picture& b = result.to_fit.front().picture;
   EXPECT_EQ(b.name, "b.bmp");
   EXPECT_EQ(b.format, imaging::Format::bmp);
   EXPECT_EQ(std::pair(b.width, b.height), std::pair(2000u, 1500u));
@@ -258,15 +294,15 @@ bool same_picture(const Picture& x, const Picture& y) {
 
 bool same_results(const SurveyResult& a, const SurveyResult& b) {
   if (a.goodfiles.size() != b.goodfiles.size() || a.total_bytes != b.total_bytes ||
-      a.largefiles.size() != b.largefiles.size()) {
+      a.to_fit.size() != b.to_fit.size()) {
     return false;
   }
   for (std::size_t i = 0; i < a.goodfiles.size(); ++i) {
     if (!same_picture(a.goodfiles[i], b.goodfiles[i])) return false;
   }
-  for (std::size_t i = 0; i < a.largefiles.size(); ++i) {
-    const LargePicture& x = a.largefiles[i];
-    const LargePicture& y = b.largefiles[i];
+  for (std::size_t i = 0; i < a.to_fit.size(); ++i) {
+    const PictureToFit& x = a.to_fit[i];
+    const PictureToFit& y = b.to_fit[i];
     if (!same_picture(x.picture, y.picture) || x.position != y.position) return false;
   }
   return true;
@@ -367,7 +403,7 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
           {nullptr, name, v.format, v.width, v.height, {0, 0, sizes[name], 0}});
       expected.total_bytes += sizes[name];
     } else if (v.width > 0) {
-      expected.largefiles.push_back(
+      expected.to_fit.push_back(
           {{nullptr, name, imaging::Format::jpeg, v.width, v.height, {0, 0, sizes[name], 0}},
            expected.goodfiles.size()});
     }

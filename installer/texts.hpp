@@ -27,6 +27,13 @@ inline constexpr const char* kFitQuestion =
     "%zu pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
 inline constexpr const char* kFitQuestionForOne =
     "1 picture is larger than 1600 x 1200.\nMake a copy of it that fits?";
+// The question when some of the pictures are in forms the game cannot show.
+inline constexpr const char* kCopyQuestion =
+    "%zu pictures are larger than 1600 x 1200 or in a form the game cannot show.\nMake copies of "
+    "them that it can show?";
+inline constexpr const char* kCopyQuestionForOne =
+    "1 picture is larger than 1600 x 1200 or in a form the game cannot show.\nMake a copy of it "
+    "that it can show?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
 // The notice of pictures that were to be fitted and could not be: a printf
 // format of how many of how many, then why, for one picture or for more.

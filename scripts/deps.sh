@@ -17,6 +17,8 @@ packages=(
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests
   g++-mingw-w64-x86-64 wine wine64 zip            # the Windows program, its tests under Wine
   librsvg2-bin                                    # the icon's PNG, made from its SVG
+  libheif-dev qt6-image-formats-plugins           # HEIF, AVIF, WebP and TIFF pictures read
+  libheif-examples webp                           # ... and written for the tests
   lintian desktop-file-utils appstream man-db     # the Debian package and its checks
 )
 

@@ -18,7 +18,7 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png wbmp gamedef version exif)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2

@@ -17,6 +17,7 @@
 // After <cstdio>: the header uses FILE without including it.
 #include <jpeglib.h>
 
+#include "fitting/qt/heif_reader.hpp"
 #include "imaging/image.hpp"
 
 namespace fitting::qt {
@@ -30,7 +31,14 @@ const char* format_name(Format format) {
       return "png";
     case Format::bmp:
       return "bmp";
+    case Format::gif:
+      return "gif";
+    case Format::webp:
+      return "webp";
+    case Format::tiff:
+      return "tiff";
     default:
+      // Netpbm's three kinds have a reader each: the content picks it.
       return "";
   }
 }
@@ -252,26 +260,76 @@ std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format for
   return std::vector<std::uint8_t>(out.cbegin(), out.cend());
 }
 
-}  // namespace
+// Whether any pixel is less than opaque: a format with an alpha channel says
+// only that it could be.
+bool has_transparency(const QImage& image) {
+  if (!image.hasAlphaChannel()) return false;
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return true;
+    }
+  }
+  return false;
+}
 
-std::optional<std::vector<std::uint8_t>> QtFitter::fit(std::span<const std::uint8_t> picture,
-                                                       Format format, Size box) {
-  if (!is_fitted_format(format) || picture.empty() ||
-      picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
-    return std::nullopt;
-  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
-  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
+// The picture laid on white, for a JPEG, which has no transparency: each
+// colour weighted by its alpha, the rest white.
+QImage on_white(const QImage& image) {
+  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  QImage out(argb.size(), QImage::Format_RGB32);
+  if (argb.isNull() || out.isNull()) return {};
+  const auto blend = [](int colour, int alpha) {
+    return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
+  };
+  for (int y = 0; y < argb.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      const int alpha = qAlpha(in[x]);
+      line[x] =
+          qRgb(blend(qRed(in[x]), alpha), blend(qGreen(in[x]), alpha), blend(qBlue(in[x]), alpha));
+    }
+  }
+  out.setColorSpace(image.colorSpace());
+  return out;
+}
+
+// Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them for
+// the smooth scale; at 8 bits it does not.
+QImage smooth_scaled(QImage image, const QSize& size) {
+  if (image.depth() > 32)
+    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (!image.isNull() && image.size() != size)
+    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return image;
+}
+
+// A HEIF or AVIF picture: libheif hands it over upright and at full size.
+QImage decoded_heif(std::span<const std::uint8_t> picture, Size box) {
+  const QImage image = read_heif(picture);
+  if (image.isNull()) return {};
+  const Size target = fitted_size(
+      {static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())}, box);
+  return smooth_scaled(image,
+                       QSize(static_cast<int>(target.width), static_cast<int>(target.height)));
+}
+
+// Every other picture, through Qt's readers (JPEG, PNG, BMP, GIF and Netpbm
+// built in; WebP and TIFF from its image format plugins).
+QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box) {
   // The reader decodes straight from the file's bytes: no copy of them.
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
                                              static_cast<qsizetype>(picture.size()));
   QBuffer device(&bytes);
-  if (!device.open(QIODevice::ReadOnly)) return std::nullopt;
+  if (!device.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&device, format_name(format));
-  reader.setDecideFormatFromContent(false);
+  reader.setDecideFormatFromContent(format == Format::netpbm);
   reader.setAutoTransform(true);
 
   const QSize size = reader.size();
-  if (size.width() <= 0 || size.height() <= 0) return std::nullopt;
+  if (size.width() <= 0 || size.height() <= 0) return {};
   const Size stored{static_cast<std::uint32_t>(size.width()),
                     static_cast<std::uint32_t>(size.height())};
   // The reader scales the picture as stored and turns it afterwards; the
@@ -284,7 +342,7 @@ std::optional<std::vector<std::uint8_t>> QtFitter::fit(std::span<const std::uint
       format == Format::jpeg ? jpeg_reduction(stored, target_stored) : 1;
   const std::uint64_t decoded =
       ceil_div(stored.width, reduction) * ceil_div(stored.height, reduction);
-  if (decoded > imaging::kMaxPixels) return std::nullopt;
+  if (decoded > imaging::kMaxPixels) return {};
   // Qt's own limit, in MiB, at 8 bytes a pixel (a 16-bit PNG with alpha): a
   // header that lies about the size is stopped there too.
   reader.setAllocationLimit(static_cast<int>(ceil_div(decoded * 8, std::uint64_t{1} << 20)));
@@ -295,19 +353,37 @@ std::optional<std::vector<std::uint8_t>> QtFitter::fit(std::span<const std::uint
     reader.setScaledSize(scaled);
     image = reader.read();
   } else {
-    image = reader.read();
-    // Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them
-    // for the smooth scale; at 8 bits it does not.
-    if (image.depth() > 32)
-      image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (!image.isNull() && image.size() != scaled)
-      image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    image = smooth_scaled(reader.read(), scaled);
   }
   const Size target = across(target_stored);
   if (image.isNull() || image.width() != static_cast<int>(target.width) ||
       image.height() != static_cast<int>(target.height))
+    return {};
+  return image;
+}
+
+}  // namespace
+
+std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
+                                  bool png_shown) {
+  if (format == Format::unknown || format == Format::wbmp || picture.empty() ||
+      picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
     return std::nullopt;
-  return encoded(image, format);
+  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
+  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
+  QImage image = format == Format::heif || format == Format::avif
+                     ? decoded_heif(picture, box)
+                     : decoded_by_qt(picture, format, box);
+  if (image.isNull()) return std::nullopt;
+  Format made = format;
+  if (!keeps_its_format(format, png_shown)) {
+    const bool transparent = has_transparency(image);
+    made = transparent && png_shown ? Format::png : Format::jpeg;
+    if (transparent && made == Format::jpeg) image = on_white(image);
+  }
+  auto bytes = encoded(image, made);
+  if (!bytes) return std::nullopt;
+  return Copy{std::move(*bytes), made};
 }
 
 }  // namespace fitting::qt

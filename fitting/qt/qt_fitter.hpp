@@ -13,11 +13,12 @@ namespace fitting::qt {
 // at the smallest DCT scale that still covers the fitted size, so a large
 // photo never lies in memory at its full size; the rest of the way down is
 // Qt's area-averaging smooth scale. JPEG copies are written with libjpeg-turbo
-// directly, at full colour resolution.
+// directly, at full colour resolution. HEIF and AVIF pictures are decoded by
+// libheif, WebP and TIFF by Qt's image format plugins.
 class QtFitter final : public Fitter {
  public:
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture, Format format,
-                                               Size box) override;
+  std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
+                          bool png_shown) override;
 };
 
 }  // namespace fitting::qt

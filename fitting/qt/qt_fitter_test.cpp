@@ -1,9 +1,10 @@
 // The Qt fitter on real pictures written by ImageMagick and exiftool (made by
 // testdata/make_fit_fixtures.sh into the folder named by VANTREL_FIT_DIR, each
 // with ImageMagick's own upright Lanczos copy of it within 1600 x 1200 beside
-// it): each copy must have the fitted size and the source's format, look like
-// ImageMagick's, and be written as the game and a viewer expect, which
-// ImageMagick's identify reads back from the written file.
+// it): each copy must have the fitted size and the format the game shows, look
+// like ImageMagick's, and be written as the game and a viewer expect, which
+// ImageMagick's identify reads back from the written file. HEIF and AVIF
+// pictures come from libheif's heif-enc, WebP ones from libwebp's tools.
 #include "fitting/qt/qt_fitter.hpp"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,12 @@ struct Case {
   // the colour profile carried over where the source had one.
   const char* identified;
   int bmp_bits = 0;  // of a BMP copy: 24, or 32 with alpha
+  // The copy's format, where it is not the source's.
+  Format made = Format::unknown;
+  bool png_shown = true;
+  // ImageMagick's copy to compare with, beside the source: its name's end.
+  const char* reference = ".ref.png";
+  double least_psnr = 37;
 };
 
 constexpr const char* kProfile = "Artifex Software A98 ICC Profile ";
@@ -92,6 +99,40 @@ const Case kCases[] = {
     {"alpha16.png", Format::png, {1600, 1200}, "PNG None Undefined srgba "},
     {"picture.bmp", Format::bmp, {1500, 1200}, "BMP3 None Undefined srgb ", 24},
     {"alpha.bmp", Format::bmp, {1500, 1200}, "BMP None Undefined srgba ", 32},
+    // Forms the game cannot show: a JPEG, or a PNG where there is
+    // transparency and the game shows PNG, else a JPEG of it on white.
+    {"photo_irot.heic", Format::heif, {900, 1200}, "JPEG None Undefined srgb ", 0, Format::jpeg},
+    {"photo.avif", Format::avif, {1600, 1200}, "JPEG None Undefined srgb ", 0, Format::jpeg},
+    {"alpha_lossy.webp", Format::webp, {1600, 1200}, "PNG None Undefined srgba ", 0, Format::png},
+    {"alpha_lossy.webp",
+     Format::webp,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     false,
+     ".white.ref.png"},
+    // Within the limits, so not scaled: the PNG holds what the WebP holds.
+    {"alpha_lossless.webp",
+     Format::webp,
+     {800, 600},
+     "PNG None Undefined srgba ",
+     0,
+     Format::png,
+     true,
+     ".ref.png",
+     45},
+    {"animated.webp", Format::webp, {640, 480}, "JPEG None Undefined srgb ", 0, Format::jpeg},
+    {"deep.tif", Format::tiff, {1600, 1200}, "JPEG None Undefined srgb ", 0, Format::jpeg},
+    {"alpha.tif", Format::tiff, {1600, 1200}, "PNG None Undefined srgba ", 0, Format::png},
+    {"alpha.tif",
+     Format::tiff,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     false,
+     ".white.ref.png"},
 };
 
 class FitsRealPictures : public ::testing::TestWithParam<Case> {};
@@ -102,31 +143,36 @@ TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
   ASSERT_FALSE(source.empty()) << "no fixture " << fixture(c.name) << "; is VANTREL_FIT_DIR set?";
 
   QtFitter fitter;
-  const auto copy = fitter.fit(source, c.format, kBox);
+  const auto copy = fitter.fit(source, c.format, kBox, c.png_shown);
   ASSERT_TRUE(copy.has_value());
+  const Format made = c.made == Format::unknown ? c.format : c.made;
+  EXPECT_EQ(copy->format, made);
 
-  const fs::path written = fs::path(::testing::TempDir()) / (std::string("fitted_") + c.name);
+  const char* extension = made == Format::jpeg ? ".jpg" : made == Format::png ? ".png" : ".bmp";
+  const fs::path written =
+      fs::path(::testing::TempDir()) /
+      (std::string("fitted_") + c.name + (c.png_shown ? "" : "_white") + extension);
   {
     std::ofstream out(written, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(copy->data()),
-              static_cast<std::streamsize>(copy->size()));
+    out.write(reinterpret_cast<const char*>(copy->bytes.data()),
+              static_cast<std::streamsize>(copy->bytes.size()));
   }
   const bool has_profile = !identified(fixture(c.name), "%[profile:icc]").empty();
   EXPECT_EQ(identified(written, "%w %h"),
             std::to_string(c.fitted.width) + " " + std::to_string(c.fitted.height));
   EXPECT_EQ(identified(written, "%m %[interlace] %[orientation] %[channels] %[profile:icc]"),
             std::string(c.identified) + (has_profile ? kProfile : ""));
-  if (c.format == Format::jpeg) {
+  if (made == Format::jpeg) {
     EXPECT_EQ(identified(written, "%Q"), "90");
   }
-  if (c.format == Format::bmp) {
-    EXPECT_EQ((*copy)[28], c.bmp_bits) << "bits per pixel";
+  if (made == Format::bmp) {
+    EXPECT_EQ(copy->bytes[28], c.bmp_bits) << "bits per pixel";
   }
 
   QImage ours;
-  ASSERT_TRUE(ours.loadFromData(copy->data(), static_cast<int>(copy->size())));
-  const QImage reference(QString::fromStdString(fixture(c.name).string() + ".ref.png"));
-  EXPECT_GE(psnr(ours, reference), 37.0);
+  ASSERT_TRUE(ours.loadFromData(copy->bytes.data(), static_cast<int>(copy->bytes.size())));
+  const QImage reference(QString::fromStdString(fixture(c.name).string() + c.reference));
+  EXPECT_GE(psnr(ours, reference), c.least_psnr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
@@ -134,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
                            std::string name = param.param.name;
                            for (char& ch : name)
                              if (ch == '.') ch = '_';
-                           return name;
+                           return param.param.png_shown ? name : name + "_without_png";
                          });
 
 void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
@@ -147,7 +193,15 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
   const auto photo = read_file(fixture("photo_o1.jpg"));
   const auto png = read_file(fixture("alpha16.png"));
   auto bmp = read_file(fixture("picture.bmp"));
-  ASSERT_FALSE(photo.empty() || png.empty() || bmp.empty());
+  const auto heic = read_file(fixture("photo_irot.heic"));
+  const auto avif = read_file(fixture("photo.avif"));
+  const auto webp = read_file(fixture("alpha_lossy.webp"));
+  const auto tiff = read_file(fixture("deep.tif"));
+  ASSERT_FALSE(photo.empty() || png.empty() || bmp.empty() || heic.empty() || avif.empty() ||
+               webp.empty() || tiff.empty());
+  const auto half = [](const std::vector<std::uint8_t>& bytes) {
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2);
+  };
   struct Damaged {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -159,6 +213,11 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
       {"a PNG cut off halfway", {png.begin(), png.begin() + png.size() / 2}, Format::png},
       {"a BMP cut off halfway", {bmp.begin(), bmp.begin() + bmp.size() / 2}, Format::bmp},
       {"a PNG given as a JPEG", png, Format::jpeg},
+      {"a HEIC cut off halfway", half(heic), Format::heif},
+      {"an AVIF cut off halfway", half(avif), Format::avif},
+      {"a WebP cut off halfway", half(webp), Format::webp},
+      {"a TIFF cut off halfway", half(tiff), Format::tiff},
+      {"a WebP given as a HEIC", webp, Format::heif},
   };
   // A BMP whose header claims 20000 x 20000 (more than kMaxPixels) over the
   // pixels of 2000 x 1600.
@@ -168,7 +227,7 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
 
   QtFitter fitter;
   for (const Damaged& d : damaged) {
-    EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox).has_value()) << d.what;
+    EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox, true).has_value()) << d.what;
   }
 }
 

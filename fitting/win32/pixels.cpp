@@ -156,4 +156,16 @@ Pixels oriented(Pixels in, int orientation) {
   return out;
 }
 
+Pixels on_white(Pixels pixels) {
+  for (std::size_t at = 0; at + 3 < pixels.bgra.size(); at += 4) {
+    const unsigned alpha = pixels.bgra[at + 3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      pixels.bgra[at + c] = static_cast<std::uint8_t>(
+          (pixels.bgra[at + c] * alpha + 255 * (255 - alpha) + 127) / 255);
+    }
+    pixels.bgra[at + 3] = 255;
+  }
+  return pixels;
+}
+
 }  // namespace fitting::win32

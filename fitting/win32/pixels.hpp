@@ -24,6 +24,10 @@ bool has_alpha(const Pixels& pixels);
 // neighbours.
 Pixels resampled(const Pixels& pixels, std::uint32_t width, std::uint32_t height);
 
+// The pixels laid on white: each colour weighted by its alpha, the rest
+// white, every pixel opaque.
+Pixels on_white(Pixels pixels);
+
 // The pixels turned upright from Exif orientation 1 to 8.
 Pixels oriented(Pixels pixels, int orientation);
 

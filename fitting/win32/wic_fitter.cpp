@@ -59,6 +59,21 @@ int orientation_of(IWICBitmapFrameDecode& frame, std::span<const std::uint8_t> j
   return exif_orientation(jpeg);
 }
 
+// A TIFF's orientation, from its first directory.
+int tiff_orientation_of(IWICBitmapFrameDecode& frame) {
+  ComPtr<IWICMetadataQueryReader> reader;
+  if (FAILED(frame.GetMetadataQueryReader(&reader))) return 1;
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  int orientation = 1;
+  if (SUCCEEDED(reader->GetMetadataByName(L"/ifd/{ushort=274}", &value)) && value.vt == VT_UI2 &&
+      value.uiVal >= 1 && value.uiVal <= 8) {
+    orientation = value.uiVal;
+  }
+  PropVariantClear(&value);
+  return orientation;
+}
+
 // A decode at 1/8, 1/4 or 1/2 of the stored size, the smallest that still
 // covers width x height, where the decoder offers one (WIC's JPEG decoder on
 // Windows does; Wine's offers none). Nothing when it offers none that helps.
@@ -245,9 +260,10 @@ WicFitter::~WicFitter() {
   if (com_joined_) CoUninitialize();
 }
 
-std::optional<std::vector<std::uint8_t>> WicFitter::fit(std::span<const std::uint8_t> picture,
-                                                        Format format, Size box) try {
-  if (!factory_ || !is_fitted_format(format) || picture.empty() || picture.size() > UINT_MAX)
+std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
+                                   bool png_shown) try {
+  if (!factory_ || format == Format::unknown || format == Format::wbmp || picture.empty() ||
+      picture.size() > UINT_MAX)
     return std::nullopt;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
@@ -266,7 +282,9 @@ std::optional<std::vector<std::uint8_t>> WicFitter::fit(std::span<const std::uin
       stored.height == 0) {
     return std::nullopt;
   }
-  const int orientation = format == Format::jpeg ? orientation_of(*frame.Get(), picture) : 1;
+  const int orientation = format == Format::jpeg   ? orientation_of(*frame.Get(), picture)
+                          : format == Format::tiff ? tiff_orientation_of(*frame.Get())
+                                                   : 1;
   const bool sideways = orientation >= 5;
   const Size upright = sideways ? Size{stored.height, stored.width} : stored;
   const Size target = fitted_size(upright, box);
@@ -279,9 +297,17 @@ std::optional<std::vector<std::uint8_t>> WicFitter::fit(std::span<const std::uin
   if (!pixels) pixels = full_decode(*factory_.Get(), *frame.Get(), stored);
   if (!pixels) return std::nullopt;
   const auto profile = embedded_profile(*factory_.Get(), *frame.Get());
-  const Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
+  Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
   pixels.reset();
-  return encoded(*factory_.Get(), fitted, format, profile.Get());
+  Format made = format;
+  if (!keeps_its_format(format, png_shown)) {
+    const bool transparent = has_alpha(fitted);
+    made = transparent && png_shown ? Format::png : Format::jpeg;
+    if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
+  }
+  auto bytes = encoded(*factory_.Get(), fitted, made, profile.Get());
+  if (!bytes) return std::nullopt;
+  return Copy{std::move(*bytes), made};
 } catch (const std::bad_alloc&) {
   // A picture too large for the memory there is, although within the limit.
   return std::nullopt;

@@ -18,7 +18,9 @@ namespace fitting::win32 {
 // encodes; the fitter resamples and turns the pixels itself (see pixels.hpp).
 // A JPEG becomes a baseline JPEG of quality 90 with no Exif block, a PNG a
 // PNG, a BMP a 24-bit BMP, or a 32-bit one where the picture has transparent
-// pixels and the encoder takes them. An embedded colour profile goes along
+// pixels and the encoder takes them; a picture of any other format that WIC
+// decodes (GIF and TIFF always, WebP, HEIF and AVIF where the system has
+// their codecs) becomes a JPEG, or a PNG as Fitter::fit says. An embedded colour profile goes along
 // where the decoder gives it and the encoder takes it.
 class WicFitter final : public Fitter {
  public:
@@ -29,8 +31,8 @@ class WicFitter final : public Fitter {
   WicFitter(const WicFitter&) = delete;
   WicFitter& operator=(const WicFitter&) = delete;
 
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture, Format format,
-                                               Size box) override;
+  std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
+                          bool png_shown) override;
 
  private:
   bool com_joined_ = false;

@@ -115,7 +115,9 @@ class WicFitterTest : public ::testing::Test {
  protected:
   std::optional<Bytes> fit(const std::string& name, Format format, Size box = kBox) {
     const Bytes picture = fixture(name);
-    return fitter_.fit(picture, format, box);
+    auto copy = fitter_.fit(picture, format, box, /*png_shown=*/true);
+    if (!copy) return std::nullopt;
+    return std::move(copy->bytes);
   }
   WicFitter fitter_;
 };
@@ -189,6 +191,58 @@ TEST_F(WicFitterTest, ATurnedPhotoComesBackUpright) {
   }
 }
 
+// Every other form that WIC decodes becomes a JPEG, or a PNG where it has
+// transparency and the game shows PNG, else a JPEG of it on white; upright.
+TEST_F(WicFitterTest, OtherFormsBecomeJpegsOrPngs) {
+  struct Other {
+    const char* name;
+    Format format;
+    bool png_shown;
+    Format made;
+    Size fitted;
+  };
+  constexpr Other kOthers[] = {
+      {"quarters.gif", Format::gif, true, Format::jpeg, {1600, 1200}},
+      {"quarters.tif", Format::tiff, true, Format::jpeg, {1600, 1200}},
+      {"turned_6.tif", Format::tiff, true, Format::jpeg, {900, 1200}},
+      {"transparent.tif", Format::tiff, true, Format::png, {1600, 1200}},
+      {"transparent.tif", Format::tiff, false, Format::jpeg, {1600, 1200}}};
+  for (const Other& o : kOthers) {
+    const auto copy = fitter_.fit(fixture(o.name), o.format, kBox, o.png_shown);
+    ASSERT_TRUE(copy) << o.name;
+    EXPECT_EQ(copy->format, o.made) << o.name;
+    EXPECT_EQ(header_size(copy->bytes), o.fitted) << o.name;
+    const Pixels pixels = decoded(copy->bytes);
+    if (std::string_view(o.name) != "transparent.tif") {
+      expect_quarters(pixels, o.name);
+      continue;
+    }
+    // The left half is opaque, the right half clear: kept as alpha in a PNG,
+    // white in a JPEG.
+    const std::uint8_t* right = &pixels.bgra[(std::size_t{300} * pixels.width + 1200) * 4];
+    if (o.made == Format::png) {
+      EXPECT_EQ(right[3], 0) << o.name;
+    } else {
+      EXPECT_TRUE(right[0] > 240 && right[1] > 240 && right[2] > 240) << o.name << " is not white";
+    }
+  }
+}
+
+// WebP, HEIC and AVIF pictures need codecs that not every Windows has (Wine
+// has none of them): without one the picture gives nothing, with one a JPEG
+// of it.
+TEST_F(WicFitterTest, FormsWithoutACodecGiveNothing) {
+  for (const auto& [name, format] :
+       {std::pair{"quarters.webp", Format::webp}, std::pair{"quarters.heic", Format::heif},
+        std::pair{"quarters.avif", Format::avif}}) {
+    const auto copy = fitter_.fit(fixture(name), format, kBox, true);
+    std::printf("%s: %s\n", name, copy ? "decoded" : "no codec on this system");
+    if (!copy) continue;
+    EXPECT_EQ(copy->format, Format::jpeg) << name;
+    expect_quarters(decoded(copy->bytes), name);
+  }
+}
+
 TEST_F(WicFitterTest, CopiesAreAsGoodAsImageMagicksLanczos) {
   struct Measured {
     const char* name;
@@ -225,10 +279,10 @@ TEST_F(WicFitterTest, DamagedOrTooLargePicturesGiveNothing) {
   EXPECT_FALSE(fit("cut.jpg", Format::jpeg));
   Bytes png = fixture("alpha.png");
   png.resize(png.size() / 2);
-  EXPECT_FALSE(fitter_.fit(png, Format::png, kBox));
+  EXPECT_FALSE(fitter_.fit(png, Format::png, kBox, true));
   const Bytes text{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
-  EXPECT_FALSE(fitter_.fit(text, Format::jpeg, kBox));
-  EXPECT_FALSE(fitter_.fit({}, Format::png, kBox));
+  EXPECT_FALSE(fitter_.fit(text, Format::jpeg, kBox, true));
+  EXPECT_FALSE(fitter_.fit({}, Format::png, kBox, true));
 }
 
 }  // namespace

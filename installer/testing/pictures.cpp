@@ -35,4 +35,20 @@ std::string jpeg_picture(std::uint16_t width, std::uint16_t height) {
   return text_of(fx::jpeg(0xC0, width, height));
 }
 
+std::string other_form_picture(const std::string& form) {
+  using namespace std::string_literals;
+  std::string head;
+  if (form == "heif")
+    head =
+        "\0\0\0\x18"
+        "ftypheic\0\0\0\0mif1heic"s;
+  if (form == "avif")
+    head =
+        "\0\0\0\x1c"
+        "ftypavif\0\0\0\0avifmif1miaf"s;
+  if (form == "webp") head = "RIFF\x24\0\0\0WEBPVP8 "s;
+  if (form == "tiff") head = "II*\0\x08\0\0\0"s;
+  return head + std::string(64, '\x55');
+}
+
 }  // namespace installer::testing

@@ -25,19 +25,26 @@ std::string stand_in_copy(fitting::Format format, fitting::Size fitted) {
   }
 }
 
-std::optional<std::vector<std::uint8_t>> StandInFitter::fit(std::span<const std::uint8_t> picture,
-                                                            fitting::Format format,
-                                                            fitting::Size box) {
+std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> picture,
+                                                fitting::Format format, fitting::Size box,
+                                                bool png_shown) {
   ++fits_asked;
   const std::string_view text(reinterpret_cast<const char*>(picture.data()), picture.size());
-  if (!fitting::is_fitted_format(format) || text.find("undecodable") != std::string_view::npos)
-    return std::nullopt;
-  imaging::MemorySource source(picture);
-  const auto identified = imaging::picture_layer().identify(source);
-  if (!identified) return std::nullopt;
-  const std::string copy = stand_in_copy(
-      format, fitting::fitted_size({identified->header.width, identified->header.height}, box));
-  return std::vector<std::uint8_t>(copy.begin(), copy.end());
+  if (text.find("undecodable") != std::string_view::npos) return std::nullopt;
+  fitting::Size size{2000, 1000};
+  if (!fitting::is_other_form(format)) {
+    imaging::MemorySource source(picture);
+    const auto identified = imaging::picture_layer().identify(source);
+    if (!identified) return std::nullopt;
+    size = {identified->header.width, identified->header.height};
+  }
+  fitting::Format made = format;
+  if (!fitting::keeps_its_format(format, png_shown)) {
+    const bool transparent = text.find("transparent") != std::string_view::npos;
+    made = transparent && png_shown ? fitting::Format::png : fitting::Format::jpeg;
+  }
+  const std::string copy = stand_in_copy(made, fitting::fitted_size(size, box));
+  return fitting::Copy{std::vector<std::uint8_t>(copy.begin(), copy.end()), made};
 }
 
 }  // namespace installer::testing

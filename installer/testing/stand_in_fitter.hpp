@@ -10,13 +10,16 @@
 namespace installer::testing {
 
 // A fitter for scenario tests: it reads the picture's size with the program's
-// own header reading and answers with the smallest whole picture of the same
-// format at the fitted size, so a test knows every copy's bytes beforehand.
-// Bytes that hold the text "undecodable" cannot be fitted.
+// own header reading and answers with the smallest whole picture at the
+// fitted size, so a test knows every copy's bytes beforehand: of the same
+// format where the copy keeps it, else a JPEG, or a PNG where the bytes hold
+// the text "transparent" and PNG is shown. A picture whose size the header
+// reading cannot tell (one in another form) counts as 2000 x 1000. Bytes that
+// hold the text "undecodable" cannot be fitted.
 class StandInFitter final : public fitting::Fitter {
  public:
-  std::optional<std::vector<std::uint8_t>> fit(std::span<const std::uint8_t> picture,
-                                               fitting::Format format, fitting::Size box) override;
+  std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
+                                   fitting::Size box, bool png_shown) override;
   int fits_asked = 0;
 };
 

@@ -8,7 +8,8 @@
 # changed its defaults fails here instead of quietly testing less.
 #
 # Needs: imagemagick, libimage-exiftool-perl, and the colour profiles of
-# libgs-common.
+# libgs-common; for the pictures in forms the game cannot show, heif-enc
+# (libheif-examples), cwebp and img2webp (webp) and python3.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -17,9 +18,10 @@ if [[ $# -ne 1 ]]; then
 fi
 out=$1
 profile=/usr/share/color/icc/ghostscript/a98.icc
-for tool in convert identify exiftool; do
+for tool in convert identify exiftool heif-enc cwebp img2webp python3; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$0: $tool is missing (apt-get install imagemagick libimage-exiftool-perl)" >&2
+    echo "$0: $tool is missing (apt-get install imagemagick libimage-exiftool-perl" \
+      "libheif-examples webp python3)" >&2
     exit 1
   fi
 done
@@ -42,7 +44,7 @@ is() {  # is FILE FORMAT EXPECTED
   [[ $got == "$3" ]] || fail "$1: '$2' is '$got', not '$3'"
 }
 reference() {  # reference NAME [OPTION]...: ImageMagick's fitted copy of NAME
-  convert "$out/$1" -auto-orient "${@:2}" -filter Lanczos -resize 1600x1200 "$out/$1.ref.png"
+  convert "$out/$1" -auto-orient "${@:2}" -filter Lanczos -resize '1600x1200>' "$out/$1.ref.png"
 }
 
 convert -seed 4 -size 4032x3024 plasma: "$work/photo.ppm"
@@ -97,3 +99,52 @@ bits=$(od -An -tu2 -j 28 -N 2 --endian=little "$out/alpha.bmp" | tr -d ' ')
 [[ $bits == 32 ]] || fail "alpha.bmp has $bits bits a pixel, not 32"
 is alpha.bmp '%w %h %A' '2000 1600 True'
 reference alpha.bmp
+
+# Pictures in forms the game cannot show; none is larger than it needs to be,
+# since x265 alone takes seconds for every few megapixels. A phone's HEIC of a
+# photo taken sideways: its pixels as the sensor saw them, and a rotation of a
+# quarter turn anticlockwise in the file, which libheif applies.
+here=$(cd "$(dirname "$0")" && pwd)
+convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage -depth 8 PNG24:"$work/photo.png"
+heif-enc -q 90 -o "$work/plain.heic" "$work/photo.png" >/dev/null
+python3 "$here/heif_rotate.py" "$work/plain.heic" "$out/photo_irot.heic" 1
+is photo_irot.heic '%m %w %h' 'HEIC 1800 2400'
+reference photo_irot.heic
+
+# An AVIF, as newer Android phones save.
+heif-enc -A -q 90 -o "$out/photo.avif" "$work/photo.png" >/dev/null
+is photo.avif '%w %h' '2400 1800'
+[[ $(head -c 12 "$out/photo.avif" | tail -c 4) == avif ]] || fail "photo.avif is no AVIF"
+reference photo.avif
+
+# Pictures saved from web pages: a lossy WebP with alpha, too large, and a
+# lossless one with alpha that fits, each falling from opaque to clear; and an
+# animation, whose first frame is the copy.
+convert "$work/photo.ppm" -crop 2000x1500+0+0 +repage \
+  \( -size 1500x2000 gradient:white-black -rotate 90 -flop -rotate 90 \) \
+  -alpha off -compose copy_opacity -composite PNG32:"$work/alpha.png"
+cwebp -quiet -q 95 -alpha_q 100 "$work/alpha.png" -o "$out/alpha_lossy.webp"
+is alpha_lossy.webp '%m %w %h %A' 'WEBP 2000 1500 True'
+reference alpha_lossy.webp
+reference alpha_lossy.webp -background white -alpha remove -alpha off
+mv "$out/alpha_lossy.webp.ref.png" "$out/alpha_lossy.webp.white.ref.png"
+reference alpha_lossy.webp
+convert "$work/alpha.png" -resize 800x600 PNG32:"$work/alpha_small.png"
+cwebp -quiet -lossless "$work/alpha_small.png" -o "$out/alpha_lossless.webp"
+is alpha_lossless.webp '%m %w %h %A' 'WEBP 800 600 True'
+reference alpha_lossless.webp
+convert "$work/photo.ppm" -crop 640x480+0+0 +repage PNG24:"$work/frame1.png"
+convert "$work/frame1.png" -negate PNG24:"$work/frame2.png"
+img2webp -q 95 "$work/frame1.png" "$work/frame2.png" -o "$out/animated.webp" >/dev/null 2>&1
+[[ $(identify "$out/animated.webp" | wc -l) == 2 ]] || fail "animated.webp has not two frames"
+convert "$out/animated.webp[0]" -filter Lanczos -resize '1600x1200>' "$out/animated.webp.ref.png"
+
+# A scanner's 16-bit TIFF, and a TIFF with alpha.
+convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage -depth 16 "$out/deep.tif"
+is deep.tif '%m %w %h %z' 'TIFF 2400 1800 16'
+reference deep.tif
+convert "$work/alpha.png" "$out/alpha.tif"
+is alpha.tif '%m %w %h %A' 'TIFF 2000 1500 True'
+reference alpha.tif -background white -alpha remove -alpha off
+mv "$out/alpha.tif.ref.png" "$out/alpha.tif.white.ref.png"
+reference alpha.tif

@@ -11,7 +11,7 @@ if [[ $# -ne 1 ]]; then
   exit 2
 fi
 out=$1
-for tool in convert identify exiftool; do
+for tool in convert identify exiftool cwebp heif-enc; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
 done
 fail() {
@@ -77,3 +77,20 @@ convert -seed 7 -size 2000x1600 plasma:fractal "BMP3:$out/picture.bmp"
   printf '\x00\x00\x00\x00\xff\xff\xff\x00'
   head -c "$rows" /dev/zero
 } >"$out/huge.bmp"
+
+# Forms the game cannot show: a GIF and TIFFs (8-bit, 16-bit turned by their
+# orientation tag, and one with transparent quarters), which every WIC
+# decodes, and WebP, HEIC and AVIF, which need codecs Windows installs only
+# with some releases or from its store.
+quarters 2400 1800 "$out/quarters.gif"
+quarters 2400 1800 -depth 8 "$out/quarters.tif"
+quarters 1800 2400 -rotate -90 -depth 16 -orient RightTop "$out/turned_6.tif"
+[[ $(identify -format '%[orientation] %z' "$out/turned_6.tif") == "RightTop 16" ]] ||
+  fail "turned_6.tif is not a 16-bit TIFF tagged 6"
+quarters 2400 1800 -alpha set -channel A -fx 'i < w/2 ? 1 : 0' +channel "$out/transparent.tif"
+[[ $(identify -format %[channels] "$out/transparent.tif") == srgba ]] || fail "transparent.tif has no alpha"
+quarters 2400 1800 -depth 8 PNG24:"$out/quarters.png"
+cwebp -quiet -q 90 "$out/quarters.png" -o "$out/quarters.webp"
+heif-enc -q 90 -o "$out/quarters.heic" "$out/quarters.png" >/dev/null
+heif-enc -A -q 90 -o "$out/quarters.avif" "$out/quarters.png" >/dev/null
+rm "$out/quarters.png"

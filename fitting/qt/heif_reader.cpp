@@ -1,0 +1,91 @@
+#include "fitting/qt/heif_reader.hpp"
+
+#include <libheif/heif.h>
+
+#include <QByteArray>
+#include <QColorSpace>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "imaging/image.hpp"
+
+namespace fitting::qt {
+namespace {
+
+struct ContextFree {
+  void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleRelease {
+  void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageRelease {
+  void operator()(const heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsFree {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+QColorSpace profile_of(const heif_image_handle& handle) {
+  const auto type = heif_image_handle_get_color_profile_type(&handle);
+  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
+  QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(&handle)),
+                     '\0');
+  if (profile.isEmpty() ||
+      heif_image_handle_get_raw_color_profile(&handle, profile.data()).code != heif_error_Ok)
+    return {};
+  return QColorSpace::fromIccProfile(profile);
+}
+
+}  // namespace
+
+QImage read_heif(std::span<const std::uint8_t> bytes) {
+  const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
+  if (!context) return {};
+  // The library's own bound, a square of that side, holds while the file's
+  // boxes are read; the picture's own size is checked below.
+  heif_context_set_maximum_image_size_limit(
+      context.get(), static_cast<int>(std::sqrt(static_cast<double>(imaging::kMaxPixels))));
+  // The program fits one picture on each core already.
+  heif_context_set_max_decoding_threads(context.get(), 0);
+  if (heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(), nullptr)
+          .code != heif_error_Ok)
+    return {};
+  heif_image_handle* primary = nullptr;
+  if (heif_context_get_primary_image_handle(context.get(), &primary).code != heif_error_Ok)
+    return {};
+  const std::unique_ptr<const heif_image_handle, HandleRelease> handle(primary);
+  const int width = heif_image_handle_get_width(primary);
+  const int height = heif_image_handle_get_height(primary);
+  if (width <= 0 || height <= 0 ||
+      std::uint64_t(width) * std::uint64_t(height) > imaging::kMaxPixels)
+    return {};
+  const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+  const std::unique_ptr<heif_decoding_options, OptionsFree> options(heif_decoding_options_alloc());
+  if (!options) return {};
+  options->convert_hdr_to_8bit = 1;
+  heif_image* decoded_raw = nullptr;
+  if (heif_decode_image(primary, &decoded_raw, heif_colorspace_RGB,
+                        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                        options.get())
+          .code != heif_error_Ok)
+    return {};
+  const std::unique_ptr<const heif_image, ImageRelease> decoded(decoded_raw);
+  int stride = 0;
+  const std::uint8_t* plane =
+      heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+  const int out_width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+  const int out_height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+  if (plane == nullptr || out_width <= 0 || out_height <= 0 || stride <= 0) return {};
+  QImage image(out_width, out_height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+  if (image.isNull()) return {};
+  const std::size_t row = std::size_t(out_width) * (alpha ? 4 : 3);
+  if (std::size_t(stride) < row) return {};
+  for (int y = 0; y < out_height; ++y) {
+    std::memcpy(image.scanLine(y), plane + std::size_t(y) * std::size_t(stride), row);
+  }
+  image.setColorSpace(profile_of(*primary));
+  return image;
+}
+
+}  // namespace fitting::qt
