@@ -1,8 +1,9 @@
 // Times fitting 12 photos of 4032 x 3024 (JPEG, quality 95, about 6 MB each)
 // into 1600 x 1200: the program's Qt fitter against vipsthumbnail (Debian's
 // libvips-tools) and ImageMagick's mogrify, in the same run, each in a process
-// of its own so that its peak memory is its own. vipsthumbnail runs twice: as
-// it comes, with a thread per core, and held to one thread as the program is.
+// of its own so that its peak memory is its own. The fitter and vipsthumbnail
+// run twice: with a thread per core (the fitter as many pictures at once as
+// it has workers, as the program fits them), and held to one thread.
 //
 //   fit_bench [FOLDER]
 //
@@ -16,8 +17,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -87,20 +90,31 @@ std::vector<std::string> make_photos(const fs::path& folder) {
 }
 
 // The child that fits: the program's fitter over each photo, each copy
-// written beside the others, one picture in memory at a time.
-int fit_all(const fs::path& out, int count, char** photos) {
+// written beside the others, as many pictures in memory at a time as there
+// are workers.
+int fit_all(const fs::path& out, unsigned workers, int count, char** photos) {
   fitting::qt::QtFitter fitter;
+  std::deque<std::future<bool>> running;
+  const auto fit_one = [&](const char* photo) {
+    const auto bytes = platform::FileBytes::open(photo);
+    if (!bytes) return false;
+    const auto copy = fitter.fit(bytes->bytes(), fitting::Format::jpeg, {1600, 1200}, false);
+    if (!copy) return false;
+    std::ofstream file(out / fs::path(photo).filename(), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(copy->bytes.data()),
+               static_cast<std::streamsize>(copy->bytes.size()));
+    return static_cast<bool>(file);
+  };
+  bool ok = true;
   for (int i = 0; i < count; ++i) {
-    const auto bytes = platform::FileBytes::open(photos[i]);
-    if (!bytes) return 1;
-    const auto copy = fitter.fit(bytes->bytes(), fitting::Format::jpeg, {1600, 1200});
-    if (!copy) return 1;
-    std::ofstream file(out / fs::path(photos[i]).filename(), std::ios::binary);
-    file.write(reinterpret_cast<const char*>(copy->data()),
-               static_cast<std::streamsize>(copy->size()));
-    if (!file) return 1;
+    if (running.size() >= workers) {
+      ok = running.front().get() && ok;
+      running.pop_front();
+    }
+    running.push_back(std::async(std::launch::async, fit_one, photos[i]));
   }
-  return 0;
+  for (auto& r : running) ok = r.get() && ok;
+  return ok ? 0 : 1;
 }
 
 struct Contender {
@@ -113,7 +127,8 @@ struct Contender {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 3 && std::string(argv[1]) == "--fit") return fit_all(argv[2], argc - 3, argv + 3);
+  if (argc >= 4 && std::string(argv[1]) == "--fit")
+    return fit_all(argv[3], static_cast<unsigned>(std::atoi(argv[2])), argc - 4, argv + 4);
 
   for (const char* tool : {"convert", "mogrify", "vipsthumbnail"}) {
     if (!shell(std::string("command -v ") + tool + " >/dev/null")) {
@@ -128,20 +143,22 @@ int main(int argc, char** argv) {
   if (photos.empty()) return 1;
   const fs::path out = folder / "out";
 
-  std::vector<std::string> ours{"/proc/self/exe", "--fit", out.string()};
+  const std::string workers = std::to_string(fitting::qt::QtFitter().workers());
+  std::vector<std::string> ours{"/proc/self/exe", "--fit", workers, out.string()};
+  std::vector<std::string> ours_alone{"/proc/self/exe", "--fit", "1", out.string()};
   std::vector<std::string> vips{"vipsthumbnail", "--size", "1600x1200", "-o",
                                 (out / "%s.jpg[Q=90]").string()};
   std::vector<std::string> magick{"mogrify",   "-auto-orient", "-resize",
                                   "1600x1200", "-quality",     "90"};
   for (const auto& p : photos) {
     ours.push_back(p);
+    ours_alone.push_back(p);
     vips.push_back(p);
     magick.push_back((out / fs::path(p).filename()).string());
   }
   std::vector<Contender> contenders{
-      {"vantrel QtFitter", ours, {}},
-      {"vipsthumbnail", vips, {}},
-      {"vipsthumbnail, 1 thread", vips, {"VIPS_CONCURRENCY=1"}},
+      {"vantrel QtFitter", ours, {}}, {"vantrel QtFitter, 1 thread", ours_alone, {}},
+      {"vipsthumbnail", vips, {}},    {"vipsthumbnail, 1 thread", vips, {"VIPS_CONCURRENCY=1"}},
       {"mogrify", magick, {}, true},
   };
 
@@ -163,12 +180,12 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(out);
 
-  const Measure& reference = best[1];
-  std::printf("%-24s %8s %8s %10s %12s %12s\n", "", "wall s", "cpu s", "peak MiB", "wall/vips",
+  const Measure& reference = best[2];
+  std::printf("%-28s %8s %8s %10s %12s %12s\n", "", "wall s", "cpu s", "peak MiB", "wall/vips",
               "peak/vips");
   for (std::size_t c = 0; c < contenders.size(); ++c) {
     const Measure& m = best[c];
-    std::printf("%-24s %8.2f %8.2f %10.1f %11.2fx %11.2fx\n", contenders[c].name, m.wall, m.cpu,
+    std::printf("%-28s %8.2f %8.2f %10.1f %11.2fx %11.2fx\n", contenders[c].name, m.wall, m.cpu,
                 static_cast<double>(m.peak_kib) / 1024.0, m.wall / reference.wall,
                 static_cast<double>(m.peak_kib) / static_cast<double>(reference.peak_kib));
   }

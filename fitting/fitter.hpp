@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "imaging/format.hpp"
@@ -63,6 +64,15 @@ class Fitter {
   // would take more than imaging::kMaxPixels once decoded.
   virtual std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                   bool png_shown) = 0;
+
+  // What the system lacks to decode pictures of the format, as a sentence for
+  // the user ("HEIC pictures need ..."); empty where nothing it knows of is
+  // missing.
+  virtual std::string missing_decoder(Format) const { return {}; }
+
+  // How many pictures the fitter may fit at once, each on a thread of its
+  // own; 1 for a fitter that must stay on the thread it was made on.
+  virtual unsigned workers() const { return 1; }
 };
 
 }  // namespace fitting

@@ -1,9 +1,14 @@
 #include "installer/fitted_copies.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -31,6 +36,8 @@ struct NotFitted {
   std::size_t no_room = 0;
   std::size_t refused = 0;
   std::size_t unreadable = 0;
+  // The formats of those that could not be read, in the order first met.
+  std::vector<imaging::Format> unreadable_formats;
   std::size_t total() const { return no_room + refused + unreadable; }
 };
 
@@ -151,28 +158,47 @@ class Names {
   std::set<std::string> taken_;
 };
 
-// Fits one picture into the folder. The picture is opened by its name in its
+// A picture on its way to being fitted: its bytes read, or what it came to
+// before it needed fitting; then, from a worker, its copy.
+struct Job {
+  static Job ended(Outcome outcome) {
+    Job job;
+    job.outcome = outcome;
+    return job;
+  }
+  std::optional<Outcome> outcome;
+  std::vector<std::uint8_t> bytes;
+  imaging::Format format = imaging::Format::unknown;
+  std::future<std::optional<fitting::Copy>> copy;
+};
+
+// Reads one picture to be fitted. The picture is opened by its name in its
 // folder; one that is no longer what the survey saw is examined again, and
 // taken as it is when the game now shows it so, fitted when it still needs a
-// copy, and left out when it is no picture now. A copy joins the pictures
-// only when the program's own header reading takes it as the survey would
-// have, in a format the game shows.
-Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFolder& folder,
-                Names& names, bool png_shown) {
-  if (!has_room_for(folder.path(), least_copy_bytes(picture))) return Outcome::no_room;
+// copy, and left out when it is no picture now.
+Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
+  if (!has_room_for(folder.path(), least_copy_bytes(picture))) return Job::ended(Outcome::no_room);
   auto file = picture.folder->open_file(picture.name);
-  if (!file) return Outcome::changed;
+  if (!file) return Job::ended(Outcome::changed);
   if (file->seen() != picture.seen) {
     auto now = examine_file(*file, picture.folder, picture.name);
-    if (!now) return Outcome::changed;
+    if (!now) return Job::ended(Outcome::changed);
     picture = std::move(*now);
-    if (shown_as_it_is(picture)) return Outcome::as_is;
+    if (shown_as_it_is(picture)) return Job::ended(Outcome::as_is);
   }
-  const auto bytes = whole(*file);
-  if (!bytes || !file->unchanged()) return Outcome::changed;
-  file.reset();
-  const auto copy =
-      fitter.fit(*bytes, picture.format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown);
+  auto bytes = whole(*file);
+  if (!bytes || !file->unchanged()) return Job::ended(Outcome::changed);
+  Job job;
+  job.bytes = std::move(*bytes);
+  job.format = picture.format;
+  return job;
+}
+
+// Stores a picture's copy in the folder. The copy joins the pictures only
+// when the program's own header reading takes it as the survey would have,
+// in a format the game shows.
+Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
+                  platform::TemporaryFolder& folder, Names& names, bool png_shown) {
   if (!copy) return Outcome::unreadable;
   const bool shown_format = copy->format == imaging::Format::jpeg ||
                             copy->format == imaging::Format::bmp ||
@@ -195,6 +221,50 @@ Outcome fit_one(Picture& picture, fitting::Fitter& fitter, platform::TemporaryFo
   picture = std::move(fitted);
   return Outcome::fitted;
 }
+
+// Fitting is decoding and encoding, and those of different pictures share
+// nothing: each runs on a thread of its own, a few at once, while the run's
+// own thread reads the pictures, stores the copies in the listing's order and
+// keeps the windows alive. A worker touches only the bytes it is given.
+class Workers {
+ public:
+  Workers(fitting::Fitter& fitter, bool png_shown)
+      : fitter_(fitter), png_shown_(png_shown), most_(std::max(1u, fitter.workers())) {}
+
+  std::size_t most() const { return most_; }
+
+  void start(Job& job) {
+    if (job.outcome) return;
+    auto work = [this, bytes = std::move(job.bytes), format = job.format]() {
+      try {
+        return fitter_.fit(bytes, format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown_);
+      } catch (const std::bad_alloc&) {
+        // A picture too large for the memory there is, although within the limit.
+        return std::optional<fitting::Copy>();
+      }
+    };
+    try {
+      job.copy = std::async(std::launch::async, std::move(work));
+    } catch (const std::system_error&) {
+      // No thread to be had: the picture is fitted on the run's thread, when
+      // its copy is asked for.
+      job.copy = std::async(std::launch::deferred, std::move(work));
+    }
+  }
+
+  // The job's copy, waited for with the windows kept alive.
+  static std::optional<fitting::Copy> copy_of(Job& job, ui::MainWindow& root) {
+    while (job.copy.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+      root.keep_alive();
+    }
+    return job.copy.get();
+  }
+
+ private:
+  fitting::Fitter& fitter_;
+  bool png_shown_;
+  std::size_t most_;
+};
 
 // The question: the fitting one when every picture is only large, else the
 // one that names the other forms too.
@@ -227,14 +297,28 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   };
   {
     const auto busy = root.busy_box(kBusyFitting);
+    Workers workers(fitter, png_shown);
+    // The pictures read and being fitted, oldest first: at most one for each
+    // worker, so that only so many pictures' bytes are held at once.
+    std::deque<Job> running;
+    std::size_t read = 0;
     for (std::size_t i = 0; i < fittable.size(); ++i) {
       busy->set_status(count_text(i + 1, fittable.size()));
       root.keep_alive();
+      for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
+        running.push_back(read_one(fittable[read].picture, *folder));
+        workers.start(running.back());
+      }
       place_accepted_until(fittable[i].position);
       Picture& picture = fittable[i].picture;
-      const Outcome outcome =
-          folder ? fit_one(picture, fitter, *folder, names, png_shown)
-                 : (folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused);
+      Outcome outcome = folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
+      if (folder) {
+        Job job = std::move(running.front());
+        running.pop_front();
+        outcome = job.outcome
+                      ? *job.outcome
+                      : store_one(picture, Workers::copy_of(job, root), *folder, names, png_shown);
+      }
       switch (outcome) {
         case Outcome::fitted:
         case Outcome::as_is:
@@ -246,6 +330,9 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
           break;
         case Outcome::unreadable:
           ++not_fitted.unreadable;
+          if (std::ranges::find(not_fitted.unreadable_formats, picture.format) ==
+              not_fitted.unreadable_formats.end())
+            not_fitted.unreadable_formats.push_back(picture.format);
           break;
         case Outcome::no_room:
           ++not_fitted.no_room;
@@ -259,8 +346,14 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   }
   found.goodfiles = std::move(goodfiles);
   if (not_fitted.total() > 0) {
-    root.show_error(kNotFittedTitle, not_fitted_text(not_fitted, fittable.size(),
-                                                     platform::TemporaryFolder::place()));
+    std::string text =
+        not_fitted_text(not_fitted, fittable.size(), platform::TemporaryFolder::place());
+    // What the system lacks, where that is why pictures could not be read.
+    for (const imaging::Format format : not_fitted.unreadable_formats) {
+      const std::string missing = fitter.missing_decoder(format);
+      if (!missing.empty()) text += "\n" + missing;
+    }
+    root.show_error(kNotFittedTitle, text);
   }
   if (!folder) return std::nullopt;
   return std::move(*folder);

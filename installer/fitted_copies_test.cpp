@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,73 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   std::map<std::string, std::string> after = drive.snapshot();
   std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("Dest"); });
   EXPECT_EQ(after, before);
+}
+
+// The pictures are fitted several at once, and the run comes to the same
+// pictures, names, sizes, order and notice as with one at a time.
+TEST(FittedCopiesTest, AsManyWorkersAsLikeComeToTheSame) {
+  TempDrive drive;
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    drive.write("Mixed/small" + n + ".jpg", gif_picture(100, 100));
+    drive.write("Mixed/large" + n + ".jpg",
+                jpeg_picture(4000, static_cast<std::uint16_t>(1000 + i)));
+    drive.write("Mixed/IMG_" + n + ".HEIC", testing::other_form_picture("heif"));
+    drive.write("Mixed/IMG_" + n + ".jpg", bmp_picture(1601, 1201 + i));
+  }
+  drive.write("Mixed/broken.webp", testing::other_form_picture("webp") + "undecodable");
+  TemporaryPlace place;
+  struct Outcome {
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    std::vector<std::string> calls;
+    bool operator==(const Outcome&) const = default;
+  };
+  const auto fitted_with = [](unsigned at_once) {
+    SurveyResult found = survey("C:/Mixed", kExtensions);
+    ui::ScriptedToolkit toolkit({"Yes"});
+    auto root = toolkit.make_main_window();
+    testing::StandInFitter fitter;
+    fitter.at_once = at_once;
+    const auto folder = offer_fitted_copies(*root, fitter, found, false);
+    Outcome outcome;
+    for (const Picture& picture : found.goodfiles) {
+      outcome.names.push_back(picture.name);
+      outcome.sizes.push_back(picture.size());
+    }
+    outcome.total = found.total_bytes;
+    outcome.calls = toolkit.calls();
+    return outcome;
+  };
+  const Outcome one = fitted_with(1);
+  EXPECT_EQ(one.names.size(), 40u);
+  EXPECT_NE(std::ranges::find(one.names, "IMG_3.HEIC.jpg"), one.names.end());
+  for (const unsigned at_once : {2u, 4u, 16u}) EXPECT_EQ(fitted_with(at_once), one) << at_once;
+}
+
+// Pictures that could not be read because the system lacks their decoder
+// are told with what it lacks, once for each form.
+TEST(FittedCopiesTest, TheNoticeNamesWhatTheSystemLacks) {
+  TempDrive drive;
+  drive.write("Phone/a.heic", testing::other_form_picture("heif") + "undecodable");
+  drive.write("Phone/b.heic", testing::other_form_picture("heif") + "undecodable");
+  drive.write("Phone/c.webp", testing::other_form_picture("webp"));
+  drive.write("Phone/d.tif", testing::other_form_picture("tiff") + "undecodable");
+  TemporaryPlace place;
+  SurveyResult found = survey("C:/Phone", kExtensions);
+  ui::ScriptedToolkit toolkit({"Yes"});
+  auto root = toolkit.make_main_window();
+  testing::StandInFitter fitter;
+  fitter.missing[fitting::Format::heif] = "HEIC pictures need a decoder.";
+  fitter.missing[fitting::Format::webp] = "WebP pictures need a decoder.";
+  const auto folder = offer_fitted_copies(*root, fitter, found, false);
+  ASSERT_TRUE(folder);
+  const auto& calls = toolkit.calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(),
+            "error Fitting pictures | 3 of 4 pictures could not be fitted: they could not be read "
+            "as pictures.\nHEIC pictures need a decoder.");
 }
 
 TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {

@@ -39,6 +39,17 @@ QColorSpace profile_of(const heif_image_handle& handle) {
 
 }  // namespace
 
+std::string heif_decoder_missing(Format format) {
+  if (format == Format::avif) {
+    return heif_have_decoder_for_format(heif_compression_AV1)
+               ? std::string()
+               : "AVIF pictures need libheif's AV1 decoder (libdav1d or libaom).";
+  }
+  return heif_have_decoder_for_format(heif_compression_HEVC)
+             ? std::string()
+             : "HEIC pictures need libheif's HEVC decoder (libde265).";
+}
+
 QImage read_heif(std::span<const std::uint8_t> bytes) {
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) return {};

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <cstdint>
 #include <span>
+#include <string>
+
+#include "fitting/fitter.hpp"
 
 namespace fitting::qt {
 
@@ -11,5 +14,9 @@ namespace fitting::qt {
 // colour profile where it carries one as ICC. A null image when it cannot be
 // decoded here, or when it would take more than imaging::kMaxPixels.
 QImage read_heif(std::span<const std::uint8_t> bytes);
+
+// What libheif lacks here to decode pictures of the format (heif or avif), as
+// a sentence for the user; empty where it has a decoder.
+std::string heif_decoder_missing(Format format);
 
 }  // namespace fitting::qt

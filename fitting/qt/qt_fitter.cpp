@@ -8,11 +8,13 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSize>
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <thread>
 
 // After <cstdio>: the header uses FILE without including it.
 #include <jpeglib.h>
@@ -363,6 +365,26 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
 }
 
 }  // namespace
+
+std::string QtFitter::missing_decoder(Format format) const {
+  switch (format) {
+    case Format::webp:
+    case Format::tiff:
+      return QImageReader::supportedImageFormats().contains(format_name(format))
+                 ? std::string()
+                 : std::string(format == Format::webp ? "WebP" : "TIFF") +
+                       " pictures need Qt's image format plugins (qt6-image-formats-plugins).";
+    case Format::heif:
+    case Format::avif:
+      return heif_decoder_missing(format);
+    default:
+      return {};
+  }
+}
+
+unsigned QtFitter::workers() const {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                   bool png_shown) {

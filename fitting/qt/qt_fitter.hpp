@@ -19,6 +19,12 @@ class QtFitter final : public Fitter {
  public:
   std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
                           bool png_shown) override;
+  // WebP and TIFF need Qt's image format plugins, HEIF and AVIF libheif's
+  // decoders: named where this system has none.
+  std::string missing_decoder(Format format) const override;
+  // One picture for each core, up to eight: each holds its file and its
+  // decoded pixels while it is fitted.
+  unsigned workers() const override;
 };
 
 }  // namespace fitting::qt

@@ -183,6 +183,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
                            return param.param.png_shown ? name : name + "_without_png";
                          });
 
+// The program's package brings every decoder the forms need.
+TEST(QtFitter, LacksNoDecoder) {
+  QtFitter fitter;
+  for (const Format format : {Format::heif, Format::avif, Format::webp, Format::tiff, Format::gif})
+    EXPECT_EQ(fitter.missing_decoder(format), "") << static_cast<int>(format);
+}
+
 void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }

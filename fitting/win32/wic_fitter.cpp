@@ -242,7 +242,39 @@ std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, co
   return stream_bytes(*stream.Get());
 }
 
+// The containers of the codecs Windows installs from its store; older
+// headers do not name them.
+constexpr GUID kContainerWebp = {
+    0xe094b0e2, 0x67f2, 0x45b3, {0xb0, 0xea, 0x11, 0x53, 0x37, 0xca, 0x7c, 0xf3}};
+constexpr GUID kContainerHeif = {
+    0xe1e62521, 0x6787, 0x405b, {0xa3, 0x39, 0x50, 0x07, 0x15, 0xb5, 0x76, 0x3f}};
+
+bool has_decoder(IWICImagingFactory& factory, const GUID& container) {
+  ComPtr<IWICBitmapDecoder> decoder;
+  return SUCCEEDED(factory.CreateDecoder(container, nullptr, &decoder));
+}
+
 }  // namespace
+
+std::string WicFitter::missing_decoder(Format format) const {
+  if (!factory_) return {};
+  switch (format) {
+    case Format::webp:
+      return has_decoder(*factory_.Get(), kContainerWebp)
+                 ? std::string()
+                 : "WebP pictures need the WebP Image Extensions from the Microsoft Store.";
+    case Format::heif:
+      return has_decoder(*factory_.Get(), kContainerHeif)
+                 ? std::string()
+                 : "HEIC pictures need the HEIF Image Extensions from the Microsoft Store.";
+    case Format::avif:
+      return has_decoder(*factory_.Get(), kContainerHeif)
+                 ? std::string()
+                 : "AVIF pictures need the AV1 Video Extension from the Microsoft Store.";
+    default:
+      return {};
+  }
+}
 
 WicFitter::WicFitter() {
   // S_FALSE, when the toolkit joined the thread first, is balanced too;

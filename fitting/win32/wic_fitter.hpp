@@ -33,6 +33,9 @@ class WicFitter final : public Fitter {
 
   std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
                           bool png_shown) override;
+  // WebP, HEIF and AVIF pictures need codecs that Windows has only in some
+  // releases or from its store: named where the system has no decoder.
+  std::string missing_decoder(Format format) const override;
 
  private:
   bool com_joined_ = false;

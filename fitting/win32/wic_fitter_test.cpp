@@ -208,6 +208,7 @@ TEST_F(WicFitterTest, OtherFormsBecomeJpegsOrPngs) {
       {"transparent.tif", Format::tiff, true, Format::png, {1600, 1200}},
       {"transparent.tif", Format::tiff, false, Format::jpeg, {1600, 1200}}};
   for (const Other& o : kOthers) {
+    EXPECT_EQ(fitter_.missing_decoder(o.format), "") << o.name;
     const auto copy = fitter_.fit(fixture(o.name), o.format, kBox, o.png_shown);
     ASSERT_TRUE(copy) << o.name;
     EXPECT_EQ(copy->format, o.made) << o.name;
@@ -237,6 +238,8 @@ TEST_F(WicFitterTest, FormsWithoutACodecGiveNothing) {
         std::pair{"quarters.avif", Format::avif}}) {
     const auto copy = fitter_.fit(fixture(name), format, kBox, true);
     std::printf("%s: %s\n", name, copy ? "decoded" : "no codec on this system");
+    // Without a codec the fitter says which the system lacks.
+    EXPECT_EQ(fitter_.missing_decoder(format).empty(), copy.has_value()) << name;
     if (!copy) continue;
     EXPECT_EQ(copy->format, Format::jpeg) << name;
     expect_quarters(decoded(copy->bytes), name);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,7 +22,17 @@ class StandInFitter final : public fitting::Fitter {
  public:
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
                                    fitting::Size box, bool png_shown) override;
-  int fits_asked = 0;
+  // Four at once unless told otherwise, so that every scenario runs through
+  // the workers.
+  unsigned workers() const override { return at_once; }
+  unsigned at_once = 4;
+  std::string missing_decoder(fitting::Format format) const override {
+    const auto found = missing.find(format);
+    return found == missing.end() ? std::string() : found->second;
+  }
+  // What the system is to lack for each format.
+  std::map<fitting::Format, std::string> missing;
+  std::atomic<int> fits_asked = 0;
 };
 
 // What StandInFitter makes of a picture of that format and size.
