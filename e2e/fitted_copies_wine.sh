@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program under Wine makes copies that fit of the pictures too
 # large for the game: a run from the sample pictures answers "Yes" to the
-# question about the two that are too large, and the new folder then holds the
-# five accepted pictures as they were and a fitted copy of each of the two,
-# upright within 1600 x 1200; the temporary folder of the copies is gone
+# question about the two that are too large and the GIF (a form the game
+# cannot show), and the new folder then holds the five accepted pictures as
+# they were, a fitted copy of each of the two, upright within 1600 x 1200,
+# and a JPEG of the GIF; the temporary folder of the copies is gone
 # afterwards. The pictures' own folder, typed first as the destination, is
 # refused, and the originals stay byte for byte as they were. A screenshot of
 # each dialog goes into OUTDIR.
@@ -56,12 +57,14 @@ wait_for_exit
 
 target="$prefix/drive_c/ExtraImages/Fitted 2026"
 (cd "$source" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"
-expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp panorama.jpg portrait.jpg"
+expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp panorama.jpg portrait.jpg sticker.jpg"
 actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
 for f in Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp; do
   cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"
 done
+[ "$(identify -format '%m:%wx%h' "$target/sticker.jpg")" = JPEG:200x200 ] ||
+  fail "sticker.jpg is no JPEG of the 200 x 200 GIF"
 # panorama.jpg is 2048 x 1536, portrait.jpg 1200 x 1600.
 for f in panorama.jpg:JPEG:1600x1200 portrait.jpg:JPEG:900x1200; do
   IFS=: read -r name format size <<<"$f"

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "fitting/exif_orientation.hpp"
@@ -254,7 +255,41 @@ bool has_decoder(IWICImagingFactory& factory, const GUID& container) {
   return SUCCEEDED(factory.CreateDecoder(container, nullptr, &decoder));
 }
 
+// The imaging factory of a worker thread: its own, in the thread's own
+// multithreaded apartment, both let go as the thread ends.
+class WorkerFactory {
+ public:
+  WorkerFactory() {
+    joined_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED | COINIT_DISABLE_OLE1DDE));
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&factory_)))) {
+      factory_.Reset();
+    }
+  }
+  ~WorkerFactory() {
+    factory_.Reset();
+    if (joined_) CoUninitialize();
+  }
+  WorkerFactory(const WorkerFactory&) = delete;
+  WorkerFactory& operator=(const WorkerFactory&) = delete;
+  IWICImagingFactory* get() const { return factory_.Get(); }
+
+ private:
+  bool joined_ = false;
+  ComPtr<IWICImagingFactory> factory_;
+};
+
 }  // namespace
+
+IWICImagingFactory* WicFitter::factory_here() const {
+  if (std::this_thread::get_id() == made_on_) return factory_.Get();
+  thread_local WorkerFactory worker;
+  return worker.get();
+}
+
+unsigned WicFitter::workers() const {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 std::string WicFitter::missing_decoder(Format format) const {
   if (!factory_) return {};
@@ -294,18 +329,19 @@ WicFitter::~WicFitter() {
 
 std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                    bool png_shown) try {
-  if (!factory_ || format == Format::unknown || format == Format::wbmp || picture.empty() ||
+  IWICImagingFactory* const factory = factory_here();
+  if (!factory || format == Format::unknown || format == Format::wbmp || picture.empty() ||
       picture.size() > UINT_MAX)
     return std::nullopt;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   // The stream only reads the bytes, whatever its signature says.
-  if (FAILED(factory_->CreateStream(&stream)) ||
+  if (FAILED(factory->CreateStream(&stream)) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(picture.data()),
                                           static_cast<DWORD>(picture.size()))) ||
-      FAILED(factory_->CreateDecoderFromStream(stream.Get(), nullptr,
-                                               WICDecodeMetadataCacheOnDemand, &decoder)) ||
+      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              &decoder)) ||
       FAILED(decoder->GetFrame(0, &frame))) {
     return std::nullopt;
   }
@@ -326,9 +362,9 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   auto pixels = format == Format::jpeg
                     ? scaled_decode(*frame.Get(), stored, unturned.width, unturned.height)
                     : std::nullopt;
-  if (!pixels) pixels = full_decode(*factory_.Get(), *frame.Get(), stored);
+  if (!pixels) pixels = full_decode(*factory, *frame.Get(), stored);
   if (!pixels) return std::nullopt;
-  const auto profile = embedded_profile(*factory_.Get(), *frame.Get());
+  const auto profile = embedded_profile(*factory, *frame.Get());
   Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
   pixels.reset();
   Format made = format;
@@ -337,7 +373,7 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
     made = transparent && png_shown ? Format::png : Format::jpeg;
     if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
   }
-  auto bytes = encoded(*factory_.Get(), fitted, made, profile.Get());
+  auto bytes = encoded(*factory, fitted, made, profile.Get());
   if (!bytes) return std::nullopt;
   return Copy{std::move(*bytes), made};
 } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "fitting/fitter.hpp"
@@ -36,10 +37,18 @@ class WicFitter final : public Fitter {
   // WebP, HEIF and AVIF pictures need codecs that Windows has only in some
   // releases or from its store: named where the system has no decoder.
   std::string missing_decoder(Format format) const override;
+  // One picture for each core, up to eight. A worker thread has an imaging
+  // factory of its own, in an apartment of its own: WIC's objects are not
+  // shared between threads.
+  unsigned workers() const override;
 
  private:
+  // The factory of the thread that made the fitter, or of the calling worker.
+  IWICImagingFactory* factory_here() const;
+
   bool com_joined_ = false;
   Microsoft::WRL::ComPtr<IWICImagingFactory> factory_;
+  std::thread::id made_on_ = std::this_thread::get_id();
 };
 
 }  // namespace fitting::win32

@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fitting/exif_orientation.hpp"
 #include "fitting/win32/pixels.hpp"
@@ -243,6 +246,28 @@ TEST_F(WicFitterTest, FormsWithoutACodecGiveNothing) {
     if (!copy) continue;
     EXPECT_EQ(copy->format, Format::jpeg) << name;
     expect_quarters(decoded(copy->bytes), name);
+  }
+}
+
+// Workers fit on threads of their own, each with its own factory, and make
+// the copies the fitter's own thread makes, byte for byte.
+TEST_F(WicFitterTest, WorkersMakeTheSameCopiesAtOnce) {
+  EXPECT_GE(fitter_.workers(), 1u);
+  const std::vector<std::pair<std::string, Format>> pictures{{"upright.jpg", Format::jpeg},
+                                                             {"alpha.png", Format::png},
+                                                             {"quarters.gif", Format::gif},
+                                                             {"quarters.tif", Format::tiff}};
+  std::vector<std::future<std::optional<Copy>>> running;
+  for (const auto& [name, format] : pictures) {
+    running.push_back(std::async(std::launch::async, [this, name = name, format = format] {
+      return fitter_.fit(fixture(name), format, kBox, true);
+    }));
+  }
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const auto alone = fitter_.fit(fixture(pictures[i].first), pictures[i].second, kBox, true);
+    const auto at_once = running[i].get();
+    ASSERT_TRUE(alone && at_once) << pictures[i].first;
+    EXPECT_TRUE(alone->bytes == at_once->bytes) << pictures[i].first;
   }
 }
 
