@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program fitting pictures too large for the game: a camera's folder
 # of 37 such pictures (photos, one of them taken sideways, a PNG and a BMP),
-# four in forms the game cannot show (a HEIC taken sideways, named as one of
-# the photos is, a WebP with transparency, a 16-bit TIFF, a GIF) and two that
+# five in forms the game cannot show (a HEIC taken sideways, named as one of
+# the photos is, a WebP with transparency, a WebP named ".jpg", a 16-bit
+# TIFF, a GIF) and two that
 # fit. The question is answered "Yes", the pictures are fitted under the busy
 # window and copied into a new folder; ImageMagick's identify then reads every
 # copy back: each within 1600 x 1200, in its source's format or, for the other
@@ -39,6 +40,7 @@ heif-enc -q 80 -o "$work/plain.heic" "$work/phone.png" >/dev/null
 python3 "$here/../fitting/qt/testdata/heif_rotate.py" "$work/plain.heic" "$camera/IMG_0001.HEIC" 1
 convert "$work/phone.png" -alpha set -channel A -evaluate set 50% +channel PNG32:"$work/alpha.png"
 cwebp -quiet "$work/alpha.png" -o "$camera/saved.webp"
+cwebp -quiet "$work/phone.png" -o "$camera/web.jpg"  # a WebP under a JPEG's name
 convert -seed 8 -size 2400x1800 plasma: -depth 16 "$camera/scan.tif"
 convert -size 300x200 gradient:red-blue "$camera/anim.gif"
 
@@ -77,7 +79,7 @@ xdotool type --delay 10 'Pictures/Camera'
 xdotool key Return
 wait_gone "$w"
 
-# "41 pictures are larger than 1600 x 1200 or in a form the game cannot
+# "42 pictures are larger than 1600 x 1200 or in a form the game cannot
 # show. Make copies of them that it can show?": "Yes", reached with Tab.
 wait_window "$question" >/dev/null
 shot 1-fit-question
@@ -124,12 +126,12 @@ shot 5-completed
 click_single_button "$w"
 wait_for_exit
 
-# The disk afterwards: all 43 pictures, the large ones fitted, the other
+# The disk afterwards: all 44 pictures, the large ones fitted, the other
 # forms copied as the game shows them, the small ones as they were, and no
 # temporary folder left behind.
 target="$prefix/drive_c/ExtraImages/Camera fitted"
 count=$(ls "$target" | wc -l)
-[ "$count" = 43 ] || fail "copied $count pictures, expected 43: $(ls "$target" | tr '\n' ' ')"
+[ "$count" = 44 ] || fail "copied $count pictures, expected 44: $(ls "$target" | tr '\n' ' ')"
 expect() {  # expect FILE "FORMAT WIDTH HEIGHT ORIENTATION"
   local got
   got=$(identify -format '%m %w %h %[orientation]' "$target/$1" 2>/dev/null) || fail "$1 does not read"
@@ -140,6 +142,7 @@ expect IMG_0001.HEIC.jpg 'JPEG 900 1200 Undefined'
 expect saved.png 'PNG 1200 900 Undefined'
 expect scan.jpg 'JPEG 1600 1200 Undefined'
 expect anim.jpg 'JPEG 300 200 Undefined'
+expect web.jpg 'JPEG 1200 900 Undefined'
 expect sideways.jpg 'JPEG 900 1200 Undefined'
 expect scan.png 'PNG 1600 1200 Undefined'
 expect drawing.bmp 'BMP3 1500 1200 Undefined'
@@ -150,4 +153,4 @@ for f in small.jpg small.png; do cmp -s "$camera/$f" "$target/$f" || fail "$f di
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game definition file does not name the folder"
 [ "$TMPDIR" = "$work/tmp" ] || rmdir "$TMPDIR"
-echo "fit run: 41 pictures fitted, 43 copied; screenshots in $out"
+echo "fit run: 42 pictures fitted, 44 copied; screenshots in $out"
