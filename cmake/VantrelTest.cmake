@@ -10,6 +10,11 @@ function(vantrel_test name)
     # On Windows the tests share the one real drive C: (see TempDrive).
     list(APPEND ARG_PROPERTIES RESOURCE_LOCK drive_c)
   endif()
+  # The quick loop (ctest -L quick) runs every test that needs no files made
+  # for it first.
+  if(NOT "FIXTURES_REQUIRED" IN_LIST ARG_PROPERTIES)
+    list(APPEND ARG_PROPERTIES LABELS quick)
+  endif()
   set(discovery)
   if(CMAKE_CROSSCOMPILING)
     # Listing the cases runs the .exe under Wine; at test time it runs in the

@@ -96,7 +96,8 @@ class ReadFile {
   // reads as read_at does.
   std::optional<std::size_t> read_at_once(std::uint64_t offset, std::span<std::uint8_t> into);
   // Tells the system that these bytes will be read soon, so that it fetches
-  // them while the program does other work. Never waits for them.
+  // them while the program does other work (posix_fadvise's WILLNEED on
+  // Linux; nothing on Windows). Never waits for them.
   void announce(std::uint64_t offset, std::uint64_t length);
   // The size when the file was opened.
   std::uint64_t size() const { return seen_.size; }

@@ -8,7 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTREL_BENCH=OFF >/dev/null
+# The same build folder and settings as the test command's first build, so
+# that one after the other builds nothing twice.
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=OFF \
+  >/dev/null
 cmake --build build/release -j"$(nproc)" --target vantrel verchecker
 
 prefix=${WINEPREFIX:-$HOME/.wine}
@@ -22,8 +25,9 @@ if [ ! -f "$prefix/drive_c/velcon/games/Lumetra.gamedef" ]; then
 No game found, so a demo Wine prefix was laid out in $prefix:
   drive_c/velcon/games/Lumetra.gamedef   the game's settings, listing C:/ExtraImages/Cats
   drive_c/velcon/games/gamedll.dll       a game library of release $(build/release/game/verchecker "$prefix/drive_c/velcon/games/gamedll.dll"), so PNG is allowed
-  drive_c/Pictures/Holiday/              9 files: 5 usable pictures, and some that are refused
-                                         (too large, portrait, not a picture, a .gif name)
+  drive_c/Pictures/Holiday/              9 files: 5 usable pictures, 3 the program offers to
+                                         copy as the game shows them (two too large, a GIF),
+                                         and a file that is no picture
 Choose Pictures/Holiday, accept the report, name a new folder under ExtraImages;
 then look at the copies and at Lumetra.gamedef in the prefix.
 TEXT
