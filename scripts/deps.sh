@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev                             # the fitter's JPEG writer
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
   openbox weston xwayland qt6-wayland             # ... and on the desktops people use
+  dbus at-spi2-core python3-pyatspi               # ... and through a screen reader's interface
   clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests
   g++-mingw-w64-x86-64 wine wine64 zip            # the Windows program, its tests under Wine
