@@ -3,17 +3,10 @@
 #include <algorithm>
 
 #include "imaging/raw_rows.hpp"
+#include "text/ascii.hpp"
 
 namespace imaging {
 namespace {
-
-bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  return std::ranges::equal(text.substr(text.size() - suffix.size()), suffix, [](char a, char b) {
-    return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) ==
-           (b >= 'A' && b <= 'Z' ? static_cast<char>(b - 'A' + 'a') : b);
-  });
-}
 
 // Opens with one driver that can load pixels: its test, then its opening step.
 // A picture no pixel wide is none; one no row high is a picture whose raster
@@ -81,7 +74,7 @@ std::expected<void, std::string> Registry::save(const Image& image, ByteSink& si
     const bool matches =
         format ? driver->name == *format
                : std::ranges::any_of(driver->extensions, [&](std::string_view extension) {
-                   return ends_with_ignoring_case(filename, extension);
+                   return text::ends_with_ignoring_ascii_case(filename, extension);
                  });
     if (matches) {
       chosen = driver;

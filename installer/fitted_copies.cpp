@@ -16,6 +16,7 @@
 #include "imaging/picture_layer.hpp"
 #include "installer/texts.hpp"
 #include "platform/file_bytes.hpp"
+#include "text/ascii.hpp"
 
 namespace installer {
 namespace {
@@ -100,14 +101,6 @@ std::optional<std::vector<std::uint8_t>> whole(platform::ReadFile& file) {
   return bytes;
 }
 
-std::string folded(std::string_view name) {
-  std::string text(name);
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 const char* extension_of(imaging::Format format) {
   switch (format) {
     case imaging::Format::png:
@@ -127,10 +120,10 @@ class Names {
  public:
   Names(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
         bool png_shown) {
-    for (const Picture& picture : goodfiles) taken_.insert(folded(picture.name));
+    for (const Picture& picture : goodfiles) taken_.insert(text::ascii_lowered(picture.name));
     for (const PictureToFit& fit : to_fit) {
       if (fitting::keeps_its_format(fit.picture.format, png_shown) && !in_other_form(fit.picture))
-        taken_.insert(folded(fit.picture.name));
+        taken_.insert(text::ascii_lowered(fit.picture.name));
     }
   }
 
@@ -149,7 +142,7 @@ class Names {
       candidates.push_back(source.name + " (" + std::to_string(n) + ")" + extension);
     }
     for (const std::string& candidate : candidates) {
-      if (taken_.insert(folded(candidate)).second) return candidate;
+      if (taken_.insert(text::ascii_lowered(candidate)).second) return candidate;
     }
     return {};
   }

@@ -198,6 +198,18 @@ bool lay_out_phone(const TempDrive& d) {
   return true;
 }
 bool lay_out_phone_with_png(const TempDrive& d) { return lay_out_phone(d) && with_png(d); }
+// The calls of a run over the phone's folder that makes the copies.
+Calls phone_calls() {
+  return join(
+      {examined_pass(),
+       {copy_question(8)},
+       fitting_pass(8),
+       {"error Fitting pictures | 1 of 8 pictures could not be fitted: it could not be read "
+        "as a picture.",
+        "ask Found 8 useful files totalling about 0.0 MB | OK, Cancel"},
+       destination_pass(),
+       {kCompleted, "destroy"}});
+}
 // What a run over the phone's folder stores, PNG on or off.
 Disk phone_copied(bool png) {
   const auto jpeg = [](std::uint32_t w, std::uint32_t h) {
@@ -642,27 +654,13 @@ const Scenario kScenarios[] = {
     {"PhonePicturesBecomeJpegsNamedAfterThem",
      {},
      {"C:/Phone", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
-     join({examined_pass(),
-           {copy_question(8)},
-           fitting_pass(8),
-           {"error Fitting pictures | 1 of 8 pictures could not be fitted: it could not be read as "
-            "a picture.",
-            "ask Found 8 useful files totalling about 0.0 MB | OK, Cancel"},
-           destination_pass(),
-           {kCompleted, "destroy"}}),
+     phone_calls(),
      phone_copied(false),
      lay_out_phone},
     {"PhonePictureWithTransparencyBecomesAPngWhereTheGameShowsPng",
      {},
      {"C:/Phone", "Yes", "OK", "C:/ExtraImages/Fit", "OK"},
-     join({examined_pass(),
-           {copy_question(8)},
-           fitting_pass(8),
-           {"error Fitting pictures | 1 of 8 pictures could not be fitted: it could not be read as "
-            "a picture.",
-            "ask Found 8 useful files totalling about 0.0 MB | OK, Cancel"},
-           destination_pass(),
-           {kCompleted, "destroy"}}),
+     phone_calls(),
      phone_copied(true),
      lay_out_phone_with_png},
     {"PhonePicturesNotCopiedOnNo",

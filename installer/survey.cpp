@@ -10,12 +10,13 @@
 #include "installer/file_source.hpp"
 #include "platform/fs.hpp"
 #include "platform/read_ahead.hpp"
+#include "text/ascii.hpp"
 
 namespace installer {
 namespace {
 
-// Compares the extension, from the last "." on, in lower case, without making
-// a lower-case copy of every name in the folder.
+// Compares the extension, from the last "." on, without regard to case and
+// without making a lower-case copy of every name in the folder.
 bool has_extension(std::string_view name, std::span<const std::string> extensions) {
   const auto dot = name.rfind('.');
   if (dot == std::string_view::npos) {
@@ -23,9 +24,7 @@ bool has_extension(std::string_view name, std::span<const std::string> extension
   }
   const std::string_view extension = name.substr(dot);
   return std::ranges::any_of(extensions, [&](const std::string& allowed) {
-    return std::ranges::equal(extension, allowed, [](char a, char b) {
-      return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-    });
+    return text::equal_ignoring_ascii_case(extension, allowed);
   });
 }
 

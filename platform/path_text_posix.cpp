@@ -9,6 +9,7 @@
 
 #include "platform/path_text.hpp"
 #include "platform/path_text_parts.hpp"
+#include "text/ascii.hpp"
 
 namespace platform {
 namespace {
@@ -25,19 +26,9 @@ std::filesystem::path wine_prefix() {
 }
 
 std::filesystem::path drive_root(char letter) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  const char lower = text::ascii_lower(letter);
   if (lower == 'c') return wine_prefix() / "drive_c";
   return wine_prefix() / "dosdevices" / std::string{lower, ':'};
-}
-
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
 }
 
 // The one entry of the folder whose name matches without regard to case;
@@ -48,7 +39,7 @@ std::optional<std::string> case_blind_entry(const std::string& folder, std::stri
   std::optional<std::string> found;
   bool several = false;
   while (const dirent* entry = ::readdir(dir)) {
-    if (!same_ignoring_case(entry->d_name, name)) continue;
+    if (!text::equal_ignoring_ascii_case(entry->d_name, name)) continue;
     if (found) several = true;
     found = entry->d_name;
   }
