@@ -18,7 +18,7 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -41,6 +41,7 @@ patterns_for() {
     bmp) echo '*.bmp' ;;
     gif) echo '*.gif' ;;
     jpeg | exif) echo '*.jpg' ;;
+    wholeness) echo '*.jpg *.bmp' ;;
     netpbm) echo '*.pbm *.pgm *.ppm' ;;
     png) echo '*.png' ;;
     *) ;;  # seeded from fuzz/seeds alone
@@ -63,7 +64,12 @@ mkdir -p "$build/artifacts" "$build/logs"
 for f in "${formats[@]}"; do
   corpus=$work/corpus/$f
   mkdir -p "$corpus"
-  for seed in "$root/fuzz/seeds/$f"/*; do add_seed "$seed" "$corpus"; done
+  # The wholeness checks read JPEG and BMP files: the seeds of those two.
+  seeds=("$root/fuzz/seeds/$f")
+  [[ $f != wholeness ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/bmp")
+  for dir in "${seeds[@]}"; do
+    for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
+  done
   # Every picture target also gets every damaged file: the layer runs all drivers.
   if [[ $f != gamedef && $f != version ]]; then
     for seed in "$root/imaging/testdata/malformed"/*; do

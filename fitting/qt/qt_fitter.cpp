@@ -9,17 +9,14 @@
 #include <QImageWriter>
 #include <QSize>
 #include <algorithm>
-#include <csetjmp>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <thread>
 
-// After <cstdio>: the header uses FILE without including it.
-#include <jpeglib.h>
-
+#include "fitting/bmp_writer.hpp"
 #include "fitting/qt/heif_reader.hpp"
+#include "fitting/qt/jpeg_writer.hpp"
+#include "fitting/wholeness.hpp"
 #include "imaging/image.hpp"
 
 namespace fitting::qt {
@@ -58,197 +55,21 @@ std::uint32_t jpeg_reduction(Size stored, Size target) {
   return reduction;
 }
 
-// libjpeg decodes whatever a cut file holds and greys out the rest, and Qt
-// takes that as a picture; a copy of half a photo is no copy. The stream is
-// walked by its segment lengths (an Exif thumbnail's own end marker is inside
-// a segment and skipped) through the entropy-coded data, where an FF byte is
-// always followed by 00 or a restart marker, to the end-of-image marker.
-bool jpeg_is_whole(std::span<const std::uint8_t> bytes) {
-  const std::size_t n = bytes.size();
-  if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
-  std::size_t at = 2;
-  for (;;) {
-    if (at >= n || bytes[at] != 0xFF) return false;
-    while (at < n && bytes[at] == 0xFF) ++at;
-    if (at >= n) return false;
-    const std::uint8_t marker = bytes[at++];
-    if (marker == 0xD9) return true;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (marker == 0x00 || marker == 0xD8) return false;
-    if (n - at < 2) return false;
-    const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
-    if (length < 2 || n - at < length) return false;
-    at += length;
-    if (marker != 0xDA) continue;
-    // The scan's data runs to the first marker that is not a restart.
-    for (;;) {
-      while (at < n && bytes[at] != 0xFF) ++at;
-      if (n - at < 2) return false;
-      const std::uint8_t next = bytes[at + 1];
-      if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF) {
-        at += next == 0xFF ? 1 : 2;
-        continue;
-      }
-      break;
-    }
-  }
-}
-
-std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
-  std::uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = (value << 8) | bytes[at + i];
-  return value;
-}
-
-// Qt's BMP reader stops at the end of a short file and hands back what it
-// read, the rest of the rows left as they were. An uncompressed BMP shows
-// whether its rows are all there: the header gives where they start, how long
-// each is and how many there are. RLE rows carry their own lengths, and a cut
-// one is not told apart here.
-bool bmp_is_whole(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 26) return false;
-  const std::uint64_t pixels_at = le(bytes, 10, 4);
-  const std::uint32_t header = le(bytes, 14, 4);
-  std::uint64_t width = 0;
-  std::uint64_t height = 0;
-  std::uint32_t bits = 0;
-  std::uint32_t compression = 0;
-  if (header == 12) {
-    width = le(bytes, 18, 2);
-    height = le(bytes, 20, 2);
-    bits = le(bytes, 24, 2);
-  } else {
-    if (header < 40 || bytes.size() < 34) return false;
-    width = le(bytes, 18, 4);
-    const auto rows = static_cast<std::int32_t>(le(bytes, 22, 4));
-    // A negative height marks rows stored top first.
-    height = static_cast<std::uint64_t>(rows < 0 ? -std::int64_t{rows} : std::int64_t{rows});
-    bits = le(bytes, 28, 2);
-    compression = le(bytes, 30, 4);
-  }
-  constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-  if (compression == kRle8 || compression == kRle4) return pixels_at < bytes.size();
-  if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
-    return false;
-  if (width > (std::uint64_t{1} << 31) || height > (std::uint64_t{1} << 31)) return false;
-  const std::uint64_t row = (width * bits + 31) / 32 * 4;
-  return pixels_at + row * height <= bytes.size();
-}
-
-// libjpeg reports a failure by calling error_exit, which must not return.
-struct JpegWrite {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  std::jmp_buf failed{};
-  unsigned char* out = nullptr;
-  unsigned long out_size = 0;
-};
-
-[[noreturn]] void jpeg_failed(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<JpegWrite*>(info->client_data)->failed, 1);
-}
-void jpeg_quiet(j_common_ptr) {}
-
-// Everything that may fail in libjpeg is in here, with no objects of its own
-// that a long jump would skip.
-bool compress(JpegWrite& write, const QImage& rgb, const QByteArray& profile) {
-  if (setjmp(write.failed) != 0) return false;
-  jpeg_create_compress(&write.info);
-  jpeg_mem_dest(&write.info, &write.out, &write.out_size);
-  write.info.image_width = static_cast<JDIMENSION>(rgb.width());
-  write.info.image_height = static_cast<JDIMENSION>(rgb.height());
-  write.info.input_components = 3;
-  write.info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&write.info);
-  jpeg_set_quality(&write.info, 90, TRUE);
-  // Full-resolution colour: halving it, as Qt's writer always does, costs a
-  // detailed photo more than quality 90 itself does.
-  for (int c = 0; c < write.info.num_components; ++c) {
-    write.info.comp_info[c].h_samp_factor = 1;
-    write.info.comp_info[c].v_samp_factor = 1;
-  }
-  jpeg_start_compress(&write.info, TRUE);
-  if (!profile.isEmpty()) {
-    jpeg_write_icc_profile(&write.info, reinterpret_cast<const JOCTET*>(profile.constData()),
-                           static_cast<unsigned int>(profile.size()));
-  }
-  while (write.info.next_scanline < write.info.image_height) {
-    JSAMPROW row =
-        const_cast<JSAMPLE*>(rgb.constScanLine(static_cast<int>(write.info.next_scanline)));
-    jpeg_write_scanlines(&write.info, &row, 1);
-  }
-  jpeg_finish_compress(&write.info);
-  return true;
-}
-
-// A baseline JPEG of quality 90, with the picture's colour profile and no
-// Exif block (so no orientation tag: the pixels are upright).
-std::optional<std::vector<std::uint8_t>> jpeg_encoded(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-  const QByteArray profile =
-      image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-  if (rgb.isNull()) return std::nullopt;
-  JpegWrite write;
-  write.info.err = jpeg_std_error(&write.errors);
-  write.errors.error_exit = jpeg_failed;
-  write.errors.output_message = jpeg_quiet;
-  write.info.client_data = &write;
-  std::optional<std::vector<std::uint8_t>> result;
-  if (compress(write, rgb, profile)) result.emplace(write.out, write.out + write.out_size);
-  jpeg_destroy_compress(&write.info);
-  std::free(write.out);
-  return result;
-}
-
-void put_le(std::vector<std::uint8_t>& out, std::uint32_t value, int count) {
-  for (int i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-// Qt writes every BMP at 24 bits, which would drop the alpha. A picture with
-// alpha becomes a 32-bit BMP with a BITMAPV4HEADER whose masks name the alpha
-// byte, as Windows and ImageMagick read it; rows bottom first, each pixel
-// B, G, R, A, which is QImage's ARGB32 in a little-endian memory.
+// Qt writes every BMP at 24 bits, which would drop the alpha: a picture with
+// alpha goes to the program's own writer, as QImage's ARGB32 rows, which are
+// B, G, R, A in a little-endian memory.
 std::optional<std::vector<std::uint8_t>> bmp_with_alpha(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
   if (argb.isNull()) return std::nullopt;
-  constexpr std::uint32_t kFileHeader = 14, kInfoHeader = 108;
   const auto width = static_cast<std::uint32_t>(argb.width());
   const auto height = static_cast<std::uint32_t>(argb.height());
-  const std::uint64_t pixels = std::uint64_t{width} * height * 4;
-  if (pixels > 0xFFFFFFFFu - kFileHeader - kInfoHeader) return std::nullopt;
-  std::vector<std::uint8_t> out;
-  out.reserve(kFileHeader + kInfoHeader + pixels);
-  out.push_back('B');
-  out.push_back('M');
-  put_le(out, static_cast<std::uint32_t>(kFileHeader + kInfoHeader + pixels), 4);
-  put_le(out, 0, 4);                          // reserved
-  put_le(out, kFileHeader + kInfoHeader, 4);  // where the pixels start
-  put_le(out, kInfoHeader, 4);
-  put_le(out, width, 4);
-  put_le(out, height, 4);
-  put_le(out, 1, 2);   // planes
-  put_le(out, 32, 2);  // bits a pixel
-  put_le(out, 3, 4);   // BI_BITFIELDS
-  put_le(out, static_cast<std::uint32_t>(pixels), 4);
-  put_le(out, 2835, 4);  // 72 dpi across
-  put_le(out, 2835, 4);  // and down
-  put_le(out, 0, 4);     // colours used
-  put_le(out, 0, 4);     // colours important
-  for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
-    put_le(out, mask, 4);
-  put_le(out, 0x73524742, 4);             // 'sRGB'
-  out.resize(kFileHeader + kInfoHeader);  // the endpoints and gammas, unused with sRGB
-  for (int row = argb.height() - 1; row >= 0; --row) {
-    const std::uint8_t* line = argb.constScanLine(row);
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const auto pixel = reinterpret_cast<const QRgb*>(line)[x];
-      out.push_back(static_cast<std::uint8_t>(qBlue(pixel)));
-      out.push_back(static_cast<std::uint8_t>(qGreen(pixel)));
-      out.push_back(static_cast<std::uint8_t>(qRed(pixel)));
-      out.push_back(static_cast<std::uint8_t>(qAlpha(pixel)));
-    }
+  std::vector<std::uint8_t> rows;
+  rows.reserve(std::size_t{width} * height * 4);
+  for (int y = 0; y < argb.height(); ++y) {
+    const std::uint8_t* line = argb.constScanLine(y);
+    rows.insert(rows.end(), line, line + std::size_t{width} * 4);
   }
-  return out;
+  return fitting::bmp_with_alpha(width, height, rows);
 }
 
 std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format format) {

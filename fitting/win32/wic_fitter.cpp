@@ -9,7 +9,9 @@
 #include <thread>
 #include <utility>
 
+#include "fitting/bmp_writer.hpp"
 #include "fitting/exif_orientation.hpp"
+#include "fitting/wholeness.hpp"
 #include "fitting/win32/pixels.hpp"
 #include "imaging/image.hpp"
 
@@ -333,6 +335,8 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   if (!factory || format == Format::unknown || format == Format::wbmp || picture.empty() ||
       picture.size() > UINT_MAX)
     return std::nullopt;
+  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
+  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
@@ -373,7 +377,11 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
     made = transparent && png_shown ? Format::png : Format::jpeg;
     if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
   }
-  auto bytes = encoded(*factory, fitted, made, profile.Get());
+  // WIC's BMP encoder writes no alpha under Wine, nor on every Windows: a BMP
+  // with transparency goes to the program's own writer.
+  auto bytes = made == Format::bmp && has_alpha(fitted)
+                   ? bmp_with_alpha(fitted.width, fitted.height, fitted.bgra)
+                   : encoded(*factory, fitted, made, profile.Get());
   if (!bytes) return std::nullopt;
   return Copy{std::move(*bytes), made};
 } catch (const std::bad_alloc&) {

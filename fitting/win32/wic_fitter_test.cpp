@@ -194,6 +194,21 @@ TEST_F(WicFitterTest, ATurnedPhotoComesBackUpright) {
   }
 }
 
+// A BMP with transparency stays one: a 32-bit BMP whose alpha WIC and
+// ImageMagick read, written by the program itself, since WIC's encoder under
+// Wine writes 24 bits only.
+TEST_F(WicFitterTest, ABmpWithTransparencyKeepsIt) {
+  const auto copy = fit("alpha.bmp", Format::bmp);
+  ASSERT_TRUE(copy);
+  ASSERT_GT(copy->size(), 30u);
+  EXPECT_EQ((*copy)[28], 32) << "bits per pixel";
+  EXPECT_EQ(header_size(*copy), (Size{1600, 1200}));
+  const Pixels pixels = decoded(*copy);
+  // The alpha falls from opaque at the left to clear at the right.
+  EXPECT_GT(pixels.bgra[(std::size_t{600} * pixels.width + 10) * 4 + 3], 215);
+  EXPECT_LT(pixels.bgra[(std::size_t{600} * pixels.width + 1590) * 4 + 3], 40);
+}
+
 // Every other form that WIC decodes becomes a JPEG, or a PNG where it has
 // transparency and the game shows PNG, else a JPEG of it on white; upright.
 TEST_F(WicFitterTest, OtherFormsBecomeJpegsOrPngs) {

@@ -61,6 +61,9 @@ convert -seed 7 -size 2400x1800 plasma:fractal \( -size 1800x2400 gradient:black
   -alpha off -compose copy_opacity -composite "PNG32:$out/alpha.png"
 convert "$out/alpha.png" -filter Lanczos -resize 1600x1200 "PNG32:$out/alpha_lanczos.png"
 [[ $(identify -format %[channels] "$out/alpha.png") == srgba ]] || fail "alpha.png has no alpha"
+convert "$out/alpha.png" BMP:"$out/alpha.bmp"
+[[ $(od -An -tu2 -j 28 -N 2 --endian=little "$out/alpha.bmp" | tr -d ' ') == 32 ]] ||
+  fail "alpha.bmp is no 32-bit BMP"
 
 convert -seed 7 -size 2000x1600 plasma:fractal "BMP3:$out/picture.bmp"
 
