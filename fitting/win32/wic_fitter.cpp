@@ -12,7 +12,7 @@
 #include "fitting/bmp_writer.hpp"
 #include "fitting/exif_orientation.hpp"
 #include "fitting/wholeness.hpp"
-#include "fitting/win32/pixels.hpp"
+#include "fitting/pixels.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;

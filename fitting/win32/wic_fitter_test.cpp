@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "fitting/exif_orientation.hpp"
-#include "fitting/win32/pixels.hpp"
+#include "fitting/pixels.hpp"
 #include "imaging/byte_source.hpp"
 #include "imaging/picture_layer.hpp"
 

@@ -1,4 +1,4 @@
-#include "fitting/win32/pixels.hpp"
+#include "fitting/pixels.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <utility>
 
-namespace fitting::win32 {
+namespace fitting {
 namespace {
 
 constexpr double kLobes = 3.0;
@@ -168,4 +168,4 @@ Pixels on_white(Pixels pixels) {
   return pixels;
 }
 
-}  // namespace fitting::win32
+}  // namespace fitting

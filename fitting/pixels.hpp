@@ -7,7 +7,7 @@
 // Wine's WIC scales only by nearest neighbour whatever mode is asked for, and
 // turns a picture only upside down, so the fitter does both itself and gives
 // the same copy on Windows and under Wine.
-namespace fitting::win32 {
+namespace fitting {
 
 struct Pixels {
   std::uint32_t width = 0;
@@ -31,4 +31,4 @@ Pixels on_white(Pixels pixels);
 // The pixels turned upright from Exif orientation 1 to 8.
 Pixels oriented(Pixels pixels, int orientation);
 
-}  // namespace fitting::win32
+}  // namespace fitting
