@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "imaging/jpeg_segments.hpp"
+
 namespace fitting {
 namespace {
 
@@ -72,25 +74,16 @@ int orientation_in_tiff(std::span<const std::uint8_t> tiff_bytes) {
 
 int exif_orientation(std::span<const std::uint8_t> jpeg) {
   if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) return 1;
-  std::size_t at = 2;
-  while (at + 4 <= jpeg.size()) {
-    if (jpeg[at] != 0xFF) return 1;
-    const std::uint8_t marker = jpeg[at + 1];
-    if (marker == 0xFF) {  // fill bytes before a marker
-      ++at;
-      continue;
-    }
+  constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (auto segment = imaging::jpeg_segment_at(jpeg, 2); segment;
+       segment = imaging::jpeg_segment_at(jpeg, segment->next)) {
     // The first scan or the end: the Exif block comes before both.
-    if (marker == 0xDA || marker == 0xD9) return 1;
-    const std::size_t length = std::size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
-    if (length < 2 || length > jpeg.size() - at - 2) return 1;
-    const auto segment = jpeg.subspan(at + 4, length - 2);
-    constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (marker == 0xE1 && segment.size() >= sizeof kExif &&
-        std::equal(segment.begin(), segment.begin() + sizeof kExif, kExif)) {
-      return orientation_in_tiff(segment.subspan(sizeof kExif));
+    if (segment->marker == 0xDA || segment->marker == 0xD9) return 1;
+    const auto payload = segment->payload;
+    if (segment->marker == 0xE1 && payload.size() >= sizeof kExif &&
+        std::equal(payload.begin(), payload.begin() + sizeof kExif, kExif)) {
+      return orientation_in_tiff(payload.subspan(sizeof kExif));
     }
-    at += 2 + length;
   }
   return 1;
 }

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "imaging/jpeg_segments.hpp"
+
 namespace fitting {
 namespace {
 
@@ -23,18 +25,11 @@ bool jpeg_is_whole(std::span<const std::uint8_t> bytes) {
   if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
   std::size_t at = 2;
   for (;;) {
-    if (at >= n || bytes[at] != 0xFF) return false;
-    while (at < n && bytes[at] == 0xFF) ++at;
-    if (at >= n) return false;
-    const std::uint8_t marker = bytes[at++];
-    if (marker == 0xD9) return true;
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (marker == 0x00 || marker == 0xD8) return false;
-    if (n - at < 2) return false;
-    const std::size_t length = (std::size_t{bytes[at]} << 8) | bytes[at + 1];
-    if (length < 2 || n - at < length) return false;
-    at += length;
-    if (marker != 0xDA) continue;
+    const auto segment = imaging::jpeg_segment_at(bytes, at);
+    if (!segment || segment->marker == 0xD8) return false;
+    if (segment->marker == 0xD9) return true;
+    at = segment->next;
+    if (segment->marker != 0xDA) continue;
     // The scan's data runs to the first marker that is not a restart.
     for (;;) {
       while (at < n && bytes[at] != 0xFF) ++at;
