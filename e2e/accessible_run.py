@@ -147,7 +147,15 @@ def watch_busy():
         if time.time() - start > 2:
             fail("the program took %.1f s to answer the accessibility bus" % (time.time() - start))
         time.sleep(0.1)
-    shot("busy-2")
+    # The count moves as pictures are done: looked at again every half
+    # second, for up to ten.
+    for _ in range(20):
+        shot("busy-2")
+        same = subprocess.run(["compare", "-metric", "AE", "%s/busy-1.png" % out,
+                               "%s/busy-2.png" % out, "null:"], capture_output=True, text=True)
+        if same.stderr.split()[0] not in ("0", "0.0"):
+            break
+        time.sleep(0.5)
     wait_gone(busy, 300)
 
 

@@ -97,19 +97,25 @@ first_button  # "Yes": make copies that fit
 busy=$(wait_window '^Busy\.\.\.$')
 eval "$(xdotool getwindowgeometry --shell "$busy")"
 snap busy-1
-sleep 1.5
-snap busy-2
 # The message fills the middle of the window; the status line is its bottom.
 message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + 100))+$((Y + HEIGHT / 3))
 status_area=${WIDTH}x30+$X+$((Y + HEIGHT - 30))
+# The count moves as pictures are done, several at a time on a machine of
+# many cores: looked at again every half second, for up to ten.
+convert "$out/busy-1.png" -crop "$status_area" "$work/status-1.png"
+for _ in $(seq 20); do
+  sleep 0.5
+  snap busy-2
+  convert "$out/busy-2.png" -crop "$status_area" "$work/status-2.png"
+  moved=$(compare -metric AE "$work/status-1.png" "$work/status-2.png" null: 2>&1 || true)
+  [ "${moved%% *}" -gt 0 ] 2>/dev/null && break
+done
 mean=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -format '%[fx:mean]' info:)
 dark=$(convert "$out/busy-1.png" -crop "$message_area" -colorspace gray -threshold 50% \
   -format '%[fx:1-mean]' info:)
 echo "busy window ($desktop): message area mean brightness $mean, dark share $dark"
 awk -v m="$mean" -v d="$dark" 'BEGIN { exit !(m > 0.6 && d > 0.005 && d < 0.4) }' ||
   fail "the busy window shows no message (brightness $mean, dark share $dark)"
-convert "$out/busy-1.png" -crop "$status_area" "$work/status-1.png"
-convert "$out/busy-2.png" -crop "$status_area" "$work/status-2.png"
 changed=$(compare -metric AE "$work/status-1.png" "$work/status-2.png" null: 2>&1 || true)
 [ "${changed%% *}" -gt 0 ] 2>/dev/null || fail "the busy window's count did not move ($changed)"
 for _ in $(seq 1200); do

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -222,41 +226,90 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
 class Workers {
  public:
   Workers(fitting::Fitter& fitter, bool png_shown)
-      : fitter_(fitter), png_shown_(png_shown), most_(std::max(1u, fitter.workers())) {}
+      : fitter_(fitter), png_shown_(png_shown), most_(std::max(1u, fitter.workers())) {
+    for (std::size_t k = 0; k < most_; ++k) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        break;  // as many as the system gives
+      }
+    }
+  }
+  ~Workers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
 
   std::size_t most() const { return most_; }
 
   void start(Job& job) {
     if (job.outcome) return;
-    auto work = [this, bytes = std::move(job.bytes), format = job.format]() {
+    Task task([this, bytes = std::move(job.bytes), format = job.format]() {
       try {
         return fitter_.fit(bytes, format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown_);
       } catch (const std::bad_alloc&) {
         // A picture too large for the memory there is, although within the limit.
         return std::optional<fitting::Copy>();
       }
-    };
-    try {
-      job.copy = std::async(std::launch::async, std::move(work));
-    } catch (const std::system_error&) {
-      // No thread to be had: the picture is fitted on the run's thread, when
-      // its copy is asked for.
-      job.copy = std::async(std::launch::deferred, std::move(work));
+    });
+    job.copy = task.get_future();
+    if (threads_.empty()) {
+      task();  // no thread to be had: the picture is fitted on the run's thread
+      return;
     }
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
   }
 
-  // The job's copy, waited for with the windows kept alive.
-  static std::optional<fitting::Copy> copy_of(Job& job, ui::MainWindow& root) {
+  // The job's copy, waited for; meanwhile is called every 50 ms.
+  static std::optional<fitting::Copy> copy_of(Job& job, const std::function<void()>& meanwhile) {
     while (job.copy.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
-      root.keep_alive();
+      meanwhile();
     }
     return job.copy.get();
   }
 
+  // Whether the job needs no more waiting for.
+  static bool done(const Job& job) {
+    return job.outcome || job.copy.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
+  }
+
  private:
+  using Task = std::packaged_task<std::optional<fitting::Copy>()>;
+
+  // Each thread lives for the whole step, so that what a fitter keeps for a
+  // thread (WIC's factory on Windows) is made once.
+  void work() {
+    for (;;) {
+      Task task;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      task();
+    }
+  }
+
   fitting::Fitter& fitter_;
   bool png_shown_;
   std::size_t most_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+  // Last, so that the threads are joined before anything they use goes.
+  std::vector<std::jthread> threads_;
 };
 
 // The question: the fitting one when every picture is only large, else the
@@ -295,8 +348,20 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
     // worker, so that only so many pictures' bytes are held at once.
     std::deque<Job> running;
     std::size_t read = 0;
+    // The count shows the picture after those done, whichever worker did
+    // them: it moves as soon as any is, every number in turn.
+    std::size_t counted = 0;
+    const auto count_up_to = [&](std::size_t done) {
+      for (const std::size_t last = std::min(done + 1, fittable.size()); counted < last;) {
+        busy->set_status(count_text(++counted, fittable.size()));
+      }
+    };
+    const auto meanwhile = [&](std::size_t stored) {
+      root.keep_alive();
+      count_up_to(stored + static_cast<std::size_t>(std::ranges::count_if(running, Workers::done)));
+    };
     for (std::size_t i = 0; i < fittable.size(); ++i) {
-      busy->set_status(count_text(i + 1, fittable.size()));
+      count_up_to(i);
       root.keep_alive();
       for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
         running.push_back(read_one(fittable[read].picture, *folder));
@@ -308,9 +373,9 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
       if (folder) {
         Job job = std::move(running.front());
         running.pop_front();
-        outcome = job.outcome
-                      ? *job.outcome
-                      : store_one(picture, Workers::copy_of(job, root), *folder, names, png_shown);
+        outcome = job.outcome ? *job.outcome
+                              : store_one(picture, Workers::copy_of(job, [&] { meanwhile(i); }),
+                                          *folder, names, png_shown);
       }
       switch (outcome) {
         case Outcome::fitted:
