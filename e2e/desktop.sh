@@ -18,8 +18,7 @@ case $1 in
     separator='\'
     # Fitting is slower there; fewer photos keep the busy window up as long.
     photos=30
-    WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ \
-      /d Y /f >/dev/null 2>&1 || fail "the prefix's display setting could not be made"
+    set_managed Y
     ;;
   *)
     program=$1

@@ -17,12 +17,26 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -f "$program"; cleanup' EXIT
 export WINEDEBUG=-all
 
+# Sets whether the window manager places and frames the program's windows
+# (Y) or Wine itself does (N). A prefix just made may still be settling (its
+# wineserver finishing the first boot), and turn the first change away: it is
+# tried again once the server is idle.
+set_managed() {
+  for _ in 1 2 3; do
+    WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d "$1" \
+      /f >/dev/null 2>&1 && return 0
+    WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
+    sleep 1
+  done
+  fail "the prefix's display setting could not be made"
+}
+
 # A prefix of Wine's own first, then the game and the pictures on its C:.
 WINEPREFIX=$prefix wineboot -i >/dev/null 2>&1 || fail "wineboot could not make the prefix"
+WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
 # No window manager runs on the display: Wine places and frames the windows
 # itself instead of waiting, two seconds each time a window goes, for one.
-WINEPREFIX=$prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
-  >/dev/null 2>&1 || fail "the prefix's display setting could not be made"
+set_managed N
 bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/demo_prefix.sh" "$prefix" >/dev/null
 
 # The question dialogs carry no title: the only untitled visible windows of
