@@ -1,26 +1,19 @@
 #include "installer/fitted_copies.hpp"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
-#include <future>
-#include <mutex>
-#include <new>
-#include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
+#include "installer/copy_names.hpp"
+#include "installer/fitting_workers.hpp"
 #include "installer/texts.hpp"
 #include "platform/file_bytes.hpp"
-#include "text/ascii.hpp"
 
 namespace installer {
 namespace {
@@ -105,58 +98,8 @@ std::optional<std::vector<std::uint8_t>> whole(platform::ReadFile& file) {
   return bytes;
 }
 
-const char* extension_of(imaging::Format format) {
-  switch (format) {
-    case imaging::Format::png:
-      return ".png";
-    case imaging::Format::bmp:
-      return ".bmp";
-    default:
-      return ".jpg";
-  }
-}
-
-// The names the run's pictures have in the folders they are copied from, in
-// the lower case the game's Windows compares them in: the pictures shown as
-// they are, the copies that keep their sources' names, and each new name as
-// it is given.
-class Names {
- public:
-  Names(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-        bool png_shown) {
-    for (const Picture& picture : goodfiles) taken_.insert(text::ascii_lowered(picture.name));
-    for (const PictureToFit& fit : to_fit) {
-      if (fitting::keeps_its_format(fit.picture.format, png_shown) && !in_other_form(fit.picture))
-        taken_.insert(text::ascii_lowered(fit.picture.name));
-    }
-  }
-
-  // A copy in its source's format, under a name the game takes, keeps the
-  // name. Any other is named after its source with its own format's
-  // extension ("IMG_0001.HEIC" gives "IMG_0001.jpg"); where another picture
-  // of the run has that name, the source's whole name goes before the
-  // extension ("IMG_0001.HEIC.jpg"), and then a number.
-  std::string name_for(const Picture& source, imaging::Format copy) {
-    if (copy == source.format && !in_other_form(source)) return source.name;
-    const std::string extension = extension_of(copy);
-    const auto dot = source.name.rfind('.');
-    const std::string stem = source.name.substr(0, dot == 0 ? std::string::npos : dot);
-    std::vector<std::string> candidates{stem + extension, source.name + extension};
-    for (int n = 2; n < 1000; ++n) {
-      candidates.push_back(source.name + " (" + std::to_string(n) + ")" + extension);
-    }
-    for (const std::string& candidate : candidates) {
-      if (taken_.insert(text::ascii_lowered(candidate)).second) return candidate;
-    }
-    return {};
-  }
-
- private:
-  std::set<std::string> taken_;
-};
-
-// A picture on its way to being fitted: its bytes read, or what it came to
-// before it needed fitting; then, from a worker, its copy.
+// A picture on its way to being fitted: what it came to before it needed
+// fitting, or its bytes handed to a worker and the copy that comes back.
 struct Job {
   static Job ended(Outcome outcome) {
     Job job;
@@ -164,9 +107,7 @@ struct Job {
     return job;
   }
   std::optional<Outcome> outcome;
-  std::vector<std::uint8_t> bytes;
-  imaging::Format format = imaging::Format::unknown;
-  std::future<std::optional<fitting::Copy>> copy;
+  FittingJob work;
 };
 
 // Reads one picture to be fitted. The picture is opened by its name in its
@@ -186,8 +127,8 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
   auto bytes = whole(*file);
   if (!bytes || !file->unchanged()) return Job::ended(Outcome::changed);
   Job job;
-  job.bytes = std::move(*bytes);
-  job.format = picture.format;
+  job.work.bytes = std::move(*bytes);
+  job.work.format = picture.format;
   return job;
 }
 
@@ -195,7 +136,7 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
 // when the program's own header reading takes it as the survey would have,
 // in a format the game shows.
 Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
-                  platform::TemporaryFolder& folder, Names& names, bool png_shown) {
+                  platform::TemporaryFolder& folder, CopyNames& names, bool png_shown) {
   if (!copy) return Outcome::unreadable;
   const bool shown_format = copy->format == imaging::Format::jpeg ||
                             copy->format == imaging::Format::bmp ||
@@ -219,99 +160,6 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
   return Outcome::fitted;
 }
 
-// Fitting is decoding and encoding, and those of different pictures share
-// nothing: each runs on a thread of its own, a few at once, while the run's
-// own thread reads the pictures, stores the copies in the listing's order and
-// keeps the windows alive. A worker touches only the bytes it is given.
-class Workers {
- public:
-  Workers(fitting::Fitter& fitter, bool png_shown)
-      : fitter_(fitter), png_shown_(png_shown), most_(std::max(1u, fitter.workers())) {
-    for (std::size_t k = 0; k < most_; ++k) {
-      try {
-        threads_.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // as many as the system gives
-      }
-    }
-  }
-  ~Workers() {
-    {
-      const std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
-  std::size_t most() const { return most_; }
-
-  void start(Job& job) {
-    if (job.outcome) return;
-    Task task([this, bytes = std::move(job.bytes), format = job.format]() {
-      try {
-        return fitter_.fit(bytes, format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown_);
-      } catch (const std::bad_alloc&) {
-        // A picture too large for the memory there is, although within the limit.
-        return std::optional<fitting::Copy>();
-      }
-    });
-    job.copy = task.get_future();
-    if (threads_.empty()) {
-      task();  // no thread to be had: the picture is fitted on the run's thread
-      return;
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-  }
-
-  // The job's copy, waited for; meanwhile is called every 50 ms.
-  static std::optional<fitting::Copy> copy_of(Job& job, const std::function<void()>& meanwhile) {
-    while (job.copy.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
-      meanwhile();
-    }
-    return job.copy.get();
-  }
-
-  // Whether the job needs no more waiting for.
-  static bool done(const Job& job) {
-    return job.outcome || job.copy.wait_for(std::chrono::seconds(0)) != std::future_status::timeout;
-  }
-
- private:
-  using Task = std::packaged_task<std::optional<fitting::Copy>()>;
-
-  // Each thread lives for the whole step, so that what a fitter keeps for a
-  // thread (WIC's factory on Windows) is made once.
-  void work() {
-    for (;;) {
-      Task task;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        task = std::move(queue_.front());
-        queue_.pop_front();
-      }
-      task();
-    }
-  }
-
-  fitting::Fitter& fitter_;
-  bool png_shown_;
-  std::size_t most_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Task> queue_;
-  bool stopping_ = false;
-  // Last, so that the threads are joined before anything they use goes.
-  std::vector<std::jthread> threads_;
-};
-
 // The question: the fitting one when every picture is only large, else the
 // one that names the other forms too.
 std::string question_for(const std::vector<PictureToFit>& to_fit) {
@@ -330,7 +178,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   found.to_fit.clear();
   if (fittable.empty()) return std::nullopt;
   if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return std::nullopt;
-  Names names(found.goodfiles, fittable, png_shown);
+  CopyNames names(found.goodfiles, fittable, png_shown);
 
   auto folder = platform::TemporaryFolder::create();
   NotFitted not_fitted;
@@ -343,7 +191,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   };
   {
     const auto busy = root.busy_box(kBusyFitting);
-    Workers workers(fitter, png_shown);
+    FittingWorkers workers(fitter, png_shown);
     // The pictures read and being fitted, oldest first: at most one for each
     // worker, so that only so many pictures' bytes are held at once.
     std::deque<Job> running;
@@ -358,14 +206,17 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
     };
     const auto meanwhile = [&](std::size_t stored) {
       root.keep_alive();
-      count_up_to(stored + static_cast<std::size_t>(std::ranges::count_if(running, Workers::done)));
+      count_up_to(stored +
+                  static_cast<std::size_t>(std::ranges::count_if(running, [](const Job& job) {
+                    return job.outcome || FittingWorkers::done(job.work);
+                  })));
     };
     for (std::size_t i = 0; i < fittable.size(); ++i) {
       count_up_to(i);
       root.keep_alive();
       for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
         running.push_back(read_one(fittable[read].picture, *folder));
-        workers.start(running.back());
+        if (!running.back().outcome) workers.start(running.back().work);
       }
       place_accepted_until(fittable[i].position);
       Picture& picture = fittable[i].picture;
@@ -373,9 +224,10 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
       if (folder) {
         Job job = std::move(running.front());
         running.pop_front();
-        outcome = job.outcome ? *job.outcome
-                              : store_one(picture, Workers::copy_of(job, [&] { meanwhile(i); }),
-                                          *folder, names, png_shown);
+        outcome = job.outcome
+                      ? *job.outcome
+                      : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
+                                  *folder, names, png_shown);
       }
       switch (outcome) {
         case Outcome::fitted:

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "fitting/fitter.hpp"
+
+namespace installer {
+
+// A picture's bytes handed to a worker, and the copy that comes back.
+struct FittingJob {
+  std::vector<std::uint8_t> bytes;
+  imaging::Format format = imaging::Format::unknown;
+  std::future<std::optional<fitting::Copy>> copy;
+};
+
+// Fitting is decoding and encoding, and those of different pictures share
+// nothing: each runs on a thread of its own, as many at once as the fitter
+// has workers, while the run's own thread reads the pictures, stores the
+// copies in the listing's order and keeps the windows alive. A worker touches
+// only the bytes it is given. The threads live for the whole step, so that
+// what a fitter keeps for a thread (WIC's factory on Windows) is made once;
+// where the system gives none, a picture is fitted on the run's thread.
+class FittingWorkers {
+ public:
+  FittingWorkers(fitting::Fitter& fitter, bool png_shown);
+  ~FittingWorkers();
+  FittingWorkers(const FittingWorkers&) = delete;
+  FittingWorkers& operator=(const FittingWorkers&) = delete;
+
+  // How many pictures may be in flight at once.
+  std::size_t most() const { return most_; }
+
+  // Hands the job's bytes to a worker; its copy comes in job.copy.
+  void start(FittingJob& job);
+
+  // The job's copy, waited for; meanwhile is called every 50 ms.
+  static std::optional<fitting::Copy> copy_of(FittingJob& job,
+                                              const std::function<void()>& meanwhile);
+
+  // Whether the job's copy is there (or the job was never started).
+  static bool done(const FittingJob& job);
+
+ private:
+  using Task = std::packaged_task<std::optional<fitting::Copy>()>;
+  void work();
+
+  fitting::Fitter& fitter_;
+  bool png_shown_;
+  std::size_t most_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> queue_;
+  bool stopping_ = false;
+  // Last, so that the threads are joined before anything they use goes.
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace installer
