@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "imaging/format.hpp"
@@ -44,6 +46,12 @@ struct Copy {
   std::vector<std::uint8_t> bytes;
   Format format = Format::unknown;
 };
+
+// One worker for each core, at most eight: each holds a picture's file and
+// its decoded pixels while it is fitted.
+inline unsigned workers_for_this_machine() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
 
 // The largest size within box with the picture's proportions, each side
 // rounded to the nearest pixel and at least 1. A picture that fits already

@@ -33,12 +33,14 @@ std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
   const std::string extension = extension_of(copy);
   const auto dot = source.name.rfind('.');
   const std::string stem = source.name.substr(0, dot == 0 ? std::string::npos : dot);
-  std::vector<std::string> candidates{stem + extension, source.name + extension};
+  const auto take = [&](const std::string& candidate) {
+    return taken_.insert(text::ascii_lowered(candidate)).second;
+  };
+  if (std::string name = stem + extension; take(name)) return name;
+  if (std::string name = source.name + extension; take(name)) return name;
   for (int n = 2; n < 1000; ++n) {
-    candidates.push_back(source.name + " (" + std::to_string(n) + ")" + extension);
-  }
-  for (const std::string& candidate : candidates) {
-    if (taken_.insert(text::ascii_lowered(candidate)).second) return candidate;
+    if (std::string name = source.name + " (" + std::to_string(n) + ")" + extension; take(name))
+      return name;
   }
   return {};
 }

@@ -207,9 +207,8 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
     const auto meanwhile = [&](std::size_t stored) {
       root.keep_alive();
       count_up_to(stored +
-                  static_cast<std::size_t>(std::ranges::count_if(running, [](const Job& job) {
-                    return job.outcome || FittingWorkers::done(job.work);
-                  })));
+                  static_cast<std::size_t>(std::ranges::count_if(
+                      running, [](const Job& job) { return FittingWorkers::done(job.work); })));
     };
     for (std::size_t i = 0; i < fittable.size(); ++i) {
       count_up_to(i);

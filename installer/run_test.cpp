@@ -176,6 +176,12 @@ const Disk kBigFitted{{"ExtraImages", kFolder},
                       {"ExtraImages/Fit/tall.png", copy_of(fitting::Format::png, 899, 1200)},
                       {"ExtraImages/Fit/wide.bmp", copy_of(fitting::Format::bmp, 1500, 1200)},
                       {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}};
+// What a run stores when it was told to make no copies: the one picture that
+// fits.
+const Disk kOnlySmallCopied{{"ExtraImages", kFolder},
+                            {"ExtraImages/Fit", kFolder},
+                            {"ExtraImages/Fit/small.jpg", kPicA},
+                            {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}};
 bool with_png(const TempDrive& d) {
   d.write("velcon/games/gamedll.dll", "MZ" + game::testing::version_record(3, 2, 2, 12));
   return true;
@@ -616,10 +622,7 @@ const Scenario kScenarios[] = {
            {fit_question(3), kReportOfOneSmall},
            destination_pass(),
            {kCompleted, "destroy"}}),
-     {{"ExtraImages", kFolder},
-      {"ExtraImages/Fit", kFolder},
-      {"ExtraImages/Fit/small.jpg", kPicA},
-      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}}},
+     kOnlySmallCopied},
     {"LargePicturesQuestionClosedIsNo",
      {},
      {"C:/Big", std::nullopt, "OK", "C:/ExtraImages/Fit", "OK"},
@@ -627,10 +630,7 @@ const Scenario kScenarios[] = {
            {fit_question(3), kReportOfOneSmall},
            destination_pass(),
            {kCompleted, "destroy"}}),
-     {{"ExtraImages", kFolder},
-      {"ExtraImages/Fit", kFolder},
-      {"ExtraImages/Fit/small.jpg", kPicA},
-      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}}},
+     kOnlySmallCopied},
     // A GIF the game would show but for its size becomes a JPEG of its name.
     {"LargeGifUnderAJpegNameIsCopiedAsAJpeg",
      {},
@@ -670,10 +670,7 @@ const Scenario kScenarios[] = {
            {copy_question(8), kReportOfOneSmall},
            destination_pass(),
            {kCompleted, "destroy"}}),
-     {{"ExtraImages", kFolder},
-      {"ExtraImages/Fit", kFolder},
-      {"ExtraImages/Fit/small.jpg", kPicA},
-      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Fit'")}},
+     kOnlySmallCopied,
      lay_out_phone},
     {"NothingFittedIsNoGoodFiles",
      {},

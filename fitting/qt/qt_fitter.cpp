@@ -11,9 +11,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
-#include <thread>
 
 #include "fitting/bmp_writer.hpp"
+#include "fitting/pixels.hpp"
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
 #include "fitting/wholeness.hpp"
@@ -55,68 +55,33 @@ std::uint32_t jpeg_reduction(Size stored, Size target) {
   return reduction;
 }
 
-// Qt writes every BMP at 24 bits, which would drop the alpha: a picture with
-// alpha goes to the program's own writer, as QImage's ARGB32 rows, which are
-// B, G, R, A in a little-endian memory.
-std::optional<std::vector<std::uint8_t>> bmp_with_alpha(const QImage& image) {
+// The picture's pixels as the fitting port's own pixel work takes them:
+// QImage's ARGB32 rows are B, G, R, A in a little-endian memory.
+Pixels pixels_of(const QImage& image) {
   const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  if (argb.isNull()) return std::nullopt;
-  const auto width = static_cast<std::uint32_t>(argb.width());
-  const auto height = static_cast<std::uint32_t>(argb.height());
-  std::vector<std::uint8_t> rows;
-  rows.reserve(std::size_t{width} * height * 4);
+  Pixels pixels{
+      static_cast<std::uint32_t>(argb.width()), static_cast<std::uint32_t>(argb.height()), {}};
+  pixels.bgra.reserve(std::size_t{pixels.width} * pixels.height * 4);
   for (int y = 0; y < argb.height(); ++y) {
     const std::uint8_t* line = argb.constScanLine(y);
-    rows.insert(rows.end(), line, line + std::size_t{width} * 4);
+    pixels.bgra.insert(pixels.bgra.end(), line, line + std::size_t{pixels.width} * 4);
   }
-  return fitting::bmp_with_alpha(width, height, rows);
+  return pixels;
 }
 
 std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format format) {
   if (format == Format::jpeg) return jpeg_encoded(image);
-  if (format == Format::bmp && image.hasAlphaChannel()) return bmp_with_alpha(image);
+  // Qt writes every BMP at 24 bits, which would drop the alpha.
+  if (format == Format::bmp && image.hasAlphaChannel()) {
+    const Pixels pixels = pixels_of(image);
+    return bmp_with_alpha(pixels.width, pixels.height, pixels.bgra);
+  }
   QByteArray out;
   QBuffer device(&out);
   if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
   QImageWriter writer(&device, format_name(format));
   if (!writer.write(image)) return std::nullopt;
   return std::vector<std::uint8_t>(out.cbegin(), out.cend());
-}
-
-// Whether any pixel is less than opaque: a format with an alpha channel says
-// only that it could be.
-bool has_transparency(const QImage& image) {
-  if (!image.hasAlphaChannel()) return false;
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    for (int x = 0; x < argb.width(); ++x) {
-      if (qAlpha(line[x]) != 255) return true;
-    }
-  }
-  return false;
-}
-
-// The picture laid on white, for a JPEG, which has no transparency: each
-// colour weighted by its alpha, the rest white.
-QImage on_white(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-  QImage out(argb.size(), QImage::Format_RGB32);
-  if (argb.isNull() || out.isNull()) return {};
-  const auto blend = [](int colour, int alpha) {
-    return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
-  };
-  for (int y = 0; y < argb.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < argb.width(); ++x) {
-      const int alpha = qAlpha(in[x]);
-      line[x] =
-          qRgb(blend(qRed(in[x]), alpha), blend(qGreen(in[x]), alpha), blend(qBlue(in[x]), alpha));
-    }
-  }
-  out.setColorSpace(image.colorSpace());
-  return out;
 }
 
 // Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them for
@@ -203,9 +168,7 @@ std::string QtFitter::missing_decoder(Format format) const {
   }
 }
 
-unsigned QtFitter::workers() const {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+unsigned QtFitter::workers() const { return workers_for_this_machine(); }
 
 std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                   bool png_shown) {
@@ -220,9 +183,20 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
   if (image.isNull()) return std::nullopt;
   Format made = format;
   if (!keeps_its_format(format, png_shown)) {
-    const bool transparent = has_transparency(image);
+    // A format with an alpha channel says only that a pixel could be less
+    // than opaque.
+    Pixels pixels = image.hasAlphaChannel() ? pixels_of(image) : Pixels{};
+    const bool transparent = has_alpha(pixels);
     made = transparent && png_shown ? Format::png : Format::jpeg;
-    if (transparent && made == Format::jpeg) image = on_white(image);
+    if (transparent && made == Format::jpeg) {
+      pixels = on_white(std::move(pixels));
+      QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width),
+                  static_cast<int>(pixels.height), static_cast<qsizetype>(pixels.width) * 4,
+                  QImage::Format_ARGB32);
+      QImage copied = flat.convertToFormat(QImage::Format_RGB32);
+      copied.setColorSpace(image.colorSpace());
+      image = std::move(copied);
+    }
   }
   auto bytes = encoded(image, made);
   if (!bytes) return std::nullopt;

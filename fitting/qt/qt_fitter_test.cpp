@@ -132,6 +132,7 @@ const Case kCases[] = {
      45},
     {"animated.webp", Format::webp, {640, 480}, "JPEG None Undefined srgb ", 0, Format::jpeg},
     {"deep.tif", Format::tiff, {1600, 1200}, "JPEG None Undefined srgb ", 0, Format::jpeg},
+    {"pages.tif", Format::tiff, {640, 480}, "JPEG None Undefined srgb ", 0, Format::jpeg},
     {"alpha.tif",
      Format::tiff,
      {1600, 1200},

@@ -11,8 +11,8 @@
 
 #include "fitting/bmp_writer.hpp"
 #include "fitting/exif_orientation.hpp"
-#include "fitting/wholeness.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/wholeness.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;
@@ -289,9 +289,7 @@ IWICImagingFactory* WicFitter::factory_here() const {
   return worker.get();
 }
 
-unsigned WicFitter::workers() const {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+unsigned WicFitter::workers() const { return workers_for_this_machine(); }
 
 std::string WicFitter::missing_decoder(Format format) const {
   if (!factory_) return {};

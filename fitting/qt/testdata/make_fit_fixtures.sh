@@ -138,6 +138,10 @@ convert "$work/frame1.png" -negate PNG24:"$work/frame2.png"
 img2webp -q 95 "$work/frame1.png" "$work/frame2.png" -o "$out/animated.webp" >/dev/null 2>&1
 [[ $(identify "$out/animated.webp" | wc -l) == 2 ]] || fail "animated.webp has not two frames"
 convert "$out/animated.webp[0]" -filter Lanczos -resize '1600x1200>' "$out/animated.webp.ref.png"
+# A TIFF of two pages, whose first is the copy.
+convert "$work/frame1.png" "$work/frame2.png" "$out/pages.tif"
+[[ $(identify "$out/pages.tif" | wc -l) == 2 ]] || fail "pages.tif has not two pages"
+convert "$out/pages.tif[0]" -filter Lanczos -resize '1600x1200>' "$out/pages.tif.ref.png"
 
 # A scanner's 16-bit TIFF, and a TIFF with alpha.
 convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage -depth 16 "$out/deep.tif"
