@@ -11,9 +11,9 @@
 #include <span>
 
 #include "imaging/byte_source.hpp"
+#include "imaging/header_drivers.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
-#include "imaging/registry.hpp"
 
 namespace imaging::fuzz {
 
@@ -30,7 +30,7 @@ inline bool same(const std::expected<Identified, Error>& a,
          a->header.height == b->header.height;
 }
 
-inline int exercise(const FormatDriver& driver, const std::uint8_t* data, std::size_t size) {
+inline int exercise(const HeaderDriver& driver, const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const auto whole = identify(bytes);
   if (whole && (whole->header.width == 0 || whole->header.height == 0)) std::abort();

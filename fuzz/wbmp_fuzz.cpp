@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "imaging/wbmp.hpp"
+#include "imaging/codec/wbmp.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const imaging::Registry layer = [] {

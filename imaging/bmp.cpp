@@ -68,8 +68,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 
 }  // namespace
 
-const FormatDriver& bmp_driver() {
-  static constexpr FormatDriver driver{
+const HeaderDriver& bmp_driver() {
+  static constexpr HeaderDriver driver{
       .name = "BMP", .accept = accept, .read_header = read_header, .format = Format::bmp};
   return driver;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
-const FormatDriver& bmp_driver();
+const HeaderDriver& bmp_driver();
 
 }  // namespace imaging

@@ -61,8 +61,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 
 }  // namespace
 
-const FormatDriver& gif_driver() {
-  static constexpr FormatDriver driver{
+const HeaderDriver& gif_driver() {
+  static constexpr HeaderDriver driver{
       .name = "GIF", .accept = accept, .read_header = read_header, .format = Format::gif};
   return driver;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
-const FormatDriver& gif_driver();
+const HeaderDriver& gif_driver();
 
 }  // namespace imaging

@@ -155,8 +155,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 
 }  // namespace
 
-const FormatDriver& jpeg_driver() {
-  static constexpr FormatDriver driver{
+const HeaderDriver& jpeg_driver() {
+  static constexpr HeaderDriver driver{
       .name = "JPEG", .accept = accept, .read_header = read_header, .format = Format::jpeg};
   return driver;
 }

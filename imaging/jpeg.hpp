@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
-const FormatDriver& jpeg_driver();
+const HeaderDriver& jpeg_driver();
 
 }  // namespace imaging

@@ -34,7 +34,7 @@ TEST(PictureLayer, EachFixtureIsClaimedByItsOwnDriverAlone) {
     std::vector<std::string_view> accepting;
     MemorySource source(f.bytes);
     HeaderReader reader(source);
-    for (const FormatDriver* d : picture_layer().drivers()) {
+    for (const HeaderDriver* d : picture_layer().drivers()) {
       if (d->accept(reader.prefix())) accepting.push_back(d->name);
     }
     EXPECT_EQ(accepting, std::vector<std::string_view>{f.driver}) << f.name;
@@ -45,7 +45,7 @@ TEST(PictureLayer, EachFixtureIsClaimedByItsOwnDriverAlone) {
 TEST(PictureLayer, LoadsExactlyTheFiveFormats) {
   std::vector<std::string_view> names;
   std::vector<Format> formats;
-  for (const FormatDriver* d : picture_layer().drivers()) {
+  for (const HeaderDriver* d : picture_layer().drivers()) {
     names.push_back(d->name);
     formats.push_back(d->format);
   }
@@ -138,7 +138,7 @@ TEST(PictureLayer, AZeroSizeIdentifiesNothing) {
   }
 }
 
-// --- the registry's rules, on drivers that accept anything ------------------
+// --- the table's rules, on drivers that accept anything ---------------------
 
 bool accept_any(std::span<const std::uint8_t>) { return true; }
 bool accept_none(std::span<const std::uint8_t>) { return false; }
@@ -157,16 +157,16 @@ Result first_byte_wide(HeaderReader& reader) {
   return ImageHeader{*b, 1};
 }
 
-constexpr FormatDriver kNever{"never", accept_none, ten_by_ten};
-constexpr FormatDriver kTen{"ten", accept_any, ten_by_ten};
-constexpr FormatDriver kZero{"zero", accept_any, zero_width};
-constexpr FormatDriver kCut{"cut", accept_any, cut_short};
-constexpr FormatDriver kFar{"far", accept_any, reads_far_then_refuses};
-constexpr FormatDriver kFirst{"first", accept_any, first_byte_wide};
+constexpr HeaderDriver kNever{"never", accept_none, ten_by_ten};
+constexpr HeaderDriver kTen{"ten", accept_any, ten_by_ten};
+constexpr HeaderDriver kZero{"zero", accept_any, zero_width};
+constexpr HeaderDriver kCut{"cut", accept_any, cut_short};
+constexpr HeaderDriver kFar{"far", accept_any, reads_far_then_refuses};
+constexpr HeaderDriver kFirst{"first", accept_any, first_byte_wide};
 
 struct RegistryCase {
   std::string_view name;
-  std::array<const FormatDriver*, 3> drivers;  // nullptr for none
+  std::array<const HeaderDriver*, 3> drivers;  // nullptr for none
   std::string_view want;
 };
 
@@ -183,17 +183,17 @@ constexpr RegistryCase kRegistryCases[] = {
      "first 66x1"},
 };
 
-TEST(Registry, TriesTheDriversInOrderUntilOneGivesASize) {
+TEST(HeaderDrivers, TriesTheDriversInOrderUntilOneGivesASize) {
   // 5000 bytes, so that the far read has a window to move and the first byte
   // ('B', 66) is no longer in it.
   Bytes file;
   file.text("BM").fill(4998, 0x77);
   for (const RegistryCase& c : kRegistryCases) {
-    Registry registry;
-    for (const FormatDriver* d : c.drivers) {
-      if (d != nullptr) registry.add(*d);
+    HeaderDrivers table;
+    for (const HeaderDriver* d : c.drivers) {
+      if (d != nullptr) table.add(*d);
     }
-    EXPECT_EQ(describe(identify(registry, file.view())), c.want) << c.name;
+    EXPECT_EQ(describe(identify(table, file.view())), c.want) << c.name;
   }
 }
 

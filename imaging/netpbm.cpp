@@ -105,8 +105,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 
 }  // namespace
 
-const FormatDriver& netpbm_driver() {
-  static constexpr FormatDriver driver{
+const HeaderDriver& netpbm_driver() {
+  static constexpr HeaderDriver driver{
       .name = "PPM", .accept = accept, .read_header = read_header, .format = Format::netpbm};
   return driver;
 }

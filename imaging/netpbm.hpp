@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
-const FormatDriver& netpbm_driver();
+const HeaderDriver& netpbm_driver();
 
 }  // namespace imaging

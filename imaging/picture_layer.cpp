@@ -8,9 +8,9 @@
 
 namespace imaging {
 
-const Registry& picture_layer() {
-  static const Registry layer = [] {
-    Registry r;
+const HeaderDrivers& picture_layer() {
+  static const HeaderDrivers layer = [] {
+    HeaderDrivers r;
     r.add(bmp_driver());
     r.add(gif_driver());
     r.add(jpeg_driver());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
@@ -8,6 +8,6 @@ namespace imaging {
 // headers it reads (BMP, GIF, JPEG, raw PBM/PGM/PPM, PNG). Their identification
 // tests exclude one another, so the order of the table does not decide
 // anything.
-const Registry& picture_layer();
+const HeaderDrivers& picture_layer();
 
 }  // namespace imaging

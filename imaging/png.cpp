@@ -70,8 +70,8 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
 
 }  // namespace
 
-const FormatDriver& png_driver() {
-  static constexpr FormatDriver driver{
+const HeaderDriver& png_driver() {
+  static constexpr HeaderDriver driver{
       .name = "PNG", .accept = accept, .read_header = read_header, .format = Format::png};
   return driver;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 
 namespace imaging {
 
-const FormatDriver& png_driver();
+const HeaderDriver& png_driver();
 
 }  // namespace imaging

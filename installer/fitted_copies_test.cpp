@@ -149,7 +149,7 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ASSERT_EQ(platform::create_folders("C:/Dest"), platform::CreateResult::created);
   ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", found, "C:/Dest"));
   std::uint64_t stored = 0;
-  const imaging::Registry& layer = imaging::picture_layer();
+  const imaging::HeaderDrivers& layer = imaging::picture_layer();
   for (const std::string& name : expected) {
     const auto bytes = platform::read_file(platform::join("C:/Dest", name));
     ASSERT_TRUE(bytes) << name;

@@ -37,7 +37,7 @@ struct Content {
 };
 
 // Identifies the content; nothing is known where the source would have waited.
-Content identify(imaging::ByteSource& source, const imaging::Registry& layer) {
+Content identify(imaging::ByteSource& source, const imaging::HeaderDrivers& layer) {
   if (const auto picture = layer.identify(source)) {
     return {picture->driver->format, picture->header.width, picture->header.height};
   }
@@ -73,7 +73,7 @@ constexpr int kMostFetches = 4;
 // wait for the disk: those bytes are asked for, through the reader where there
 // is one, and the entry is examined again once they are there, or, waiting,
 // at its turn. The file is let go the moment the verdict is in.
-void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
+void examine(Pending& pending, bool may_wait, const imaging::HeaderDrivers& layer,
              platform::ReadAhead* reader = nullptr, std::size_t slot = 0) {
   FileSource source(*pending.file, may_wait, pending.first);
   const Content content = identify(source, layer);
@@ -101,7 +101,7 @@ void examine(Pending& pending, bool may_wait, const imaging::Registry& layer,
 // bytes further in that were fetched for it; and looks at it at once where it
 // can, so that a read further in is asked for long before its turn.
 void take_arrival(Pending& pending, platform::ReadAhead& reader, std::size_t slot,
-                  const imaging::Registry& layer) {
+                  const imaging::HeaderDrivers& layer) {
   if (pending.state == Pending::State::fetching) {
     examine(pending, false, layer, &reader, slot);
     return;
@@ -138,7 +138,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   const platform::Folder* opened = result.source.get();
   const auto names = opened->entries();
   if (!names) return result;
-  const imaging::Registry& layer = imaging::picture_layer();
+  const imaging::HeaderDrivers& layer = imaging::picture_layer();
   // The window, made the first time a read would wait.
   const std::size_t ahead = platform::files_open_ahead(kSurveyWindow);
   std::vector<Pending> ring(ahead);

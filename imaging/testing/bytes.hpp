@@ -15,8 +15,8 @@
 
 #include "imaging/byte_source.hpp"
 #include "imaging/error.hpp"
+#include "imaging/header_drivers.hpp"
 #include "imaging/header_reader.hpp"
-#include "imaging/registry.hpp"
 
 namespace imaging::testing {
 
@@ -95,7 +95,7 @@ struct DriverRun {
   std::size_t extra_reads = 0;
 };
 
-inline DriverRun run_driver(const FormatDriver& driver, std::span<const std::uint8_t> bytes) {
+inline DriverRun run_driver(const HeaderDriver& driver, std::span<const std::uint8_t> bytes) {
   MemorySource source(bytes);
   HeaderReader reader(source);
   if (!driver.accept(reader.prefix())) return {refused(Error::unrecognised), 0};
@@ -103,7 +103,7 @@ inline DriverRun run_driver(const FormatDriver& driver, std::span<const std::uin
   return {r, reader.extra_reads()};
 }
 
-inline std::expected<Identified, Error> identify(const Registry& layer,
+inline std::expected<Identified, Error> identify(const HeaderDrivers& layer,
                                                  std::span<const std::uint8_t> bytes) {
   MemorySource source(bytes);
   return layer.identify(source);

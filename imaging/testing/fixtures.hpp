@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/registry.hpp"
+#include "imaging/header_drivers.hpp"
 #include "imaging/testing/bytes.hpp"
 
 namespace imaging::testing {

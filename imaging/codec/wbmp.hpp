@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/codec/image_file.hpp"
+#include "imaging/codec/registry.hpp"
 #include "imaging/error.hpp"
 #include "imaging/image.hpp"
-#include "imaging/image_file.hpp"
-#include "imaging/registry.hpp"
 
 // Wireless Bitmap (WBMP) pictures of type 0, the black-and-white format of
 // WAP: a type and a fixed header byte (both 0), the width and the height as

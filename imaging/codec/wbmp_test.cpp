@@ -1,4 +1,4 @@
-#include "imaging/wbmp.hpp"
+#include "imaging/codec/wbmp.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "imaging/registry.hpp"
+#include "imaging/codec/registry.hpp"
 
 #include <algorithm>
 
-#include "imaging/raw_rows.hpp"
+#include "imaging/codec/raw_rows.hpp"
 #include "text/ascii.hpp"
 
 namespace imaging {
@@ -13,7 +13,7 @@ namespace {
 // is empty, and it opens.
 std::unique_ptr<ImageFile> open_with(const FormatDriver& driver, ByteSource& source,
                                      std::span<const std::uint8_t> prefix) {
-  if (driver.make_reader == nullptr || !driver.accept(prefix)) return nullptr;
+  if (!driver.accept(prefix)) return nullptr;
   auto file = driver.make_reader(source);
   if (!file || !file->open()) return nullptr;
   if (file->width() == 0) return nullptr;
@@ -26,31 +26,15 @@ void Registry::add(const FormatDriver& driver) {
   if (std::ranges::find(drivers_, &driver) == drivers_.end()) drivers_.push_back(&driver);
 }
 
-std::expected<Identified, Error> Registry::identify(ByteSource& source) const {
-  HeaderReader reader(source);
-  const auto prefix = reader.prefix();
-  if (prefix.empty()) return std::unexpected(Error::truncated);
-  Error last = Error::unrecognised;
+std::expected<ImageHeader, Error> Registry::identify(ByteSource& source) const {
+  std::uint8_t start[HeaderReader::kPrefixSize];
+  const std::size_t n = source.read_at(0, start);
+  if (n == 0) return std::unexpected(Error::truncated);
   for (const FormatDriver* driver : drivers_) {
-    if (driver->read_header == nullptr) {
-      if (const auto file = open_with(*driver, source, prefix); file && file->height() != 0) {
-        return Identified{driver, ImageHeader{file->width(), file->height()}};
-      }
-      continue;
-    }
-    if (!driver->accept(prefix)) continue;
-    auto header = driver->read_header(reader);
-    if (!header) {
-      last = header.error();
-      continue;
-    }
-    if (header->width == 0 || header->height == 0) {
-      last = Error::malformed;
-      continue;
-    }
-    return Identified{driver, *header};
+    const auto file = open_with(*driver, source, std::span<const std::uint8_t>(start, n));
+    if (file && file->height() != 0) return ImageHeader{file->width(), file->height()};
   }
-  return std::unexpected(last);
+  return std::unexpected(Error::unrecognised);
 }
 
 std::expected<std::unique_ptr<ImageFile>, Error> Registry::open(ByteSource& source) const {

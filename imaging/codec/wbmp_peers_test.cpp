@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/wbmp.hpp"
+#include "imaging/codec/wbmp.hpp"
 
 namespace imaging::wbmp {
 namespace {

@@ -1,10 +1,10 @@
-#include "imaging/wbmp.hpp"
+#include "imaging/codec/wbmp.hpp"
 
 #include <algorithm>
 #include <array>
 #include <memory>
 
-#include "imaging/raw_rows.hpp"
+#include "imaging/codec/raw_rows.hpp"
 
 namespace imaging::wbmp {
 namespace {
@@ -97,7 +97,6 @@ const FormatDriver& driver() {
   static const FormatDriver wbmp{
       .name = "WBMP",
       .accept = _accept,
-      .read_header = nullptr,
       .description = "Wireless",
       .version = "0.1",
       .make_reader = make_reader,

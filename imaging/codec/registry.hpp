@@ -11,31 +11,25 @@
 #include <vector>
 
 #include "imaging/byte_source.hpp"
+#include "imaging/codec/image_file.hpp"
 #include "imaging/error.hpp"
 #include "imaging/format.hpp"
-#include "imaging/header_reader.hpp"
+#include "imaging/header_drivers.hpp"
 #include "imaging/image.hpp"
-#include "imaging/image_file.hpp"
 
+// The layer's pixel path: drivers whose readers the layer can load pixels
+// from and whose writers it can save with, in a registry of their own. The
+// picture survey never uses it; it reads headers only (header_drivers.hpp).
 namespace imaging {
 
-// What opening a picture learns before any pixel data: its size.
-struct ImageHeader {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
-
 // One format driver: a name, an identification test on the first bytes of a
-// file, and either a reader of everything that precedes the pixel data (the
-// header-only drivers) or a reader whose pixels the layer can load, and
-// optionally a writer with the file-name extensions it is chosen by.
+// file, a reader whose pixels the layer can load, and optionally a writer
+// with the file-name extensions it is chosen by.
 struct FormatDriver {
   std::string_view name;
   // Looks at no more than HeaderReader::kPrefixSize bytes (fewer for a
   // shorter file) and says whether the file could be of this format.
   bool (*accept)(std::span<const std::uint8_t> prefix) = nullptr;
-  std::expected<ImageHeader, Error> (*read_header)(HeaderReader& reader) = nullptr;
-
   std::string_view description = {};
   std::string_view version = {};
   std::unique_ptr<ImageFile> (*make_reader)(ByteSource& source) = nullptr;
@@ -50,11 +44,6 @@ struct FormatDriver {
   Format format = Format::unknown;
 };
 
-struct Identified {
-  const FormatDriver* driver = nullptr;
-  ImageHeader header;
-};
-
 // The drivers a program has loaded, tried in the order in which they were
 // added.
 class Registry {
@@ -63,15 +52,14 @@ class Registry {
   void add(const FormatDriver& driver);
   std::span<const FormatDriver* const> drivers() const { return drivers_; }
 
-  // Identifies a picture by its content alone. A driver whose test fails, or
-  // whose header reader refuses the bytes, counts as "not this format" and the
-  // next one is tried; a size of zero in either direction identifies nothing.
-  std::expected<Identified, Error> identify(ByteSource& source) const;
+  // The size of a picture, by its content alone, as opening it learns it; a
+  // size of zero in either direction identifies nothing.
+  std::expected<ImageHeader, Error> identify(ByteSource& source) const;
 
-  // Opens a picture by its content alone with the drivers that can load
-  // pixels; the pixels are not read yet. A failed test, a refused opening step,
-  // a field running off the bytes or a width of zero count as "not this
-  // format"; a height of zero opens, with an empty raster.
+  // Opens a picture by its content alone; the pixels are not read yet. A
+  // failed test, a refused opening step, a field running off the bytes or a
+  // width of zero count as "not this format"; a height of zero opens, with an
+  // empty raster.
   std::expected<std::unique_ptr<ImageFile>, Error> open(ByteSource& source) const;
 
   // Saves with the named format's writer, or with the writer whose extension
@@ -88,8 +76,8 @@ class Registry {
 // than its size needs.
 std::expected<Image, Error> load(const ImageFile& file);
 
-// The layer's registry for programs that load drivers of their own; the
-// picture survey keeps to its own five (picture_layer.hpp).
+// The layer's registry for programs that load drivers of their own, such as
+// the WBMP codec.
 Registry& registry();
 
 }  // namespace imaging

@@ -1,4 +1,4 @@
-#include "imaging/raw_rows.hpp"
+#include "imaging/codec/raw_rows.hpp"
 
 namespace imaging {
 
