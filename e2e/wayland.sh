@@ -6,8 +6,12 @@
 # description, and every button pressed by its action. A run fits 60 camera
 # photos; screenshots taken while the busy window is up show a count that
 # moves and the busy window's light ground with dark text; 60 copies are
-# made. Through XWayland, the places the main window stood at are printed
-# (Weston's XWayland places a window that is mapped again anew).
+# made. Through XWayland, the places the main window stood at are printed,
+# not checked: Weston 10's X window manager takes no place from an X client
+# (it keeps only the size of a configure request, and sets no
+# _NET_FRAME_EXTENTS, so the client never learns its own place either), and
+# maps a window again at its frame's origin less the frame's 32-pixel shadow,
+# so each return puts it 32 pixels up and left, whatever the program asks.
 #
 #   wayland.sh PROGRAM OUTDIR wayland|xwayland
 set -euo pipefail
