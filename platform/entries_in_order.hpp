@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "platform/fs.hpp"
+#include "platform/read_ahead.hpp"
+
+namespace platform {
+
+// The bytes a look at a file would have waited for the disk to bring.
+struct WouldWait {
+  std::uint64_t offset = 0;
+  std::size_t length = 0;
+};
+
+// Hands out the entries of a folder in listing order, each looked at once,
+// while it keeps a window of the entries after it opened and their first bytes
+// read ahead (ReadAhead), and looks at each as soon as its bytes are there.
+//
+// A look (the caller's) is given an opened entry, its first bytes where they
+// were read ahead, and whether it may wait for the disk; one that may not wait
+// gives WouldWait where a read would wait, and the entry is looked at again
+// once those bytes are asked for and there, or, at its turn, waiting. So a
+// read further into a file is asked for as soon as its first bytes show where
+// it lies, long before the file's turn, and only the entry whose turn it is is
+// ever waited for.
+//
+// The window is made only the first time a look would wait: warm, nothing is
+// read ahead, and handing out entries costs what looking at file after file
+// costs.
+template <class Verdict>
+class EntriesInOrder {
+ public:
+  using Look = std::variant<Verdict, WouldWait>;
+  using Looker =
+      std::function<Look(ReadFile& file, std::span<const std::uint8_t> first, bool may_wait)>;
+
+  // An entry at its turn: its place among the names, and what the look found;
+  // nothing where it is no regular file or did not open.
+  struct Handed {
+    std::size_t index = 0;
+    std::optional<Verdict> verdict;
+  };
+
+  // Of names (which stay as they are while the reader lives), only those
+  // wanted are opened; window is how many may be held open ahead at most.
+  EntriesInOrder(const Folder& folder, std::span<const std::string> names,
+                 std::function<bool(std::string_view name)> wanted, std::size_t window, Looker look)
+      : folder_(folder),
+        names_(names),
+        wanted_(std::move(wanted)),
+        look_(std::move(look)),
+        ring_(window < 1 ? 1 : window) {}
+
+  // The next wanted entry in listing order, looked at; nothing after the last.
+  std::optional<Handed> next() {
+    fill();
+    if (count_ == 0) return std::nullopt;
+    if (reader_) reader_->send();
+    Pending& first = at(0);
+    while (first.state == State::requested || first.state == State::fetching) {
+      const auto slot = reader_->next_arrival();
+      if (!slot) {
+        first.state = State::to_open;  // never so: it is in flight
+        break;
+      }
+      take_arrival(*slot);
+    }
+    if (first.state == State::to_open) make_room_for_first();
+    if (first.state == State::arrived) examine(first, true, std::nullopt);
+    Handed handed{first.entry, std::move(first.verdict)};
+    head_ = (head_ + 1) % ring_.size();
+    --count_;
+    return handed;
+  }
+
+ private:
+  // Asked for ahead and not arrived yet; arrived, and to be looked at at its
+  // turn (its reads announced); a read further in asked for and not there
+  // yet; to be opened at its turn; done.
+  enum class State { requested, arrived, fetching, to_open, decided };
+  struct Pending {
+    std::size_t entry = 0;
+    std::optional<ReadFile> file;
+    // Its first bytes, where they were read ahead.
+    std::span<const std::uint8_t> first;
+    State state = State::arrived;
+    int fetches = 0;
+    std::optional<Verdict> verdict;
+  };
+
+  // A header has only so many places beyond its first bytes; an entry whose
+  // bytes keep leaving memory before it is looked at again is looked at at its
+  // turn instead.
+  static constexpr int kMostFetches = 4;
+
+  Pending& at(std::size_t k) { return ring_[(head_ + k) % ring_.size()]; }
+  std::size_t window() const { return reader_ ? ring_.size() : 1; }
+
+  // Takes the next wanted names into the window, asking for each ahead once
+  // there is a reader; without one, a name is opened and looked at at once,
+  // and the reader made the first time a look would wait.
+  void fill() {
+    for (; count_ < window() && next_ < names_.size(); ++next_) {
+      if (wanted_ && !wanted_(names_[next_])) continue;
+      const std::size_t slot = (head_ + count_++) % ring_.size();
+      Pending& pending = ring_[slot];
+      pending = Pending{};
+      pending.entry = next_;
+      if (reader_) {
+        pending.state = State::requested;
+        reader_->request(slot, names_[next_]);
+        continue;
+      }
+      pending.file = folder_.open_file(names_[next_]);
+      if (!pending.file) {
+        pending.state = State::decided;
+        continue;
+      }
+      examine(pending, false, std::nullopt);
+      if (pending.state != State::decided && ring_.size() > 1) {
+        reader_.emplace(folder_, ring_.size());
+      }
+    }
+  }
+
+  // Looks at one opened entry; the file is let go the moment the verdict is
+  // in. Where the look would wait, the bytes are asked for through the reader
+  // for an entry read ahead (slot), and announced otherwise.
+  void examine(Pending& pending, bool may_wait, std::optional<std::size_t> slot) {
+    Look look = look_(*pending.file, pending.first, may_wait);
+    if (const WouldWait* wait = std::get_if<WouldWait>(&look)) {
+      pending.state = State::arrived;
+      if (slot && pending.fetches < kMostFetches) {
+        ++pending.fetches;
+        if (reader_->fetch(*slot, *pending.file, wait->offset, wait->length)) {
+          pending.state = State::fetching;
+        }
+      } else {
+        pending.file->announce(wait->offset, wait->length);
+      }
+      return;
+    }
+    pending.state = State::decided;
+    pending.verdict = std::get<Verdict>(std::move(look));
+    pending.file.reset();
+  }
+
+  // Takes what arrived for an entry read ahead: its file and first bytes, or
+  // the bytes further in that were fetched for it; and looks at it at once
+  // where it can.
+  void take_arrival(std::size_t slot) {
+    Pending& pending = ring_[slot];
+    if (pending.state == State::fetching) {
+      examine(pending, false, slot);
+      return;
+    }
+    pending.file = reader_->take_file(slot);
+    if (!pending.file) {
+      pending.state = reader_->open_failed(slot) ? State::to_open : State::decided;
+      return;
+    }
+    pending.state = State::arrived;
+    if (const auto first = reader_->first_bytes(slot)) {
+      pending.first = *first;
+      examine(pending, false, slot);
+    }
+  }
+
+  // The entry whose turn it is could not be opened ahead. What is in flight
+  // comes in, and the files held ahead of it are let go, to be opened again at
+  // their turns, so that it has the room that looking at file after file would
+  // give it.
+  void make_room_for_first() {
+    while (const auto slot = reader_->next_arrival()) take_arrival(*slot);
+    for (std::size_t k = 1; k < count_; ++k) {
+      if (at(k).file) {
+        at(k).file.reset();
+        at(k).state = State::to_open;
+      }
+    }
+    Pending& first = at(0);
+    first.file = folder_.open_file(names_[first.entry]);
+    first.first = {};
+    first.state = first.file ? State::arrived : State::decided;
+  }
+
+  const Folder& folder_;
+  std::span<const std::string> names_;
+  std::function<bool(std::string_view)> wanted_;
+  Looker look_;
+  std::vector<Pending> ring_;
+  std::size_t head_ = 0;   // the slot of the entry whose turn it is
+  std::size_t count_ = 0;  // entries in the window from head_ on
+  std::size_t next_ = 0;   // the next name to look at
+  // Made the first time a look would wait.
+  std::optional<ReadAhead> reader_;
+};
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "platform/entries_in_order.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/testing/temp_drive.hpp"
+
+namespace platform {
+namespace {
+
+using testing::TempDrive;
+
+// What a look found: the file's first byte and how many times the file had
+// been looked at before.
+struct Seen {
+  char first = 0;
+  int looks_before = 0;
+};
+
+// A folder of files of many sizes whose first byte tells their place, with
+// entries that are not wanted and entries that do not open.
+struct Laid {
+  std::vector<std::string> names;
+  std::vector<bool> regular;
+};
+
+Laid lay_out(const TempDrive& drive, int files) {
+  Laid laid;
+  drive.make_folder("InOrder");
+  for (int i = 0; i < files; ++i) {
+    const std::string name = "f" + std::to_string(i) + (i % 7 == 3 ? ".txt" : ".jpg");
+    drive.write("InOrder/" + name, std::string(1, static_cast<char>('A' + i % 26)) +
+                                       std::string(static_cast<std::size_t>(i * 37 % 9000), 'x'));
+    laid.names.push_back(name);
+    laid.regular.push_back(true);
+    if (i % 10 == 5) {
+      laid.names.push_back("gone" + std::to_string(i) + ".jpg");
+      laid.regular.push_back(false);
+    }
+  }
+  drive.make_folder("InOrder/folder.jpg");
+  laid.names.push_back("folder.jpg");
+  laid.regular.push_back(false);
+  return laid;
+}
+
+// Every wanted entry comes once, at its place in the listing, with what its
+// own look found, however the looks went: at once, or saying they would wait
+// (which brings the window, reads ahead and fetches, so that entries arrive
+// out of order and are looked at more than once) up to a given number of
+// times before they are done.
+TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
+  TempDrive drive;
+  const Laid laid = lay_out(drive, 300);
+  const auto folder = Folder::open("C:/InOrder");
+  ASSERT_TRUE(folder);
+  for (const int waits : {0, 1, 3, 6}) {
+    for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{16}}) {
+      // How often each file has been looked at, by its size (each file has a
+      // size of its own).
+      std::map<std::uint64_t, int> looks;
+      EntriesInOrder<Seen> entries(
+          *folder, laid.names, [](std::string_view name) { return !name.ends_with(".txt"); },
+          window,
+          [&](ReadFile& file, std::span<const std::uint8_t> first,
+              bool may_wait) -> EntriesInOrder<Seen>::Look {
+            std::uint8_t byte = 0;
+            if (!first.empty()) {
+              byte = first[0];
+            } else if (file.read_at(0, std::span(&byte, 1)) != 1) {
+              return Seen{};
+            }
+            const int before = looks[file.size()]++;
+            if (!may_wait && before < waits) return WouldWait{1, 100};
+            return Seen{static_cast<char>(byte), before};
+          });
+      std::vector<std::size_t> handed;
+      while (const auto entry = entries.next()) {
+        handed.push_back(entry->index);
+        const std::string& name = laid.names[entry->index];
+        ASSERT_EQ(entry->verdict.has_value(), laid.regular[entry->index])
+            << name << ", waits " << waits << ", window " << window;
+        if (entry->verdict) {
+          const int i = std::stoi(name.substr(1));
+          EXPECT_EQ(entry->verdict->first, static_cast<char>('A' + i % 26)) << name;
+          // A look that would wait is made again (through a fetch where the
+          // system has a queue, else at the entry's turn), and never more
+          // often than it asked for.
+          const int before = entry->verdict->looks_before;
+#ifdef _WIN32
+          const bool again = true;
+#else
+          // Through the system's queue, every entry read ahead is looked at as
+          // soon as it arrives.
+          const bool again = before >= 1;
+#endif
+          EXPECT_TRUE(waits == 0 ? before == 0 : again && before <= waits)
+              << name << ": looked at " << before << " times before, waits " << waits;
+        }
+      }
+      std::vector<std::size_t> wanted;
+      for (std::size_t i = 0; i < laid.names.size(); ++i) {
+        if (!laid.names[i].ends_with(".txt")) wanted.push_back(i);
+      }
+      EXPECT_EQ(handed, wanted) << "waits " << waits << ", window " << window;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
