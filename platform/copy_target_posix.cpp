@@ -13,6 +13,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/fs_posix_parts.hpp"
+#include "platform/native_access_posix.hpp"
 #include "platform/open_entry_posix.hpp"
 #include "platform/processes.hpp"
 
@@ -156,11 +157,11 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
                                        std::string_view next_name) {
   char terminated[NAME_MAX + 1];
   if (!entry_name(name, terminated)) return Copied::failed;
-  auto source = ReadFile::regular(::openat(from.fd_.get(), terminated, kReadFlags));
+  auto source = NativeAccess::regular(::openat(NativeAccess::fd(from), terminated, kReadFlags));
   if (!source) {
     // Gone, or something else than a file now: not what was seen.
     struct stat st {};
-    if (::fstatat(from.fd_.get(), terminated, &st, 0) != 0) {
+    if (::fstatat(NativeAccess::fd(from), terminated, &st, 0) != 0) {
       return errno == ENOENT ? Copied::changed : Copied::unreadable;
     }
     return S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed;
@@ -168,7 +169,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (source->seen() != seen) return Copied::changed;
   // A picture copied into its own folder would replace itself with its own
   // copy for nothing; it is in place already.
-  if (from.device_ == device_ && from.inode_ == inode_) {
+  if (NativeAccess::identity(from) == std::pair{device_, inode_}) {
     ++named_;
     return Copied::yes;
   }
@@ -189,8 +190,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   std::string temp;
   if (unnamed_files_) {
     bool not_here = false;
-    const Copied copied =
-        copy_unnamed(fd_.get(), key, *source, source->fd_.get(), temporary_name, temp, not_here);
+    const Copied copied = copy_unnamed(fd_.get(), key, *source, NativeAccess::fd(*source),
+                                       temporary_name, temp, not_here);
     if (copied == Copied::yes) waiting_.push_back({std::move(temp), terminated});
     if (!not_here) return copied;
     unnamed_files_ = false;
@@ -204,7 +205,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (to < 0) return Copied::failed;
   const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
   faults::did({Kind::link, file, key, temp});
-  const Contents contents = copy_contents(source->fd_.get(), to, source->size());
+  const Contents contents = copy_contents(NativeAccess::fd(*source), to, source->size());
   Copied why = contents == Contents::copied ? Copied::yes : failure_of(contents);
   if (why == Copied::yes) faults::did({Kind::write, file});
   if (!close_written(to) && why == Copied::yes) why = failure_of(errno);

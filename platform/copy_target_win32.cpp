@@ -10,6 +10,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/fs_win32_parts.hpp"
+#include "platform/native_access_win32.hpp"
 #include "platform/processes.hpp"
 #include "platform/seen_win32.hpp"
 #include "platform/wide_text.hpp"
@@ -175,7 +176,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     return Copied::failed;
   }
   const std::wstring wide_name = widen(name);
-  const std::wstring source = from.path_ + wide_name;
+  const std::wstring source = NativeAccess::path(from) + wide_name;
   // Held open without sharing it for writing while it is copied, so that no
   // Windows program can change it meanwhile; one that holds it open for
   // writing now is changing it.
@@ -189,14 +190,14 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
                ? Copied::changed
                : Copied::unreadable;
   }
-  auto file = ReadFile::regular(held);
+  auto file = NativeAccess::regular(held);
   if (!file || file->seen() != seen) return Copied::changed;
   // A picture copied into its own folder is in place already. Whether the
   // source folder is this one is asked once, not for every picture.
-  if (from.path_ != checked_source_) {
+  if (NativeAccess::path(from) != checked_source_) {
     const auto here = identity_of(path_);
-    source_is_here_ = here && here == identity_of(from.path_);
-    checked_source_ = from.path_;
+    source_is_here_ = here && here == identity_of(NativeAccess::path(from));
+    checked_source_ = NativeAccess::path(from);
   }
   if (source_is_here_) {
     ++named_;

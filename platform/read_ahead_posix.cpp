@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/native_access_posix.hpp"
 #include "platform/open_entry_posix.hpp"
 #include "platform/read_ahead.hpp"
 
@@ -62,7 +63,7 @@ void ReadAhead::request(std::size_t slot, const std::string& name) {
     return;
   }
   io_uring_sqe* sqe = ring_->entry();
-  io_uring_prep_openat(sqe, folder_.fd_.get(), name.c_str(), kReadFlags, 0);
+  io_uring_prep_openat(sqe, NativeAccess::fd(folder_), name.c_str(), kReadFlags, 0);
   io_uring_sqe_set_data64(sqe, slot * 4 + kOpen);
 }
 
@@ -76,7 +77,7 @@ bool ReadAhead::fetch(std::size_t slot, ReadFile& file, std::uint64_t offset, st
     return false;
   }
   io_uring_sqe* sqe = ring_->entry();
-  io_uring_prep_read(sqe, file.fd_.get(), ring_->fetched.data(),
+  io_uring_prep_read(sqe, NativeAccess::fd(file), ring_->fetched.data(),
                      static_cast<unsigned>(std::min(length, ring_->fetched.size())), offset);
   io_uring_sqe_set_data64(sqe, slot * 4 + kFetch);
   ++ring_->in_flight;
@@ -115,9 +116,9 @@ void ReadAhead::take_completions() {
       if (cqe->res >= 0) s.read = static_cast<std::size_t>(cqe->res);
     } else if (cqe->res < 0) {
       s.open_failed = true;
-    } else if ((s.file = ReadFile::regular(cqe->res))) {
+    } else if ((s.file = NativeAccess::regular(cqe->res))) {
       io_uring_sqe* sqe = ring_->entry();
-      io_uring_prep_read(sqe, s.file->fd_.get(), s.start.data(), kFirstBytes, 0);
+      io_uring_prep_read(sqe, NativeAccess::fd(*s.file), s.start.data(), kFirstBytes, 0);
       io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
       continue;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fault_injection.hpp"
+#include "platform/native_access_posix.hpp"
 #include "platform/open_entry_posix.hpp"
 #include "platform/processes.hpp"
 #include "platform/temporary_folder.hpp"
@@ -51,7 +52,7 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
   // mkdtemp makes the folder readable by its owner only.
   if (::mkdtemp(path.data()) == nullptr) return std::unexpected(failure_of(errno));
   auto folder = Folder::open(path);
-  if (!folder || ::flock(folder->fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+  if (!folder || ::flock(NativeAccess::fd(*folder), LOCK_EX | LOCK_NB) != 0) {
     ::rmdir(path.c_str());
     return std::unexpected(Failure::refused);
   }
@@ -69,28 +70,29 @@ void TemporaryFolder::remove_left_behind() {
     // Its regular files go, then the folder, which stays where anything else
     // is in it; only while nobody holds its lock (a run of another system's
     // process numbers, sharing the place, may).
-    const int fd =
-        ::openat(where->fd_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(NativeAccess::fd(*where), name.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0) {
       if (fd >= 0) ::close(fd);
       continue;
     }
-    const Folder left(fd, st.st_dev, st.st_ino);
+    const Folder left = NativeAccess::folder(fd, st.st_dev, st.st_ino);
     if (st.st_uid != ::geteuid() || ::flock(fd, LOCK_EX | LOCK_NB) != 0) continue;
     for (const std::string& file : left.entries().value_or(std::vector<std::string>{})) {
       struct stat entry {};
       if (::fstatat(fd, file.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(entry.st_mode))
         ::unlinkat(fd, file.c_str(), 0);
     }
-    ::unlinkat(where->fd_.get(), name.c_str(), AT_REMOVEDIR);
+    ::unlinkat(NativeAccess::fd(*where), name.c_str(), AT_REMOVEDIR);
   }
 }
 
 void TemporaryFolder::remove() {
   if (path_.empty()) return;
   if (folder_) {
-    for (const std::string& name : written_) ::unlinkat(folder_->fd_.get(), name.c_str(), 0);
+    for (const std::string& name : written_)
+      ::unlinkat(NativeAccess::fd(*folder_), name.c_str(), 0);
   }
   ::rmdir(path_.c_str());
   path_.clear();
@@ -104,8 +106,8 @@ std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
     return std::unexpected(Failure::refused);
   }
   const std::string file(name);
-  const int fd =
-      ::openat(folder_->fd_.get(), file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int fd = ::openat(NativeAccess::fd(*folder_), file.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(failure_of(errno));
   int error = 0;
   std::size_t done = 0;
@@ -127,7 +129,7 @@ std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
   if (faults::fails(faults::Step::close) && error == 0) error = EIO;
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
-    ::unlinkat(folder_->fd_.get(), file.c_str(), 0);
+    ::unlinkat(NativeAccess::fd(*folder_), file.c_str(), 0);
     return std::unexpected(failure_of(error));
   }
   faults::wrote(bytes.size());

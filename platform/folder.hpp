@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/read_file.hpp"
+
+namespace platform {
+
+struct NativeAccess;
+
+// How many files a reader may hold open at once ahead of its reading: wanted,
+// or fewer where the process may hold few, so that the rest of the program
+// always keeps room for its own files. At least 1.
+std::size_t files_open_ahead(std::size_t wanted);
+
+// A folder held open while its entries are examined one by one, so that each
+// entry is opened by its name inside the folder rather than by a whole path.
+class Folder {
+ public:
+  static std::optional<Folder> open(std::string_view path);
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
+  Folder(const Folder&) = delete;
+  Folder& operator=(const Folder&) = delete;
+  ~Folder();
+
+  // As list_folder; nothing when the listing fails part way.
+  std::optional<std::vector<std::string>> entries() const;
+  // Nothing for an entry that is no regular file; opened, where given, tells
+  // whether it opened at all (not when it is missing, or when the process
+  // holds as many files as it may).
+  std::optional<ReadFile> open_file(std::string_view name, bool* opened = nullptr) const;
+  // Tells the system that the entry's content will be read soon, so that it
+  // fetches it while the program does other work. Only a regular file is
+  // announced; nothing waits.
+  void announce(std::string_view name) const;
+
+  // Whether the two are one folder, however their paths were spelt.
+  bool same_as(const Folder& other) const;
+
+ private:
+  // The layer's other files reach the system's handle through it.
+  friend struct NativeAccess;
+#ifdef _WIN32
+  // Windows opens no file relative to a folder handle, so the folder is kept
+  // as its UTF-16 path, ending in a separator, found to be a folder at open.
+  explicit Folder(std::wstring path) : path_(std::move(path)) {}
+  std::wstring path_;
+#else
+  Folder(int fd, std::uint64_t device, std::uint64_t inode)
+      : fd_(fd), device_(device), inode_(inode) {}
+  UniqueFd fd_;
+  // The folder's identity, so that a copy can tell its own folder at once.
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+#endif
+};
+
+}  // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+
+// For the file layer's own Linux files only (the copy target, the read-ahead,
+// the temporary folder): the descriptors behind a file open for reading and a
+// folder held open, and a file or folder made from a descriptor the system
+// opened.
+// Nothing above the layer includes it.
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "platform/folder.hpp"
+#include "platform/read_file.hpp"
+
+namespace platform {
+
+struct NativeAccess {
+  static int fd(const Folder& folder) { return folder.fd_.get(); }
+  static int fd(const ReadFile& file) { return file.fd_.get(); }
+  // Which folder it is: its device and inode.
+  static std::pair<std::uint64_t, std::uint64_t> identity(const Folder& folder) {
+    return {folder.device_, folder.inode_};
+  }
+  // Takes over the descriptor of an open folder of that identity.
+  static Folder folder(int fd, std::uint64_t device, std::uint64_t inode) {
+    return Folder(fd, device, inode);
+  }
+  // Takes over the descriptor: a regular file, or nothing (and it is closed).
+  static std::optional<ReadFile> regular(int fd) { return ReadFile::regular(fd); }
+};
+
+}  // namespace platform
