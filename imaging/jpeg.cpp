@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "imaging/jpeg_segments.hpp"
+
 namespace imaging {
 namespace {
 
@@ -21,10 +23,9 @@ constexpr std::uint8_t kEndOfImage = 0xD9;
 constexpr std::uint8_t kStartOfScan = 0xDA;
 constexpr std::uint8_t kHierarchicalProgression = 0xDE;
 constexpr std::uint8_t kLargestScanComponents = 4;
-// libjpeg-turbo passes over bytes between segments that are no marker, and
-// shows the picture; so does this reader, up to this many in one file (surplus
-// fill bytes included), since a file that is mostly such bytes would otherwise
-// cost a read through all of it.
+// Bytes between segments that are no marker are passed over, as
+// libjpeg-turbo passes over them and shows the picture, up to this many in one
+// file (see JpegStrays).
 constexpr std::uint64_t kLongestStray = 1 << 20;
 
 bool accept(std::span<const std::uint8_t> prefix) { return !prefix.empty() && prefix[0] == 0xFF; }
@@ -38,11 +39,6 @@ bool is_frame_header(std::uint8_t marker) {
 // SOF5..SOF7 and SOF13..SOF15: the frames of a hierarchical picture.
 bool is_hierarchical(std::uint8_t marker) {
   return (marker >= 0xC5 && marker <= 0xC7) || marker >= 0xCD;
-}
-
-// Markers that stand alone, without a length: TEM and the restart markers.
-bool is_standalone(std::uint8_t marker) {
-  return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7);
 }
 
 // A frame header or a DHP segment, from its length field on: precision, height,
@@ -74,57 +70,22 @@ std::expected<void, Error> read_scan_header(HeaderReader& reader, std::uint64_t 
   return {};
 }
 
-struct Marker {
-  std::uint8_t code;
-  std::uint64_t end;  // just past the marker
-};
-
-// The next marker at or after offset, passing over fill bytes (FF) before it
-// and, as libjpeg-turbo does, any other bytes before those; an FF 00 there is
-// such a byte pair too, not a marker. stray counts what was passed over.
-std::expected<Marker, Error> next_marker(HeaderReader& reader, std::uint64_t offset,
-                                         std::uint64_t& stray) {
-  auto passed_over = [&](std::uint64_t n) {
-    stray += n;
-    return stray <= kLongestStray;
-  };
-  for (;;) {
-    auto byte = reader.u8(offset);
-    if (!byte) return std::unexpected(byte.error());
-    while (*byte != 0xFF) {
-      if (!passed_over(1)) return std::unexpected(Error::malformed);
-      byte = reader.u8(++offset);
-      if (!byte) return std::unexpected(byte.error());
-    }
-    byte = reader.u8(++offset);
-    if (!byte) return std::unexpected(byte.error());
-    while (*byte == 0xFF) {
-      if (!passed_over(1)) return std::unexpected(Error::malformed);
-      byte = reader.u8(++offset);
-      if (!byte) return std::unexpected(byte.error());
-    }
-    ++offset;
-    if (*byte != 0) return Marker{*byte, offset};
-    if (!passed_over(2)) return std::unexpected(Error::malformed);
-  }
-}
-
 std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
   const auto soi = reader.u8(1);
   if (!soi) return std::unexpected(soi.error());
   if (*soi != kStartOfImage) return std::unexpected(Error::malformed);
   std::uint64_t offset = 2;
-  std::uint64_t stray = 0;
+  JpegStrays strays{kLongestStray};
   std::optional<ImageHeader> frame;
   std::optional<ImageHeader> whole_picture;  // from DHP
   for (;;) {
-    const auto marker = next_marker(reader, offset, stray);
+    const auto marker = next_jpeg_marker(reader, offset, strays);
     if (!marker) return std::unexpected(marker.error());
     offset = marker->end;
-    if (is_standalone(marker->code)) continue;
     if (marker->code == kStartOfImage || marker->code == kEndOfImage) {
       return std::unexpected(Error::malformed);  // no scan before the image ends
     }
+    if (jpeg_marker_stands_alone(marker->code)) continue;
     const auto length = reader.be16(offset);
     if (!length) return std::unexpected(length.error());
     if (*length < 2) return std::unexpected(Error::malformed);
