@@ -25,20 +25,11 @@ case $1 in
     out=$2
     separator=/
     photos=60
-    rm -rf "$out"
-    mkdir -p "$out"
     source "$here/lib.sh"
-    bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+    make_demo_prefix
     ;;
 esac
-
-camera=$prefix/drive_c/Pictures/Camera
-mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"
-convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
-for i in $(seq -w 1 "$photos"); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
-export TMPDIR=$work/tmp
-[ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-desktop-$$
-mkdir -p "$TMPDIR"
+lay_out_camera "$photos"
 
 case $desktop in
   openbox)

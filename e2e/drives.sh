@@ -13,11 +13,8 @@
 set -euo pipefail
 program=$1
 out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+source "$(dirname "$0")/lib.sh"
+make_demo_prefix
 mv "$prefix/drive_c/velcon" "$prefix/drive_c/Velcon"
 mv "$prefix/drive_c/Velcon/games" "$prefix/drive_c/Velcon/Games"
 gamedef=$prefix/drive_c/Velcon/Games/Lumetra.gamedef

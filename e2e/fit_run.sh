@@ -18,10 +18,8 @@ set -euo pipefail
 program=$1
 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
 source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix"
+make_demo_prefix
 
 camera=$prefix/drive_c/Pictures/Camera
 mkdir -p "$camera"

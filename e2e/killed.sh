@@ -10,11 +10,8 @@
 set -euo pipefail
 program=$1
 out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+source "$(dirname "$0")/lib.sh"
+make_demo_prefix
 source_dir=$prefix/drive_c/Pictures/Big
 target=$prefix/drive_c/ExtraImages/Killed
 gamedef=$prefix/drive_c/velcon/games/Lumetra.gamedef

@@ -1,8 +1,11 @@
 # What the end-to-end tests share: a display of their own, the program
 # started on a Wine prefix, and waiting for its windows. Sourced with
-# program and out set.
+# program and out set; out is emptied for the test's screenshots.
+rm -rf "$out"
+mkdir -p "$out"
 work=$(mktemp -d)
 prefix=$work/prefix
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # Only what still runs as a job of this script is stopped at the end: a
 # process id remembered from a program that already ended may belong to
 # another process by then.
@@ -29,6 +32,26 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 xdpyinfo >/dev/null 2>&1 || fail "the display $DISPLAY does not answer"
+
+# The game and the sample pictures on the prefix's C:.
+make_demo_prefix() {
+  bash "$e2e_dir/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+}
+
+# A camera folder of $1 photos of 4032 x 3024 (C:\Pictures\Camera) and an empty
+# one beside it, and a temporary place on a disk (the program's copies of
+# them must not all sit in memory): for the desktop tests, whose busy window
+# must stay up long enough to watch.
+lay_out_camera() {
+  camera=$prefix/drive_c/Pictures/Camera
+  mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"
+  convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
+  local i
+  for i in $(seq -w 1 "$1"); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
+  export TMPDIR=$work/tmp
+  [ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-e2e-$$
+  mkdir -p "$TMPDIR"
+}
 
 # Starts the program on the prefix.
 start_program() {

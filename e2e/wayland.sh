@@ -19,17 +19,9 @@ program=$1
 out=$2
 mode=$3
 here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
 source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix" >/dev/null
-camera=$prefix/drive_c/Pictures/Camera
-mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"
-convert -seed 4 -size 4032x3024 plasma: -quality 92 "$work/photo.jpg"
-for i in $(seq -w 1 60); do cp "$work/photo.jpg" "$camera/IMG_00$i.jpg"; done
-export TMPDIR=$work/tmp
-[ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-wayland-$$
-mkdir -p "$TMPDIR"
+make_demo_prefix
+lay_out_camera 60
 
 # Weston in a window of the test's display, with XWayland for X clients.
 export XDG_RUNTIME_DIR=$work/runtime

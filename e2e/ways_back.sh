@@ -9,11 +9,8 @@
 set -euo pipefail
 program=$1
 out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix"
+source "$(dirname "$0")/lib.sh"
+make_demo_prefix
 rm "$prefix/drive_c/velcon/games/Lumetra.gamedef"
 mkdir -p "$prefix/drive_c/Pictures/Refused"
 mv "$prefix/drive_c/Pictures/Holiday/"{panorama.jpg,portrait.jpg,notes.jpg,sticker.gif,evening.png} \

@@ -9,11 +9,8 @@
 set -euo pipefail
 program=$1
 out=$2
-here=$(cd "$(dirname "$0")" && pwd)
-rm -rf "$out"
-mkdir -p "$out"
-source "$here/lib.sh"
-bash "$here/../scripts/demo_prefix.sh" "$prefix"
+source "$(dirname "$0")/lib.sh"
+make_demo_prefix
 start_program
 
 # 1. The picture folder, typed into the chooser and confirmed with Return.

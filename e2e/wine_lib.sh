@@ -2,11 +2,9 @@
 # the program run by Wine, and a Wine prefix of its own with the game and the
 # pictures on its C:. Sourced first by a test run as
 #   TEST VANTREL_EXE OUTDIR
-# whose two arguments it takes: OUTDIR is emptied for the test's screenshots.
+# whose two arguments it takes (lib.sh empties OUTDIR for the screenshots).
 exe=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 out=$2
-rm -rf "$out"
-mkdir -p "$out"
 
 # lib.sh starts the program as $program; under Wine that is a wrapper that
 # becomes the Wine process itself, so the windows carry its pid.
@@ -37,7 +35,7 @@ WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
 # No window manager runs on the display: Wine places and frames the windows
 # itself instead of waiting, two seconds each time a window goes, for one.
 set_managed N
-bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/demo_prefix.sh" "$prefix" >/dev/null
+make_demo_prefix
 
 # The question dialogs carry no title: the only untitled visible windows of
 # the program.
