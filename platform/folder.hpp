@@ -24,11 +24,12 @@ std::size_t files_open_ahead(std::size_t wanted);
 class Folder {
  public:
   static std::optional<Folder> open(std::string_view path);
-  Folder(Folder&& other) noexcept;
-  Folder& operator=(Folder&& other) noexcept;
+  // The system handle closes itself; every member moves as it is.
+  Folder(Folder&& other) noexcept = default;
+  Folder& operator=(Folder&& other) noexcept = default;
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  ~Folder();
+  ~Folder() = default;
 
   // As list_folder; nothing when the listing fails part way.
   std::optional<std::vector<std::string>> entries() const;

@@ -184,11 +184,6 @@ std::optional<ReadFile> ReadFile::open(std::string_view path) {
   return regular(::open(native_path(path).c_str(), kReadFlags));
 }
 
-// The descriptor closes itself; every member moves as it is.
-ReadFile::ReadFile(ReadFile&&) noexcept = default;
-ReadFile& ReadFile::operator=(ReadFile&&) noexcept = default;
-ReadFile::~ReadFile() = default;
-
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
@@ -242,10 +237,6 @@ std::optional<Folder> Folder::open(std::string_view path) {
   if (fd < 0) return std::nullopt;
   return Folder(fd, st.st_dev, st.st_ino);
 }
-
-Folder::Folder(Folder&&) noexcept = default;
-Folder& Folder::operator=(Folder&&) noexcept = default;
-Folder::~Folder() = default;
 
 bool Folder::same_as(const Folder& other) const {
   return device_ == other.device_ && inode_ == other.inode_;

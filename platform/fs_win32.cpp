@@ -266,11 +266,6 @@ void UniqueHandle::reset(void* handle) {
   handle_ = handle;
 }
 
-// The handle closes itself; every member moves as it is.
-ReadFile::ReadFile(ReadFile&&) noexcept = default;
-ReadFile& ReadFile::operator=(ReadFile&&) noexcept = default;
-ReadFile::~ReadFile() = default;
-
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
@@ -306,15 +301,6 @@ std::optional<Folder> Folder::open(std::string_view path) {
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
   return Folder(with_separator(std::move(folder)));
 }
-
-Folder::Folder(Folder&& other) noexcept : path_(std::move(other.path_)) {}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-  if (this != &other) path_ = std::move(other.path_);
-  return *this;
-}
-
-Folder::~Folder() = default;
 
 bool Folder::same_as(const Folder& other) const {
   if (path_ == other.path_) return true;

@@ -38,11 +38,12 @@ struct FileSeen {
 class ReadFile {
  public:
   static std::optional<ReadFile> open(std::string_view path);
-  ReadFile(ReadFile&& other) noexcept;
-  ReadFile& operator=(ReadFile&& other) noexcept;
+  // The system handle closes itself; every member moves as it is.
+  ReadFile(ReadFile&& other) noexcept = default;
+  ReadFile& operator=(ReadFile&& other) noexcept = default;
   ReadFile(const ReadFile&) = delete;
   ReadFile& operator=(const ReadFile&) = delete;
-  ~ReadFile();
+  ~ReadFile() = default;
 
   // Reads up to into.size() bytes at offset; fewer at the end, 0 on error.
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> into);
