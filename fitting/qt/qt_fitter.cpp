@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <mutex>
 
 #include "fitting/bmp_writer.hpp"
 #include "fitting/pixels.hpp"
@@ -104,6 +105,21 @@ QImage decoded_heif(std::span<const std::uint8_t> picture, Size box) {
                        QSize(static_cast<int>(target.width), static_cast<int>(target.height)));
 }
 
+// Qt's allocation limit is one for the whole process, read by every reader on
+// every worker's thread: it is set once, before the first picture is read, to
+// what the largest picture the program holds may take (kMaxPixels at 8 bytes a
+// pixel, a 16-bit PNG with alpha), so that a reader whose decoder would
+// allocate more than its header said is stopped there. Each picture's own
+// size is checked against kMaxPixels before it is read. (A limit for each
+// picture, set as it is read, would be another worker's limit meanwhile.)
+void limit_qt_allocations() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QImageReader::setAllocationLimit(
+        static_cast<int>(ceil_div(imaging::kMaxPixels * 8, std::uint64_t{1} << 20)));
+  });
+}
+
 // Every other picture, through Qt's readers (JPEG, PNG, BMP, GIF and Netpbm
 // built in; WebP and TIFF from its image format plugins).
 QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box) {
@@ -112,6 +128,7 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
                                              static_cast<qsizetype>(picture.size()));
   QBuffer device(&bytes);
   if (!device.open(QIODevice::ReadOnly)) return {};
+  limit_qt_allocations();
   QImageReader reader(&device, format_name(format));
   reader.setDecideFormatFromContent(format == Format::netpbm);
   reader.setAutoTransform(true);
@@ -131,9 +148,6 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
   const std::uint64_t decoded =
       ceil_div(stored.width, reduction) * ceil_div(stored.height, reduction);
   if (decoded > imaging::kMaxPixels) return {};
-  // Qt's own limit, in MiB, at 8 bytes a pixel (a 16-bit PNG with alpha): a
-  // header that lies about the size is stopped there too.
-  reader.setAllocationLimit(static_cast<int>(ceil_div(decoded * 8, std::uint64_t{1} << 20)));
   const QSize scaled(static_cast<int>(target_stored.width), static_cast<int>(target_stored.height));
   QImage image;
   if (format == Format::jpeg) {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QImage>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fitting::qt {
@@ -253,6 +256,56 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
   for (const Damaged& d : damaged) {
     EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox, true).has_value()) << d.what;
   }
+}
+
+// The fitter on several threads at once, as the program runs it: each copy is
+// the one it makes on its own, whatever the others fit meanwhile (small
+// pictures beside large ones: what one picture may allocate is no business of
+// another's).
+TEST(QtFitter, ManyAtOnceMakeWhatEachMakesAlone) {
+  QImage small(48, 32, QImage::Format_RGB32);
+  small.fill(Qt::darkCyan);
+  QByteArray small_png;
+  QBuffer buffer(&small_png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+  struct Picture {
+    std::vector<std::uint8_t> bytes;
+    Format format;
+  };
+  const std::vector<Picture> pictures{
+      {{small_png.begin(), small_png.end()}, Format::png},
+      {read_file(fixture("deep.tif")), Format::tiff},
+      {read_file(fixture("alpha16.png")), Format::png},
+      {read_file(fixture("picture.bmp")), Format::bmp},
+  };
+  QtFitter fitter;
+  std::vector<std::vector<std::uint8_t>> alone;
+  for (const Picture& p : pictures) {
+    ASSERT_FALSE(p.bytes.empty());
+    const auto copy = fitter.fit(p.bytes, p.format, kBox, true);
+    ASSERT_TRUE(copy);
+    alone.push_back(copy->bytes);
+  }
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 6;
+  std::vector<int> differing(kThreads, 0);
+  std::atomic<int> large_left = kThreads / 2;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      // Half the threads fit the large pictures in turn, the others the small
+      // one over and over until those are done.
+      const bool large = t % 2 != 0;
+      for (int r = 0; large ? r < kRounds : large_left > 0; ++r) {
+        const std::size_t i = large ? 1 + static_cast<std::size_t>(r + t) % 3 : 0;
+        const auto copy = fitter.fit(pictures[i].bytes, pictures[i].format, kBox, true);
+        if (!copy || copy->bytes != alone[i]) ++differing[t];
+      }
+      if (large) --large_left;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(differing[t], 0) << "thread " << t;
 }
 
 }  // namespace
