@@ -39,9 +39,10 @@ make_demo_prefix() {
 }
 
 # A camera folder of $1 photos of 4032 x 3024 (C:\Pictures\Camera) and an empty
-# one beside it, and a temporary place on a disk (the program's copies of
-# them must not all sit in memory): for the desktop tests, whose busy window
-# must stay up long enough to watch.
+# one beside it, for the desktop tests, whose busy window must stay up long
+# enough to watch; and a temporary place of the test's own (TMPDIR), on a disk
+# as the program wants it (it moves off tmpfs by itself), which the test
+# removes afterwards.
 lay_out_camera() {
   camera=$prefix/drive_c/Pictures/Camera
   mkdir -p "$camera" "$prefix/drive_c/Pictures/Empty"

@@ -34,11 +34,23 @@ constexpr bool is_other_form(Format format) {
          format == Format::tiff;
 }
 
-// Whether a copy of a picture of the format keeps the format: JPEG and BMP
-// do, and PNG where the game shows PNG. Every other picture becomes a JPEG,
-// or a PNG where it has transparent pixels and the game shows PNG.
-constexpr bool keeps_its_format(Format format, bool png_shown) {
+// Whether the game shows pictures of the format: JPEG and BMP, and PNG where
+// it shows PNG.
+constexpr bool game_shows(Format format, bool png_shown) {
   return format == Format::jpeg || format == Format::bmp || (format == Format::png && png_shown);
+}
+
+// Whether a copy of a picture of the format keeps the format: where the game
+// shows it. Every other picture becomes a new_copy_format one.
+constexpr bool keeps_its_format(Format format, bool png_shown) {
+  return game_shows(format, png_shown);
+}
+
+// The format of a copy that does not keep its source's: a PNG where the
+// picture has transparent pixels and the game shows PNG, else a JPEG (of the
+// picture laid on white, where it has them).
+constexpr Format new_copy_format(bool transparent, bool png_shown) {
+  return transparent && png_shown ? Format::png : Format::jpeg;
 }
 
 // A fitted copy: its bytes and the format they are in.

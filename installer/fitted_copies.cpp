@@ -138,12 +138,10 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
 Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
                   platform::TemporaryFolder& folder, CopyNames& names, bool png_shown) {
   if (!copy) return Outcome::unreadable;
-  const bool shown_format = copy->format == imaging::Format::jpeg ||
-                            copy->format == imaging::Format::bmp ||
-                            (copy->format == imaging::Format::png && png_shown);
   imaging::MemorySource source(copy->bytes);
   const auto identified = imaging::picture_layer().identify(source);
-  if (!shown_format || !identified || identified->driver->format != copy->format)
+  if (!fitting::game_shows(copy->format, png_shown) || !identified ||
+      identified->driver->format != copy->format)
     return Outcome::unreadable;
   Picture fitted{folder.folder(),
                  names.name_for(picture, copy->format),

@@ -84,8 +84,9 @@ std::optional<Picture> examine_again(const Picture& picture);
 
 // Examines the files directly inside folder whose extensions are allowed, and
 // those with the extensions of other forms, and keeps those that are pictures
-// the game shows as they are; the rest of the pictures are to be fitted. Reads only headers,
-// never pixel data. A folder that cannot be listed holds no pictures.
+// the game shows as they are; the rest of the pictures are to be fitted.
+// Reads only headers, never pixel data. A folder that cannot be listed holds
+// no pictures.
 // between_files, where given, is called between one file and the next, so
 // that the program's windows stay alive while the survey works.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions,

@@ -108,10 +108,10 @@ QImage decoded_heif(std::span<const std::uint8_t> picture, Size box) {
 // Qt's allocation limit is one for the whole process, read by every reader on
 // every worker's thread: it is set once, before the first picture is read, to
 // what the largest picture the program holds may take (kMaxPixels at 8 bytes a
-// pixel, a 16-bit PNG with alpha), so that a reader whose decoder would
-// allocate more than its header said is stopped there. Each picture's own
-// size is checked against kMaxPixels before it is read. (A limit for each
-// picture, set as it is read, would be another worker's limit meanwhile.)
+// pixel, a 16-bit PNG with alpha), so that no decoder allocates more than
+// that whatever its header said. Each picture's own size is checked against
+// kMaxPixels before it is read. (A limit for each picture, set as it is read,
+// would be another worker's limit meanwhile.)
 void limit_qt_allocations() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -201,7 +201,7 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
     // than opaque.
     Pixels pixels = image.hasAlphaChannel() ? pixels_of(image) : Pixels{};
     const bool transparent = has_alpha(pixels);
-    made = transparent && png_shown ? Format::png : Format::jpeg;
+    made = new_copy_format(transparent, png_shown);
     if (transparent && made == Format::jpeg) {
       pixels = on_white(std::move(pixels));
       QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width),

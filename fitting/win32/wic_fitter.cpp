@@ -372,7 +372,7 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   Format made = format;
   if (!keeps_its_format(format, png_shown)) {
     const bool transparent = has_alpha(fitted);
-    made = transparent && png_shown ? Format::png : Format::jpeg;
+    made = new_copy_format(transparent, png_shown);
     if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
   }
   // WIC's BMP encoder writes no alpha under Wine, nor on every Windows: a BMP

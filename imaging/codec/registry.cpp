@@ -20,6 +20,20 @@ std::unique_ptr<ImageFile> open_with(const FormatDriver& driver, ByteSource& sou
   return file;
 }
 
+// Opens with the first driver whose opened file is wanted.
+template <class Wanted>
+std::expected<std::unique_ptr<ImageFile>, Error> open_first(
+    std::span<const FormatDriver* const> drivers, ByteSource& source, Wanted wanted) {
+  std::uint8_t start[HeaderReader::kPrefixSize];
+  const std::size_t n = source.read_at(0, start);
+  if (n == 0) return std::unexpected(Error::truncated);
+  for (const FormatDriver* driver : drivers) {
+    auto file = open_with(*driver, source, std::span<const std::uint8_t>(start, n));
+    if (file && wanted(*file)) return file;
+  }
+  return std::unexpected(Error::unrecognised);
+}
+
 }  // namespace
 
 void Registry::add(const FormatDriver& driver) {
@@ -27,26 +41,15 @@ void Registry::add(const FormatDriver& driver) {
 }
 
 std::expected<ImageHeader, Error> Registry::identify(ByteSource& source) const {
-  std::uint8_t start[HeaderReader::kPrefixSize];
-  const std::size_t n = source.read_at(0, start);
-  if (n == 0) return std::unexpected(Error::truncated);
-  for (const FormatDriver* driver : drivers_) {
-    const auto file = open_with(*driver, source, std::span<const std::uint8_t>(start, n));
-    if (file && file->height() != 0) return ImageHeader{file->width(), file->height()};
-  }
-  return std::unexpected(Error::unrecognised);
+  // Identifying answers with a size to check against limits: a picture no
+  // row high is no answer, and the next driver is tried.
+  auto file = open_first(drivers_, source, [](const ImageFile& f) { return f.height() != 0; });
+  if (!file) return std::unexpected(file.error());
+  return ImageHeader{(*file)->width(), (*file)->height()};
 }
 
 std::expected<std::unique_ptr<ImageFile>, Error> Registry::open(ByteSource& source) const {
-  std::uint8_t start[HeaderReader::kPrefixSize];
-  const std::size_t n = source.read_at(0, start);
-  if (n == 0) return std::unexpected(Error::truncated);
-  for (const FormatDriver* driver : drivers_) {
-    if (auto file = open_with(*driver, source, std::span<const std::uint8_t>(start, n))) {
-      return file;
-    }
-  }
-  return std::unexpected(Error::unrecognised);
+  return open_first(drivers_, source, [](const ImageFile&) { return true; });
 }
 
 std::expected<void, std::string> Registry::save(const Image& image, ByteSink& sink,

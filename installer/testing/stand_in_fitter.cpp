@@ -41,7 +41,7 @@ std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> pi
   fitting::Format made = format;
   if (!fitting::keeps_its_format(format, png_shown)) {
     const bool transparent = text.find("transparent") != std::string_view::npos;
-    made = transparent && png_shown ? fitting::Format::png : fitting::Format::jpeg;
+    made = fitting::new_copy_format(transparent, png_shown);
   }
   const std::string copy = stand_in_copy(made, fitting::fitted_size(size, box));
   return fitting::Copy{std::vector<std::uint8_t>(copy.begin(), copy.end()), made};
