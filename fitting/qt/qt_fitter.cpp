@@ -106,12 +106,13 @@ QImage decoded_heif(std::span<const std::uint8_t> picture, Size box) {
 }
 
 // Qt's allocation limit is one for the whole process, read by every reader on
-// every worker's thread: it is set once, before the first picture is read, to
-// what the largest picture the program holds may take (kMaxPixels at 8 bytes a
-// pixel, a 16-bit PNG with alpha), so that no decoder allocates more than
-// that whatever its header said. Each picture's own size is checked against
-// kMaxPixels before it is read. (A limit for each picture, set as it is read,
-// would be another worker's limit meanwhile.)
+// every thread: it is set once, on the thread that makes the first fitter
+// (before any worker is started), to what the largest picture the program
+// holds may take (kMaxPixels at 8 bytes a pixel, a 16-bit PNG with alpha), so
+// that no decoder allocates more than that whatever its header said. Each
+// picture's own size is checked against kMaxPixels before it is read. (A limit
+// for each picture, set as it is read, would be another worker's limit
+// meanwhile.)
 void limit_qt_allocations() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -128,7 +129,6 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
                                              static_cast<qsizetype>(picture.size()));
   QBuffer device(&bytes);
   if (!device.open(QIODevice::ReadOnly)) return {};
-  limit_qt_allocations();
   QImageReader reader(&device, format_name(format));
   reader.setDecideFormatFromContent(format == Format::netpbm);
   reader.setAutoTransform(true);
@@ -165,6 +165,8 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
 }
 
 }  // namespace
+
+QtFitter::QtFitter() { limit_qt_allocations(); }
 
 std::string QtFitter::missing_decoder(Format format) const {
   switch (format) {

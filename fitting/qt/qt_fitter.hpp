@@ -17,6 +17,9 @@ namespace fitting::qt {
 // libheif, WebP and TIFF by Qt's image format plugins.
 class QtFitter final : public Fitter {
  public:
+  // Sets what Qt lets one picture allocate, for the whole process, before any
+  // worker reads a picture.
+  QtFitter();
   std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
                           bool png_shown) override;
   // WebP and TIFF need Qt's image format plugins, HEIF and AVIF libheif's
