@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     // As the run copies: each next picture named.
     for (std::size_t i = 0; i < names.size(); ++i) {
       const bool last = i + 1 == names.size();
-      ok = ok && into->copy_in(*from, names[i], seen[i], last ? nullptr : &*from,
+      ok = ok && into->copy_in(*from, names[i], seen[i], {}, last ? nullptr : &*from,
                                last ? std::string_view() : std::string_view(names[i + 1])) ==
                      platform::CopyTarget::Copied::yes;
     }

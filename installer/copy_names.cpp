@@ -1,12 +1,12 @@
 #include "installer/copy_names.hpp"
 
 #include "fitting/fitter.hpp"
-#include "text/ascii.hpp"
+#include "text/windows_names.hpp"
 
 namespace installer {
 namespace {
 
-const char* extension_of(imaging::Format format) {
+const char* extension_for(imaging::Format format) {
   switch (format) {
     case imaging::Format::png:
       return ".png";
@@ -17,32 +17,65 @@ const char* extension_of(imaging::Format format) {
   }
 }
 
+// Enough numbers for every picture a folder can hold.
+constexpr unsigned kMostNumbers = 1'000'000;
+
 }  // namespace
+
+bool TakenNames::take(std::string_view name) { return keys_.insert(text::name_key(name)).second; }
+
+bool TakenNames::has(std::string_view name) const { return keys_.contains(text::name_key(name)); }
+
+std::string TakenNames::claim(std::string_view name) {
+  std::string held = text::windows_name(name);
+  if (take(held)) return held;
+  return claim_numbered(held);
+}
+
+std::string TakenNames::claim_numbered(std::string_view name) {
+  const std::string held = text::windows_name(name);
+  for (unsigned n = 2; n < kMostNumbers; ++n) {
+    if (std::string numbered = text::numbered_name(held, n); take(numbered)) return numbered;
+  }
+  return {};
+}
 
 CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
                      bool png_shown) {
-  for (const Picture& picture : goodfiles) taken_.insert(text::ascii_lowered(picture.name));
+  for (const Picture& picture : goodfiles) kept_.take(text::windows_name(picture.name));
   for (const PictureToFit& fit : to_fit) {
     if (fitting::keeps_its_format(fit.picture.format, png_shown) && !in_other_form(fit.picture))
-      taken_.insert(text::ascii_lowered(fit.picture.name));
+      kept_.take(text::windows_name(fit.picture.name));
   }
 }
 
 std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
-  if (copy == source.format && !in_other_form(source)) return source.name;
-  const std::string extension = extension_of(copy);
-  const auto dot = source.name.rfind('.');
-  const std::string stem = source.name.substr(0, dot == 0 ? std::string::npos : dot);
-  const auto take = [&](const std::string& candidate) {
-    return taken_.insert(text::ascii_lowered(candidate)).second;
-  };
-  if (std::string name = stem + extension; take(name)) return name;
-  if (std::string name = source.name + extension; take(name)) return name;
-  for (int n = 2; n < 1000; ++n) {
-    if (std::string name = source.name + " (" + std::to_string(n) + ")" + extension; take(name))
-      return name;
+  if (copy == source.format && !in_other_form(source)) return written_.claim(source.name);
+  const std::string extension = extension_for(copy);
+  const std::string stem(text::stem_of(source.name));
+  std::string name;
+  for (const std::string& candidate : {stem + extension, source.name + extension}) {
+    if (const std::string held = text::windows_name(candidate); kept_.take(held)) {
+      name = held;
+      break;
+    }
   }
-  return {};
+  if (name.empty()) name = kept_.claim_numbered(source.name + extension);
+  if (name.empty()) return {};
+  return written_.claim(name);
+}
+
+void name_copies(std::vector<Picture>& goodfiles) {
+  TakenNames taken;
+  // A name Windows holds as it is goes before one made from a name it cannot
+  // hold: "a_b.jpg" keeps its name beside "a:b.jpg", which becomes
+  // "a_b (2).jpg".
+  for (const bool held_as_it_is : {true, false}) {
+    for (Picture& picture : goodfiles) {
+      if ((text::windows_name(picture.name) == picture.name) == held_as_it_is)
+        picture.copy_name = taken.claim(picture.name);
+    }
+  }
 }
 
 }  // namespace installer

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "imaging/format.hpp"
@@ -10,10 +11,28 @@
 
 namespace installer {
 
-// The names the run's pictures have in the folders they are copied from, in
-// the lower case the game's Windows compares them in: the pictures shown as
-// they are, the copies that keep their sources' names, and each new name as
-// it is given.
+// Names taken in a folder the game reads, as Windows compares them (letter
+// case as its file systems ignore it, beyond ASCII).
+class TakenNames {
+ public:
+  // False when a name Windows takes for this one is taken already.
+  bool take(std::string_view name);
+  bool has(std::string_view name) const;
+
+  // The first of the name's forms that is free, taken: the name made one
+  // Windows can hold, else its numbered forms ("IMG_0001 (2).jpg", then (3),
+  // ...).
+  std::string claim(std::string_view name);
+  // As claim, but never the name itself: its first free numbered form.
+  std::string claim_numbered(std::string_view name);
+
+ private:
+  std::unordered_set<std::string> keys_;
+};
+
+// How the fitting step names its copies in the folder of copies: the names
+// the run's pictures keep are known before the first copy is named, so that
+// a copy in another format never takes one of them.
 class CopyNames {
  public:
   CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
@@ -23,12 +42,20 @@ class CopyNames {
   // name. Any other is named after its source with its own format's
   // extension ("IMG_0001.HEIC" gives "IMG_0001.jpg"); where another picture
   // of the run has that name, the source's whole name goes before the
-  // extension ("IMG_0001.HEIC.jpg"), and then a number. Empty when even
-  // those are taken.
+  // extension ("IMG_0001.HEIC.jpg"), and then a number. Every name is one
+  // Windows can hold and is new in the folder of copies.
   std::string name_for(const Picture& source, imaging::Format copy);
 
  private:
-  std::set<std::string> taken_;
+  TakenNames kept_;
+  TakenNames written_;
 };
+
+// Gives every picture's copy its name in the destination, under one rule: its
+// own name made one Windows can hold, or where an earlier picture's copy has
+// that name as Windows compares names, its numbered form. Names are given in
+// listing order, first to the pictures whose names Windows holds as they are,
+// then to the rest.
+void name_copies(std::vector<Picture>& goodfiles);
 
 }  // namespace installer

@@ -1,7 +1,9 @@
 #include "installer/destination.hpp"
 
 #include <cstdio>
+#include <vector>
 
+#include "installer/destination_names.hpp"
 #include "installer/texts.hpp"
 #include "platform/copy_target.hpp"
 #include "platform/fs.hpp"
@@ -68,9 +70,56 @@ std::string why_not_copied(platform::CopyTarget::Copied copied, const std::strin
   return text;
 }
 
+// The question of the user's files that copies would replace, naming them.
+std::string replace_question(const std::string& chosen, const std::vector<std::string>& replaced) {
+  std::string names;
+  for (std::size_t i = 0; i < replaced.size() && i < kNamesShown; ++i) {
+    if (i > 0) names += "\n";
+    names += replaced[i];
+  }
+  if (replaced.size() > kNamesShown) {
+    char more[64];
+    std::snprintf(more, sizeof more, kMoreNames, replaced.size() - kNamesShown);
+    names += "\n";
+    names += more;
+  }
+  std::vector<char> text(chosen.size() + names.size() + 512);
+  if (replaced.size() == 1) {
+    std::snprintf(text.data(), text.size(), kReplaceQuestionForOne, chosen.c_str(), names.c_str());
+  } else {
+    std::snprintf(text.data(), text.size(), kReplaceQuestion, replaced.size(), chosen.c_str(),
+                  names.c_str());
+  }
+  return text.data();
+}
+
+// The copies' names in the chosen folder: where copies would replace files of
+// the user's there, only after the user's answer says which names they take.
+// False when the user goes back to the chooser.
+bool settle_names(ui::MainWindow& root, const std::string& chosen,
+                  const std::optional<platform::Folder>& folder, SurveyResult& found) {
+  if (!folder) return true;
+  const DestinationNames names = names_in(*folder, found.goodfiles);
+  if (names.replaced.empty()) {
+    give_names(found.goodfiles, names.replacing);
+    return true;
+  }
+  const auto answer =
+      root.ask(replace_question(chosen, names.replaced), {kReplace, kKeepBoth, kCancel});
+  if (answer == kReplace) {
+    give_names(found.goodfiles, names.replacing);
+    return true;
+  }
+  if (answer == kKeepBoth) {
+    give_names(found.goodfiles, names.keeping);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::optional<std::string> choose_destination(ui::MainWindow& root, const SurveyResult& found) {
+std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found) {
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
   if (!platform::exists(kPictureRoot)) platform::create_folder(kPictureRoot);
@@ -97,6 +146,7 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, const Survey
         continue;
       }
     }
+    if (!settle_names(root, *chosen, folder, found)) continue;
     return chosen;
   }
 }
@@ -124,16 +174,17 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     const Picture& picture = pictures[i];
     // The next picture, so that a cold disk reads it while this one is copied.
     const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;
-    Copied copied = into
-                        ? into->copy_in(*picture.folder, picture.name, picture.seen,
-                                        next ? next->folder.get() : nullptr, next ? next->name : "")
-                        : Copied::failed;
+    Copied copied =
+        into ? into->copy_in(*picture.folder, picture.name, picture.seen, picture.copy_name,
+                             next ? next->folder.get() : nullptr, next ? next->name : "")
+             : Copied::failed;
     if (copied == Copied::changed) {
       // Examined again, as the survey would: copied as it is now while it is
       // a picture within the limits, left out when it is not.
       const auto now = examine_again(picture);
-      copied = now && within_limits(*now) ? into->copy_in(*now->folder, now->name, now->seen)
-                                          : Copied::changed;
+      copied = now && within_limits(*now)
+                   ? into->copy_in(*now->folder, now->name, now->seen, picture.copy_name)
+                   : Copied::changed;
     }
     if (copied == Copied::changed) {
       ++left_out;
@@ -155,7 +206,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   const auto finished = into->finish();
   if (!failed && finished.copied != Copied::yes && !finished.name.empty()) {
     for (const Picture& picture : pictures) {
-      if (picture.name == finished.name) failed = &picture;
+      if (picture.copy_name == finished.name) failed = &picture;
     }
     why = finished.copied;
   }

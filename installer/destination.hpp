@@ -13,8 +13,11 @@ namespace installer {
 // missing) and allowing a folder that does not exist yet. A folder that holds
 // files is used only after an explicit "OK". The source folder itself is
 // refused, with a notice, when fitted copies would replace its originals.
-// Nothing when the user cancels.
-std::optional<std::string> choose_destination(ui::MainWindow& root, const SurveyResult& found);
+// Where copies would replace files of the user's there of other bytes, asks
+// whether to replace them, keep both (the copies take numbered names) or
+// choose again, naming them. Settles each copy's name in the folder chosen;
+// nothing when the user cancels.
+std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found);
 
 // Makes the destination with all its missing parents. On failure tells the
 // user and returns false, and the run goes back to the choice of the source;
@@ -22,7 +25,7 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, const Survey
 // prefix) is refused the same way, before anything is made.
 bool create_destination(ui::MainWindow& root, const std::string& destination);
 
-// Copies every accepted picture into the destination under its own name,
+// Copies every accepted picture into the destination under its copy's name,
 // replacing a file of that name; each copy is whole or absent. A picture that
 // changed since it was examined is examined again and copied only while it is
 // a picture within the limits; those left out are told in one notice at the

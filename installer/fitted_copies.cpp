@@ -148,6 +148,7 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
                  copy->format,
                  identified->header.width,
                  identified->header.height,
+                 {},
                  {}};
   if (fitted.name.empty() || !within_limits(fitted)) return Outcome::unreadable;
   if (!has_room_for(folder.path(), copy->bytes.size())) return Outcome::no_room;

@@ -13,7 +13,9 @@ namespace installer {
 // opened folder it is in (the source folder, or the folder of fitted copies)
 // and its name there, its format and size as its header gives them, and the
 // file as the program saw it (which file, how long, when it last changed), so
-// that a later step can tell whether it is still what was examined.
+// that a later step can tell whether it is still what was examined; and,
+// once the run has named the copies, the name its copy takes in the
+// destination.
 struct Picture {
   std::shared_ptr<const platform::Folder> folder;
   std::string name;
@@ -21,6 +23,7 @@ struct Picture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   platform::FileSeen seen;
+  std::string copy_name;
 
   std::uint64_t size() const { return seen.size; }
 };

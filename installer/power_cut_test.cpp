@@ -48,7 +48,8 @@ RecordedRun recorded_run(bool into_listed_folder) {
   if (into_listed_folder) {
     destination = "C:/ExtraImages/Cats";
     for (const auto& name : kPictures) drive.write("ExtraImages/Cats/" + name, "older " + name);
-    answers.insert(answers.end(), {destination, "OK"});
+    // The folder has files, and the copies replace the older pictures.
+    answers.insert(answers.end(), {destination, "OK", "Replace"});
   } else {
     answers.insert(answers.end(), {destination, "OK"});
   }

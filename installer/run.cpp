@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "installer/copy_names.hpp"
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
 #include "installer/game_update.hpp"
@@ -53,6 +54,7 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     const auto fitted = offer_fitted_copies(
         root, fitter, found,
         std::ranges::find(allowed_extensions, ".png") != allowed_extensions.end());
+    name_copies(found.goodfiles);
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;

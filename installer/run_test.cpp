@@ -59,6 +59,20 @@ const std::string kAskDestination =
     "drive | new allowed";
 const std::string kHasFiles =
     "ask Folder already has files!\nIs it ok to store the pictures there? | OK, Cancel";
+// The question of the user's files in the folder that copies would replace.
+std::string replace_question(const std::string& folder, const std::vector<std::string>& names) {
+  std::string listed;
+  for (std::size_t i = 0; i < names.size() && i < 5; ++i) listed += names[i] + "\n";
+  if (names.size() > 5) listed += "and " + std::to_string(names.size() - 5) + " more\n";
+  if (names.size() == 1) {
+    return "ask 1 picture in " + folder +
+           " has the same name as a picture to be copied and would be replaced:\n" + listed +
+           "Replace it? | Replace, Keep both, Cancel";
+  }
+  return "ask " + std::to_string(names.size()) + " pictures in " + folder +
+         " have the same names as pictures to be copied and would be replaced:\n" + listed +
+         "Replace them? | Replace, Keep both, Cancel";
+}
 const std::string kCreateFailed =
     "error Creating destination folder | Unable to create destination folder- try again";
 const std::string kCompleted =
@@ -357,14 +371,15 @@ const Scenario kScenarios[] = {
      }},
     {"FolderWithFilesRefusedThenAccepted",
      {},
-     {"C:/Pics", "OK", "C:/Full", "Cancel", "C:/Full", std::nullopt, "C:/Full", "OK", "OK"},
+     {"C:/Pics", "OK", "C:/Full", "Cancel", "C:/Full", std::nullopt, "C:/Full", "OK", "Replace",
+      "OK"},
      join({survey_pass(kReportOfPics),
            destination_pass(),
            {kHasFiles},
            destination_pass(),
            {kHasFiles},
            destination_pass(),
-           {kHasFiles, kCompleted, "destroy"}}),
+           {kHasFiles, replace_question("C:/Full", {"a.jpg"}), kCompleted, "destroy"}}),
      {{"ExtraImages", kFolder},
       {"Full/a.jpg", kPicA},
       {"Full/b.bmp", kPicB},
@@ -572,7 +587,7 @@ const Scenario kScenarios[] = {
            {kCompleted, "destroy"}}),
      {{"ExtraImages", kFolder},
       {"ExtraImages/Dogs", kFolder},
-      {"ExtraImages/Dogs/back\\slash.jpg", kPicA},
+      {"ExtraImages/Dogs/back_slash.jpg", kPicA},
       {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
      [](const TempDrive& d) {
        d.write("Odd/back\\slash.jpg", kPicA);
@@ -819,7 +834,7 @@ const Scenario kScenarios[] = {
            {kCompleted, "destroy"}}),
      {{"ExtraImages", kFolder},
       {"ExtraImages/Dogs", kFolder},
-      {"ExtraImages/Dogs/back\\slash.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
+      {"ExtraImages/Dogs/back_slash.jpg", copy_of(fitting::Format::jpeg, 1600, 1200)},
       {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
      [](const TempDrive& d) {
        d.write("Odd/back\\slash.jpg", jpeg_picture(4032, 3024));
@@ -940,11 +955,13 @@ TEST(RunTest, TwoRunsIntoTheSameFolderReplaceTheFirstCopies) {
   run(first, {});
   const std::string newer = gif_picture(800, 600) + "newer";
   drive.write("Pics/a.jpg", newer);
-  ui::ScriptedToolkit second({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
+  ui::ScriptedToolkit second({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK", "Replace"});
   run(second, {});
 
-  const Calls tail(second.calls().end() - 4, second.calls().end());
-  EXPECT_EQ(tail, (Calls{"show", kHasFiles, kListed, "destroy"}));
+  // Only the picture that changed is asked about.
+  const Calls tail(second.calls().end() - 5, second.calls().end());
+  EXPECT_EQ(tail, (Calls{"show", kHasFiles, replace_question("C:/ExtraImages/Dogs", {"a.jpg"}),
+                         kListed, "destroy"}));
   const Disk disk = drive.snapshot();
   EXPECT_EQ(disk.at("ExtraImages/Dogs/a.jpg"), newer);
   EXPECT_EQ(disk.at("ExtraImages/Dogs/b.bmp"), kPicB);
@@ -1045,7 +1062,7 @@ TEST(RunTest, EveryFailedStepLeavesWholeFilesAndSaysSo) {
       TempDrive drive;
       lay_out_standard_disk(drive);
       drive.write("ExtraImages/Dogs/a.jpg", older);
-      ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK", "OK"});
+      ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK", "Replace", "OK"});
       platform::faults::arm(step, nth);
       run(toolkit, {});
       const bool failed = platform::faults::taken(step) >= nth;

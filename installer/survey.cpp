@@ -97,8 +97,13 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     // without one is no picture.
     if (!entry->verdict || entry->verdict->content.format == imaging::Format::unknown) continue;
     const Examined& examined = *entry->verdict;
-    Picture picture{result.source,          (*names)[entry->index],  examined.content.format,
-                    examined.content.width, examined.content.height, examined.seen};
+    Picture picture{result.source,
+                    (*names)[entry->index],
+                    examined.content.format,
+                    examined.content.width,
+                    examined.content.height,
+                    examined.seen,
+                    {}};
     if (shown_as_it_is(picture)) {
       result.total_bytes += picture.size();
       result.goodfiles.push_back(std::move(picture));
@@ -133,14 +138,16 @@ std::optional<Picture> examine_file(platform::ReadFile& file,
   FileSource source(file);
   const Content content = identify(source, imaging::picture_layer());
   if (content.format == imaging::Format::unknown) return std::nullopt;
-  return Picture{folder,        std::string(name), content.format,
-                 content.width, content.height,    file.seen()};
+  return Picture{
+      folder, std::string(name), content.format, content.width, content.height, file.seen(), {}};
 }
 
 std::optional<Picture> examine_again(const Picture& picture) {
   auto file = picture.folder->open_file(picture.name);
   if (!file) return std::nullopt;
-  return examine_file(*file, picture.folder, picture.name);
+  auto now = examine_file(*file, picture.folder, picture.name);
+  if (now) now->copy_name = picture.copy_name;
+  return now;
 }
 
 std::string survey_report(const SurveyResult& result) {

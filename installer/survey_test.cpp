@@ -400,11 +400,11 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
     const Verdict& v = verdicts[name];
     if (v.accepted) {
       expected.goodfiles.push_back(
-          {nullptr, name, v.format, v.width, v.height, {0, 0, sizes[name], 0}});
+          {nullptr, name, v.format, v.width, v.height, {0, 0, sizes[name], 0}, {}});
       expected.total_bytes += sizes[name];
     } else if (v.width > 0) {
       expected.to_fit.push_back(
-          {{nullptr, name, imaging::Format::jpeg, v.width, v.height, {0, 0, sizes[name], 0}},
+          {{nullptr, name, imaging::Format::jpeg, v.width, v.height, {0, 0, sizes[name], 0}, {}},
            expected.goodfiles.size()});
     }
   }

@@ -53,6 +53,20 @@ inline constexpr const char* kDestinationPrompt =
     "Please select/create folder for pictures to be stored on your hard drive";
 inline constexpr const char* kFolderHasFiles =
     "Folder already has files!\nIs it ok to store the pictures there?";
+// A printf format: how many of the user's files in the destination copies
+// would replace, the destination, then up to five of their names (a line
+// each, and kMoreNames after them); for one file, or for more.
+inline constexpr const char* kReplaceQuestion =
+    "%zu pictures in %s have the same names as pictures to be copied and would be replaced:\n%s\n"
+    "Replace them?";
+inline constexpr const char* kReplaceQuestionForOne =
+    "1 picture in %s has the same name as a picture to be copied and would be replaced:\n%s\n"
+    "Replace it?";
+inline constexpr const char* kMoreNames = "and %zu more";
+inline constexpr std::size_t kNamesShown = 5;
+inline constexpr const char* kReplace = "Replace";
+inline constexpr const char* kKeepBoth = "Keep both";
+inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kCreateFolderTitle = "Creating destination folder";
 inline constexpr const char* kCreateFolderFailed = "Unable to create destination folder- try again";
 inline constexpr const char* kCopyTitle = "Copying pictures";

@@ -32,12 +32,13 @@ class CopyTarget {
   ~CopyTarget();
 
   // Copies the entry of that name in the folder from into this folder, to
-  // take the same name at finish, replacing a file of that name. The entry is
+  // take the name as at finish (the entry's own name where as is empty),
+  // replacing a file of that name. The entry is
   // reached by its name inside the folder, as the survey reached it, and
   // copied only while it is the file that was seen: one that is another file
   // now, or whose length or change time differ before or after its bytes are
   // copied, is changed, and nothing of it is left here. A picture copied into
-  // its own folder is left as it is.
+  // its own folder under its own name is left as it is.
   //
   // A copy that fails says why: no room left here, writing here refused, the
   // picture no longer readable, or another failure of the disk.
@@ -48,16 +49,16 @@ class CopyTarget {
   // the disk reads it meanwhile.
   enum class Copied { yes, changed, no_room, refused, unreadable, failed };
   Copied copy_in(const Folder& from, std::string_view name, const FileSeen& seen,
-                 const Folder* next_from = nullptr, std::string_view next_name = {});
+                 std::string_view as = {}, const Folder* next_from = nullptr,
+                 std::string_view next_name = {});
 
   // Gives every copy made so far its picture's name. With to_disk the copies
   // are on the disk before any of them takes its name, and the names are on
   // the disk before this returns, so that a power cut at any moment leaves
   // each name on a whole picture, the old one or the new one, and nothing may
   // name the folder before its pictures are there. The copies not named when
-  // it fails are removed; Finished tells why it failed, and the picture whose
-  // copy could not take its name (none when the copies could not be put on
-  // the disk).
+  // it fails are removed; Finished tells why it failed, and the name that a
+  // copy could not take (none when the copies could not be put on the disk).
   struct Finished {
     Copied copied = Copied::yes;
     std::string name;
@@ -87,7 +88,7 @@ class CopyTarget {
   std::wstring checked_source_;
   bool source_is_here_ = false;
   // Each copy under its temporary name, the path it takes at finish, and the
-  // picture's own name.
+  // name it takes.
   struct Waiting {
     std::wstring temp;
     std::wstring target;

@@ -153,10 +153,12 @@ Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, in
 }  // namespace
 
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
-                                       const FileSeen& seen, const Folder* next_from,
-                                       std::string_view next_name) {
+                                       const FileSeen& seen, std::string_view as,
+                                       const Folder* next_from, std::string_view next_name) {
   char terminated[NAME_MAX + 1];
-  if (!entry_name(name, terminated)) return Copied::failed;
+  char target[NAME_MAX + 1];
+  if (as.empty()) as = name;
+  if (!entry_name(name, terminated) || !entry_name(as, target)) return Copied::failed;
   auto source = NativeAccess::regular(::openat(NativeAccess::fd(from), terminated, kReadFlags));
   if (!source) {
     // Gone, or something else than a file now: not what was seen.
@@ -167,9 +169,9 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     return S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed;
   }
   if (source->seen() != seen) return Copied::changed;
-  // A picture copied into its own folder would replace itself with its own
-  // copy for nothing; it is in place already.
-  if (NativeAccess::identity(from) == std::pair{device_, inode_}) {
+  // A picture copied into its own folder under its own name would replace
+  // itself with its own copy for nothing; it is in place already.
+  if (as == name && NativeAccess::identity(from) == std::pair{device_, inode_}) {
     ++named_;
     return Copied::yes;
   }
@@ -192,7 +194,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     bool not_here = false;
     const Copied copied = copy_unnamed(fd_.get(), key, *source, NativeAccess::fd(*source),
                                        temporary_name, temp, not_here);
-    if (copied == Copied::yes) waiting_.push_back({std::move(temp), terminated});
+    if (copied == Copied::yes) waiting_.push_back({std::move(temp), target});
     if (!not_here) return copied;
     unnamed_files_ = false;
   }
@@ -214,7 +216,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (::unlinkat(fd_.get(), temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
     return why;
   }
-  waiting_.push_back({std::move(temp), terminated});
+  waiting_.push_back({std::move(temp), target});
   return Copied::yes;
 }
 

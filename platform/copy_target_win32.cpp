@@ -169,13 +169,22 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
 
 CopyTarget::~CopyTarget() { remove_waiting(); }
 
+namespace {
+
+bool is_plain_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string_view::npos;
+}
+
+}  // namespace
+
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
-                                       const FileSeen& seen, const Folder*, std::string_view) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\:") != std::string_view::npos) {
-    return Copied::failed;
-  }
+                                       const FileSeen& seen, std::string_view as, const Folder*,
+                                       std::string_view) {
+  if (as.empty()) as = name;
+  if (!is_plain_name(name) || !is_plain_name(as)) return Copied::failed;
   const std::wstring wide_name = widen(name);
+  const std::wstring wide_as = widen(as);
   const std::wstring source = NativeAccess::path(from) + wide_name;
   // Held open without sharing it for writing while it is copied, so that no
   // Windows program can change it meanwhile; one that holds it open for
@@ -199,7 +208,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     source_is_here_ = here && here == identity_of(NativeAccess::path(from));
     checked_source_ = NativeAccess::path(from);
   }
-  if (source_is_here_) {
+  if (source_is_here_ && case_blind(wide_as) == case_blind(wide_name)) {
     ++named_;
     return Copied::yes;
   }
@@ -207,8 +216,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   // Replacing keeps one file per name whatever its letter case, so "A.JPG"
   // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
   // folder's case-blind names demand.
-  const std::wstring key = case_blind(wide_name);
-  const auto [known, is_new] = names_.try_emplace(key, wide_name);
+  const std::wstring key = case_blind(wide_as);
+  const auto [known, is_new] = names_.try_emplace(key, wide_as);
   const std::wstring target = exact_path_ + known->second;
 
   // The copy is written from the file held open, under a temporary name, and
@@ -254,7 +263,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (is_new) names_.erase(key);
     return why;
   }
-  waiting_.push_back({std::move(temp), target, std::string(name)});
+  waiting_.push_back({std::move(temp), target, std::string(as)});
   return Copied::yes;
 }
 

@@ -474,7 +474,7 @@ TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const bool last = i + 1 == names.size();
     const bool copied =
-        into->copy_in(*from, names[i], seen_in(*from, names[i]), last ? nullptr : &*from,
+        into->copy_in(*from, names[i], seen_in(*from, names[i]), {}, last ? nullptr : &*from,
                       last ? std::string_view() : names[i + 1]) == CopyTarget::Copied::yes;
     EXPECT_EQ(copied, names[i] != "gone.jpg" && names[i] != "pipe.jpg") << names[i];
   }

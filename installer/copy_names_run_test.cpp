@@ -1,0 +1,265 @@
+// The names the copies of a whole run take in the destination, through the
+// scripted port on a real disk: every picture the report counts arrives under
+// a name of its own that Windows can hold, and no file of the user's is
+// replaced without the question that names it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "installer/run.hpp"
+#include "installer/testing/pictures.hpp"
+#include "installer/testing/stand_in_fitter.hpp"
+#include "platform/fs.hpp"
+#include "platform/testing/temp_drive.hpp"
+#include "ui/scripted/scripted_toolkit.hpp"
+
+namespace installer {
+namespace {
+
+using platform::testing::TempDrive;
+using testing::gif_picture;
+using testing::jpeg_picture;
+using Answer = ui::ScriptedToolkit::Answer;
+using Disk = std::map<std::string, std::string>;
+
+const std::string kGamedef =
+    "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats',]\r\nsound=on\r\n";
+const std::string kCompleted =
+    "ask Installation process completed.\nYou must still run the Title Registry Builder,\n(Fetch "
+    "Title Registry on 2-computer systems)\nand Adjust Titles before you can select the new folder "
+    "for Lumetra use | OK";
+const std::string kHasFiles =
+    "ask Folder already has files!\nIs it ok to store the pictures there? | OK, Cancel";
+const std::string kAskDestination =
+    "askdir c:\\ExtraImages | Please select/create folder for pictures to be stored on your hard "
+    "drive | new allowed";
+
+// A picture of its own bytes for each number.
+std::string picture(int n) { return gif_picture(static_cast<std::uint16_t>(100 + n), 100); }
+
+// The files directly in a folder of drive C:, by name.
+Disk files_in(const TempDrive& drive, const std::string& folder) {
+  Disk files;
+  const std::string start = folder + "/";
+  for (const auto& [path, content] : drive.snapshot()) {
+    if (path.starts_with(start) && path.find('/', start.size()) == std::string::npos)
+      files[path.substr(start.size())] = content;
+  }
+  return files;
+}
+
+struct Ran {
+  std::vector<std::string> calls;
+  std::size_t answers_left = 0;
+};
+
+Ran run(const std::vector<Answer>& answers) {
+  ui::ScriptedToolkit toolkit(answers);
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, {});
+  return {toolkit.calls(), toolkit.answers_left()};
+}
+
+bool asked(const Ran& ran, const std::string& call) {
+  return std::ranges::find(ran.calls, call) != ran.calls.end();
+}
+
+#ifndef _WIN32
+// The names of the pictures of a folder of drive C:, in the order the
+// system lists them.
+std::vector<std::string> listed(const std::string& folder) {
+  return platform::list_folder("C:/" + folder).value_or(std::vector<std::string>{});
+}
+
+// Pictures whose names differ only in letter case (a camera card and a phone
+// export in one Linux folder) are one name to Windows: each arrives under a
+// name of its own, the first listed keeping its name.
+TEST(CopyNamesRunTest, CaseTwinsArriveUnderNamesOfTheirOwn) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  const std::map<std::string, std::string> sources{{"Cat.jpg", picture(1)},
+                                                   {"cat.jpg", picture(2)},
+                                                   {"CAT.JPG", picture(3)},
+                                                   {"\xC3\x89t\xC3\xA9.jpg", picture(4)},
+                                                   {"\xC3\xA9T\xC3\x89.jpg", picture(5)}};
+  for (const auto& [name, content] : sources) drive.write("Twins/" + name, content);
+  const Ran ran = run({"C:/Twins", "OK", "C:/ExtraImages/Dogs", "OK"});
+  EXPECT_TRUE(asked(ran, "ask Found 5 useful files totalling about 0.0 MB | OK, Cancel"));
+  EXPECT_TRUE(asked(ran, kCompleted));
+
+  // Named in listing order: the first of each name keeps it.
+  Disk expected;
+  std::map<std::string, int> seen;
+  for (const std::string& name : listed("Twins")) {
+    const bool cat = name.size() == 7;
+    const std::string key = cat ? "cat" : "ete";
+    const int n = ++seen[key];
+    std::string copy = name;
+    if (n > 1) copy.insert(copy.rfind('.'), " (" + std::to_string(n) + ")");
+    expected[copy] = sources.at(name);
+  }
+  EXPECT_EQ(files_in(drive, "ExtraImages/Dogs"), expected);
+}
+
+// Names the stick or the game cannot hold arrive under names they can, with
+// the rest; a name too long for a copy in another format is cut short.
+TEST(CopyNamesRunTest, NamesWindowsCannotHoldArriveUnderOnesItCan) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  const std::string long_stem(250, 'L');
+  drive.write("Odd/a:b.jpg", picture(1));
+  drive.write("Odd/what?.jpg", picture(2));
+  drive.write("Odd/CON.jpg", picture(3));
+  drive.write("Odd/plain.jpg", picture(4));
+  drive.write("Odd/" + long_stem + ".jpg", picture(5));
+  drive.write("Odd/" + long_stem + ".HEIC", testing::other_form_picture("heif"));
+  const Ran ran = run({"C:/Odd", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
+  EXPECT_TRUE(asked(ran, "ask Found 6 useful files totalling about 0.0 MB | OK, Cancel"));
+  EXPECT_TRUE(asked(ran, kCompleted));
+  const Disk files = files_in(drive, "ExtraImages/Dogs");
+  EXPECT_EQ(files.size(), 6u);
+  EXPECT_EQ(files.at("a_b.jpg"), picture(1));
+  EXPECT_EQ(files.at("what_.jpg"), picture(2));
+  EXPECT_EQ(files.at("CON_.jpg"), picture(3));
+  EXPECT_EQ(files.at("plain.jpg"), picture(4));
+  EXPECT_EQ(files.at(long_stem + ".jpg"), picture(5));
+  // The HEIC's copy: "<stem>.HEIC.jpg" is too long, and cut short it would
+  // be the JPEG's name.
+  EXPECT_TRUE(files.contains(std::string(247, 'L') + " (2).jpg"));
+}
+#endif
+
+// A large picture's copy that keeps its format and a small picture of the
+// same name but for its letter case both arrive.
+TEST(CopyNamesRunTest, AFittedCopyNeverTakesTheNameOfAPictureBesideIt) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("Mixed/small.jpg", picture(1));
+  drive.write("Mixed/photo.JPG", jpeg_picture(4032, 3024));
+#ifndef _WIN32
+  drive.write("Mixed/Photo.jpg", picture(2));
+#endif
+  const Ran ran = run({"C:/Mixed", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
+  EXPECT_TRUE(asked(ran, kCompleted));
+  const Disk files = files_in(drive, "ExtraImages/Dogs");
+#ifndef _WIN32
+  ASSERT_EQ(files.size(), 3u);
+  const auto names = listed("Mixed");
+  const bool small_first =
+      std::ranges::find(names, "Photo.jpg") < std::ranges::find(names, "photo.JPG");
+  EXPECT_EQ(files.at(small_first ? "Photo.jpg" : "Photo (2).jpg"), picture(2));
+  EXPECT_TRUE(files.contains(small_first ? "photo (2).JPG" : "photo.JPG"));
+#else
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(files.contains("photo.JPG"));
+#endif
+  EXPECT_EQ(files.at("small.jpg"), picture(1));
+}
+
+// The user's own pictures in the destination, of the copies' names (in any
+// letter case) but other bytes, beside one of the very bytes of its copy.
+struct UsersFolder {
+  TempDrive drive;
+  UsersFolder() {
+    drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+    drive.write("Pics/beach.jpg", picture(1));
+    drive.write("Pics/IMG_0001.jpg", picture(2));
+    drive.write("Pics/same.jpg", picture(3));
+    drive.write("Pics/new.jpg", picture(4));
+    drive.write("Mine/beach.jpg", "the user's own beach");
+    drive.write("Mine/img_0001.JPG", "the user's own photo");
+    drive.write("Mine/same.jpg", picture(3));
+    drive.write("Mine/notes.txt", "the user's notes");
+  }
+};
+
+const std::string kReplaceMine =
+    "ask 2 pictures in C:/Mine have the same names as pictures to be copied and would be "
+    "replaced:\nbeach.jpg\nimg_0001.JPG\nReplace them? | Replace, Keep both, Cancel";
+const std::string kReplaceMineReversed =
+    "ask 2 pictures in C:/Mine have the same names as pictures to be copied and would be "
+    "replaced:\nimg_0001.JPG\nbeach.jpg\nReplace them? | Replace, Keep both, Cancel";
+
+bool asked_to_replace_mine(const Ran& ran) {
+  return asked(ran, kReplaceMine) || asked(ran, kReplaceMineReversed);
+}
+
+TEST(CopyNamesRunTest, ReplaceReplacesTheNamedPicturesAfterTheQuestion) {
+  UsersFolder folder;
+  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Replace", "OK"});
+  EXPECT_TRUE(asked(ran, kHasFiles));
+  EXPECT_TRUE(asked_to_replace_mine(ran));
+  EXPECT_EQ(ran.answers_left, 0u);
+  EXPECT_EQ(files_in(folder.drive, "Mine"), (Disk{{"beach.jpg", picture(1)},
+                                                  {"img_0001.JPG", picture(2)},
+                                                  {"same.jpg", picture(3)},
+                                                  {"new.jpg", picture(4)},
+                                                  {"notes.txt", "the user's notes"}}));
+}
+
+TEST(CopyNamesRunTest, KeepBothKeepsTheUsersPicturesAndASecondRunAsksNothingNew) {
+  UsersFolder folder;
+  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
+  EXPECT_TRUE(asked_to_replace_mine(ran));
+  const Disk kept{{"beach.jpg", "the user's own beach"},
+                  {"beach (2).jpg", picture(1)},
+                  {"img_0001.JPG", "the user's own photo"},
+                  {"IMG_0001 (2).jpg", picture(2)},
+                  {"same.jpg", picture(3)},
+                  {"new.jpg", picture(4)},
+                  {"notes.txt", "the user's notes"}};
+  EXPECT_EQ(files_in(folder.drive, "Mine"), kept);
+
+  // The same pictures again: each is there already, under its name or the
+  // numbered one, so nothing is asked but whether the folder may be used.
+  const Ran again = run({"C:/Pics", "OK", "C:/Mine", "OK"});
+  EXPECT_TRUE(asked(again, kHasFiles));
+  EXPECT_FALSE(asked_to_replace_mine(again));
+  EXPECT_EQ(again.answers_left, 0u);
+  EXPECT_EQ(files_in(folder.drive, "Mine"), kept);
+}
+
+TEST(CopyNamesRunTest, CancelOrClosingGoesBackToTheChooserWithNothingCopied) {
+  for (const Answer& answer : {Answer("Cancel"), Answer()}) {
+    UsersFolder folder;
+    Disk before = folder.drive.snapshot();
+    before["ExtraImages"] = "<folder>";
+    const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", answer, std::nullopt});
+    EXPECT_TRUE(asked_to_replace_mine(ran));
+    // Back at the chooser, which is then cancelled.
+    EXPECT_EQ(std::ranges::count(ran.calls, kAskDestination), 2);
+    EXPECT_EQ(ran.calls.back(), "destroy");
+    EXPECT_EQ(folder.drive.snapshot(), before);
+  }
+}
+
+// More than five are counted, and only five named; a name a folder holds is
+// never replaced, and is not asked about: the copy takes a number.
+TEST(CopyNamesRunTest, TheQuestionNamesFiveAndAFolderIsNeverReplaced) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  for (int i = 1; i <= 7; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    drive.write("Pics/" + name, picture(i));
+    drive.write("Mine/" + name, "mine " + std::to_string(i));
+  }
+  drive.write("Pics/folder.jpg", picture(8));
+  drive.make_folder("Mine/FOLDER.JPG");
+  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
+  const auto question = std::ranges::find_if(
+      ran.calls, [](const std::string& call) { return call.starts_with("ask 7 pictures in"); });
+  ASSERT_NE(question, ran.calls.end());
+  EXPECT_TRUE(question->ends_with("\nand 2 more\nReplace them? | Replace, Keep both, Cancel"))
+      << *question;
+  EXPECT_EQ(std::ranges::count(*question, '\n'), 7);
+  const Disk files = files_in(drive, "Mine");
+  EXPECT_EQ(files.at("folder (2).jpg"), picture(8));
+  EXPECT_EQ(files.at("p3.jpg"), "mine 3");
+  EXPECT_EQ(files.at("p3 (2).jpg"), picture(3));
+}
+
+}  // namespace
+}  // namespace installer

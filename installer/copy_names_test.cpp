@@ -1,0 +1,84 @@
+#include "installer/copy_names.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "installer/survey.hpp"
+#include "text/windows_names.hpp"
+
+namespace installer {
+namespace {
+
+std::vector<std::string> copy_names_of(const std::vector<std::string>& names) {
+  std::vector<Picture> goodfiles;
+  for (const std::string& name : names) {
+    Picture picture;
+    picture.name = name;
+    goodfiles.push_back(picture);
+  }
+  name_copies(goodfiles);
+  std::vector<std::string> given;
+  for (const Picture& picture : goodfiles) given.push_back(picture.copy_name);
+  return given;
+}
+
+TEST(NameCopiesTest, EveryCopyHasANameOfItsOwnAsWindowsComparesThem) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<std::string> copies;
+  };
+  const Case kCases[] = {
+      {{"a.jpg", "b.bmp"}, {"a.jpg", "b.bmp"}},
+      // Numbered in listing order, whichever comes first.
+      {{"IMG_0001.JPG", "img_0001.jpg"}, {"IMG_0001.JPG", "img_0001 (2).jpg"}},
+      {{"img_0001.jpg", "IMG_0001.JPG"}, {"img_0001.jpg", "IMG_0001 (2).JPG"}},
+      {{"Cat.jpg", "cat.jpg", "CAT.JPG"}, {"Cat.jpg", "cat (2).jpg", "CAT (3).JPG"}},
+      {{"\xC3\x89t\xC3\xA9.jpg", "\xC3\xA9T\xC3\x89.jpg"},
+       {"\xC3\x89t\xC3\xA9.jpg", "\xC3\xA9T\xC3\x89 (2).jpg"}},
+      // A number a picture has of its own is taken too.
+      {{"x.jpg", "x (2).jpg", "X.jpg"}, {"x.jpg", "x (2).jpg", "X (3).jpg"}},
+      // Names Windows cannot hold; one it holds as it is keeps it.
+      {{"a:b.jpg", "a_b.jpg", "what?.jpg"}, {"a_b (2).jpg", "a_b.jpg", "what_.jpg"}},
+      {{"CON.jpg", "con_.jpg"}, {"CON_ (2).jpg", "con_.jpg"}},
+      {{"back\\slash.jpg"}, {"back_slash.jpg"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(copy_names_of(c.names), c.copies) << c.names.front();
+}
+
+TEST(NameCopiesTest, NumberedNamesOfLongNamesFit) {
+  const std::string stem(251, 'n');
+  const auto copies = copy_names_of({stem + ".jpg", stem + ".JPG"});
+  EXPECT_EQ(copies[0], stem + ".jpg");
+  EXPECT_EQ(copies[1], std::string(247, 'n') + " (2).JPG");
+}
+
+// The fitting step's names: a copy in another format takes its source's stem
+// with its own extension, unless a picture of the run keeps that name, and
+// always a name that fits.
+TEST(CopyNamesTest, ACopyInAnotherFormatKeepsClearOfTheNamesPicturesKeep) {
+  const std::string stem(251, 'N');
+  Picture photo;
+  photo.name = stem + ".jpg";
+  photo.format = imaging::Format::jpeg;
+  photo.width = 100;
+  photo.height = 100;
+  Picture heic;
+  heic.name = stem + ".HEIC";
+  heic.format = imaging::Format::heif;
+  Picture small_heic;
+  small_heic.name = "IMG_0002.heic";
+  small_heic.format = imaging::Format::heif;
+  Picture twin;
+  twin.name = "img_0002.JPG";
+  twin.format = imaging::Format::jpeg;
+  CopyNames names({photo, twin}, {{heic, 0}, {small_heic, 1}}, false);
+  const std::string heic_copy = names.name_for(heic, imaging::Format::jpeg);
+  // NAME.HEIC.jpg is too long, and cut short it is the photo's name.
+  EXPECT_EQ(heic_copy, std::string(247, 'N') + " (2).jpg");
+  EXPECT_EQ(names.name_for(small_heic, imaging::Format::jpeg), "IMG_0002.heic.jpg");
+}
+
+}  // namespace
+}  // namespace installer

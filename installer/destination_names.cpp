@@ -1,0 +1,128 @@
+#include "installer/destination_names.hpp"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "installer/copy_names.hpp"
+#include "platform/copy_target.hpp"
+#include "text/windows_names.hpp"
+
+namespace installer {
+namespace {
+
+// Whether the two files hold the same bytes, read as they are now; a file
+// that cannot be read to its end holds other bytes.
+bool same_bytes(platform::ReadFile& a, platform::ReadFile& b) {
+  if (a.size() != b.size()) return false;
+  std::array<std::uint8_t, 65536> left{};
+  std::array<std::uint8_t, 65536> right{};
+  for (std::uint64_t done = 0; done < a.size();) {
+    const std::size_t n = a.read_at(done, left);
+    if (n == 0 || b.read_at(done, std::span(right).first(n)) != n ||
+        !std::equal(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n), right.begin())) {
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// What a file of the destination is to a picture's copy.
+enum class Match { same, other_bytes, no_file };
+
+class Destination {
+ public:
+  Destination(const platform::Folder& folder, const std::vector<Picture>& goodfiles)
+      : folder_(folder) {
+    for (const std::string& name : folder.entries().value_or(std::vector<std::string>{})) {
+      // A copy's temporary file of another run is no file of the user's.
+      if (name.starts_with(platform::CopyTarget::kTemporaryStart)) continue;
+      names_.try_emplace(text::name_key(name), name);
+      taken_.take(name);
+    }
+    for (const Picture& picture : goodfiles) {
+      taken_.take(picture.copy_name);
+      copies_.take(picture.copy_name);
+    }
+  }
+
+  // The destination's name that Windows takes for this one, if any.
+  const std::string* holding(std::string_view name) const {
+    const auto found = names_.find(text::name_key(name));
+    return found == names_.end() ? nullptr : &found->second;
+  }
+
+  Match match(const std::string& held, const Picture& picture) const {
+    auto there = folder_.open_file(held);
+    if (!there) return Match::no_file;
+    if (there->seen().volume == picture.seen.volume && there->seen().index == picture.seen.index)
+      return Match::same;
+    auto own = picture.folder->open_file(picture.name);
+    return own && same_bytes(*own, *there) ? Match::same : Match::other_bytes;
+  }
+
+  // The numbered name of the copy under which the destination holds its
+  // bytes already, if any: one that an earlier run's "Keep both" gave it.
+  std::optional<std::string> kept_before(const Picture& picture) const {
+    for (unsigned n = 2;; ++n) {
+      const std::string numbered = text::numbered_name(picture.copy_name, n);
+      const std::string* held = holding(numbered);
+      if (held == nullptr) return std::nullopt;
+      // Another copy of the run has that name for itself.
+      if (!copies_.has(numbered) && match(*held, picture) == Match::same) return *held;
+    }
+  }
+
+  std::string numbered(const std::string& name) { return taken_.claim_numbered(name); }
+
+ private:
+  const platform::Folder& folder_;
+  std::unordered_map<std::string, std::string> names_;
+  // The destination's names and the copies', and the copies' alone.
+  TakenNames taken_;
+  TakenNames copies_;
+};
+
+}  // namespace
+
+DestinationNames names_in(const platform::Folder& folder, const std::vector<Picture>& goodfiles) {
+  Destination destination(folder, goodfiles);
+  DestinationNames names;
+  for (const Picture& picture : goodfiles) {
+    const std::string* held = destination.holding(picture.copy_name);
+    std::string replacing = picture.copy_name;
+    std::string keeping = picture.copy_name;
+    if (held != nullptr) {
+      switch (destination.match(*held, picture)) {
+        case Match::same:
+          replacing = keeping = *held;
+          break;
+        case Match::no_file:
+          replacing = keeping = destination.numbered(picture.copy_name);
+          break;
+        case Match::other_bytes:
+          if (const auto before = destination.kept_before(picture)) {
+            replacing = keeping = *before;
+          } else {
+            names.replaced.push_back(*held);
+            replacing = *held;
+            keeping = destination.numbered(picture.copy_name);
+          }
+          break;
+      }
+    }
+    names.replacing.push_back(std::move(replacing));
+    names.keeping.push_back(std::move(keeping));
+  }
+  return names;
+}
+
+void give_names(std::vector<Picture>& goodfiles, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < goodfiles.size() && i < names.size(); ++i)
+    goodfiles[i].copy_name = names[i];
+}
+
+}  // namespace installer
