@@ -151,9 +151,10 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
   }
 }
 
-bool create_destination(ui::MainWindow& root, const std::string& destination) {
+bool create_destination(ui::MainWindow& root, const std::string& destination,
+                        platform::MadeFolders& made) {
   if (platform::game_can_reach(destination) &&
-      platform::create_folders(destination) != platform::CreateResult::failed) {
+      platform::create_folders(destination, &made) != platform::CreateResult::failed) {
     return true;
   }
   root.show_error(kCreateFolderTitle, kCreateFolderFailed);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "installer/survey.hpp"
+#include "platform/fs.hpp"
 #include "ui/port.hpp"
 
 namespace installer {
@@ -19,11 +20,13 @@ namespace installer {
 // nothing when the user cancels.
 std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found);
 
-// Makes the destination with all its missing parents. On failure tells the
-// user and returns false, and the run goes back to the choice of the source;
-// a folder that the game cannot reach (on Linux, one on no drive of the Wine
-// prefix) is refused the same way, before anything is made.
-bool create_destination(ui::MainWindow& root, const std::string& destination);
+// Makes the destination with all its missing parents, which made then holds.
+// On failure tells the user and returns false, with nothing made left behind,
+// and the run goes back to the choice of the source; a folder that the game
+// cannot reach (on Linux, one on no drive of the Wine prefix) is refused the
+// same way, before anything is made.
+bool create_destination(ui::MainWindow& root, const std::string& destination,
+                        platform::MadeFolders& made);
 
 // Copies every accepted picture into the destination under its copy's name,
 // replacing a file of that name; each copy is whole or absent. A picture that

@@ -179,7 +179,8 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return std::nullopt;
   CopyNames names(found.goodfiles, fittable, png_shown);
 
-  auto folder = platform::TemporaryFolder::create();
+  // Never inside the picture folder, which is only ever read.
+  auto folder = platform::TemporaryFolder::create(found.source.get());
   NotFitted not_fitted;
   std::vector<Picture> goodfiles;
   std::size_t next = 0;  // the next accepted picture not yet placed
@@ -254,8 +255,8 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   }
   found.goodfiles = std::move(goodfiles);
   if (not_fitted.total() > 0) {
-    std::string text =
-        not_fitted_text(not_fitted, fittable.size(), platform::TemporaryFolder::place());
+    std::string text = not_fitted_text(not_fitted, fittable.size(),
+                                       platform::TemporaryFolder::place(found.source.get()));
     // What the system lacks, where that is why pictures could not be read.
     for (const imaging::Format format : not_fitted.unreadable_formats) {
       const std::string missing = fitter.missing_decoder(format);

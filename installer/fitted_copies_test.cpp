@@ -368,6 +368,29 @@ TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
 INSTANTIATE_TEST_SUITE_P(TemporaryPlace, FittingPlace, ::testing::ValuesIn(kPlaceCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A temporary place inside the picture folder (TMPDIR set there) is passed
+// over for the next one, so the picture folder is never written, not even
+// while the copies are held.
+TEST(FittedCopiesTest, ATemporaryPlaceInsideThePictureFolderIsNotUsed) {
+  TempDrive drive;
+  for (const char* name : {"p1.jpg", "p2.jpg"}) {
+    drive.write(std::string("Photos/") + name, jpeg_picture(4032, 3024));
+  }
+  drive.write("Photos/small.jpg", gif_picture(640, 480));
+  for (const char* inside : {"Photos/tmp", "Photos/tmp/deeper"}) {
+    TemporaryPlace place(drive.native(inside));
+    const auto before = drive.snapshot();
+    SurveyResult found = survey("C:/Photos", kExtensions);
+    ui::ScriptedToolkit toolkit({"Yes"});
+    auto root = toolkit.make_main_window();
+    testing::StandInFitter fitter;
+    const auto folder = offer_fitted_copies(*root, fitter, found, false);
+    ASSERT_TRUE(folder) << inside;
+    EXPECT_EQ(found.goodfiles.size(), 3u) << inside;
+    EXPECT_EQ(drive.snapshot(), before) << inside << ": the picture folder is only read";
+  }
+}
+
 // A run removes the copies' folders that killed runs left in the temporary
 // place, and nothing else there: not another live run's, not anything of
 // another name, not a file of such a name.

@@ -63,8 +63,13 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
 
     const auto destination = choose_destination(root, found);
     if (!destination) return;
-    if (!create_destination(root, *destination)) continue;
-    if (!copy_pictures(root, *source, found, *destination)) return;
+    platform::MadeFolders made;
+    if (!create_destination(root, *destination, made)) continue;
+    if (!copy_pictures(root, *source, found, *destination)) {
+      // Folders the run made and nothing was stored in go again.
+      made.remove_empty();
+      return;
+    }
     update_gamedef(root, *destination);
     return;
   }

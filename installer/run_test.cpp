@@ -496,6 +496,7 @@ const Scenario kScenarios[] = {
        platform::faults::arm(platform::faults::Step::write, 2, platform::faults::Cause::no_room);
        return true;
      }},
+    // Nothing was copied: the folder the run made for the pictures goes too.
     {"CopyRefusedSaysSo",
      {},
      {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
@@ -504,9 +505,40 @@ const Scenario kScenarios[] = {
            {"error Copying pictures | Unable to copy C:/Same/<first>: the program may not write in "
             "C:/ExtraImages/Dogs.\nNo picture was copied; Lumetra.gamedef was not changed.",
             "destroy"}}),
-     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}},
+     {{"ExtraImages", kFolder}},
      [](const TempDrive&) {
        platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
+       return true;
+     }},
+    // Two levels made, nothing copied: both go, the folders there before stay.
+    {"NothingCopiedLeavesNoFolderTheRunMade",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/X1/X2"},
+     join(
+         {survey_pass(kReportOfPics, kAskSource),
+          {"hide",
+           "askdir c:\\ExtraImages | Please select/create folder for pictures to be stored on your "
+           "hard drive | new allowed",
+           "show"},
+          {"error Copying pictures | Unable to copy C:/Same/<first>: the program may not write in "
+           "C:/ExtraImages/X1/X2.\nNo picture was copied; Lumetra.gamedef was not changed.",
+           "destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
+       return true;
+     }},
+    // A disk that fails part way through the folders: the one made goes.
+    {"FolderHalfMadeIsTakenAwayAgain",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/X1/X2", std::nullopt},
+     join({survey_pass(kReportOfPics),
+           destination_pass(),
+           {kCreateFailed, "hide", kAskSource, "destroy"}}),
+     {{"ExtraImages", kFolder}},
+     [](const TempDrive&) {
+       // X1 is made, X2 fails.
+       platform::faults::arm(platform::faults::Step::make_folder, 2);
        return true;
      }},
     {"PictureThatCannotBeReadSaysSo",

@@ -8,7 +8,7 @@ namespace platform::faults {
 namespace {
 
 // The program has one thread, so plain counters do.
-std::array<int, 5> taken_steps{};
+std::array<int, 6> taken_steps{};
 Step armed_step = Step::write;
 int armed_nth = 0;
 Cause armed_cause = Cause::broken;

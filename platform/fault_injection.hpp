@@ -14,7 +14,7 @@
 // never fails.
 namespace platform::faults {
 
-enum class Step { write, flush, rename, close, read };
+enum class Step { write, flush, rename, close, read, make_folder };
 
 // Why an armed step fails, as the system would say it: a broken disk, a file
 // system with no room left, or one that does not let the program write.

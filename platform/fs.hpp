@@ -30,10 +30,27 @@ std::optional<std::vector<std::string>> list_folder(std::string_view folder);
 // Creates one folder; fails if its parent is missing or it exists already.
 bool create_folder(std::string_view path);
 
+// The folders that create_folders made, so that a run that fails before it
+// has stored anything in them can take them away again.
+class MadeFolders {
+ public:
+  // Removes each of them that is empty, the deepest first; a folder that
+  // holds anything stays.
+  void remove_empty();
+  bool empty() const { return paths_.empty(); }
+  // One more, as the system names it (UTF-8 on Windows), below the others.
+  void add(std::string system_path) { paths_.push_back(std::move(system_path)); }
+
+ private:
+  std::vector<std::string> paths_;
+};
+
 enum class CreateResult { created, already_there, failed };
 // Creates a folder with all its missing parents. A folder that exists already
-// is already_there; a file in the way, a missing drive or refused access fail.
-CreateResult create_folders(std::string_view path);
+// is already_there; a file in the way, a missing drive or refused access fail,
+// and then the folders it made are removed again. made, where given, holds
+// the folders it made.
+CreateResult create_folders(std::string_view path, MadeFolders* made = nullptr);
 
 // The whole content of a regular file, or nothing when it cannot be read or
 // is larger than largest bytes (a text file of settings is never near that).

@@ -84,7 +84,12 @@ bool create_folder(std::string_view path) {
   return true;
 }
 
-CreateResult create_folders(std::string_view path) {
+void MadeFolders::remove_empty() {
+  for (auto folder = paths_.rbegin(); folder != paths_.rend(); ++folder) ::rmdir(folder->c_str());
+  paths_.clear();
+}
+
+CreateResult create_folders(std::string_view path, MadeFolders* made) {
   // A drive is not a folder to make: a letter with no drive behind it fails.
   if (const auto root = native_drive_root(path); !root.empty()) {
     struct stat st {};
@@ -102,18 +107,27 @@ CreateResult create_folders(std::string_view path) {
     missing.push_back(folder);
     if (folder == folder.parent_path()) break;
   }
+  MadeFolders here;
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (::mkdir(folder->c_str(), 0777) != 0) {
-      if (errno == EEXIST && std::filesystem::is_directory(*folder, error)) continue;
+    const bool injected = faults::fails(Step::make_folder);
+    if (injected || ::mkdir(folder->c_str(), 0777) != 0) {
+      if (!injected && errno == EEXIST && std::filesystem::is_directory(*folder, error)) continue;
+      // A full disk half way leaves no empty folder behind.
+      here.remove_empty();
       return CreateResult::failed;
     }
+    here.add(folder->string());
+    if (made != nullptr) made->add(folder->string());
     if (faults::recording()) {
       faults::did({Kind::make_folder, 0, faults::folder_key(folder->parent_path().string()),
                    folder->filename().string()});
     }
   }
-  return std::filesystem::is_directory(native, error) ? CreateResult::created
-                                                      : CreateResult::failed;
+  if (!std::filesystem::is_directory(native, error)) {
+    here.remove_empty();
+    return CreateResult::failed;
+  }
+  return CreateResult::created;
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/copy_target.hpp"
+#include "platform/fault_injection.hpp"
 #include "platform/testing/temp_drive.hpp"
 
 #ifdef _WIN32
@@ -18,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/fault_injection.hpp"
 #include "platform/testing/system_refusals.hpp"
 #endif
 
@@ -87,6 +87,32 @@ TEST_F(FsTest, CreatesOneFolderOrAWholeChain) {
   write("afile", "x");
   EXPECT_EQ(create_folders("C:\\afile"), CreateResult::failed);
   EXPECT_EQ(create_folders("C:\\afile\\below"), CreateResult::failed);
+}
+
+// A chain that fails part way (a full disk, say) leaves none of the folders
+// it made; those it made are known, and go again only while they are empty.
+TEST_F(FsTest, AChainMadeHalfWayGoesAndMadeFoldersGoOnlyWhenEmpty) {
+  ASSERT_TRUE(create_folder("c:/ExtraImages"));
+  for (int nth = 1; nth <= 3; ++nth) {
+    faults::arm(faults::Step::make_folder, nth);
+    EXPECT_EQ(create_folders("C:\\ExtraImages\\A\\B\\C"), CreateResult::failed) << nth;
+    faults::disarm();
+    EXPECT_TRUE(fs::is_directory(c_drive("ExtraImages"))) << nth;
+    EXPECT_FALSE(fs::exists(c_drive("ExtraImages/A"))) << nth;
+  }
+
+  MadeFolders kept;
+  ASSERT_EQ(create_folders("C:/ExtraImages/A/B", &kept), CreateResult::created);
+  write("ExtraImages/A/B/pic.jpg", "a picture");
+  kept.remove_empty();
+  EXPECT_EQ(read_file("C:/ExtraImages/A/B/pic.jpg"), "a picture");
+
+  MadeFolders gone;
+  ASSERT_EQ(create_folders("C:/ExtraImages/P/Q", &gone), CreateResult::created);
+  EXPECT_FALSE(gone.empty());
+  gone.remove_empty();
+  EXPECT_FALSE(fs::exists(c_drive("ExtraImages/P")));
+  EXPECT_TRUE(fs::is_directory(c_drive("ExtraImages/A/B")));
 }
 
 TEST_F(FsTest, CopiesIntoAFolderReplacingASameNamedFile) {

@@ -165,7 +165,13 @@ bool create_folder(std::string_view path) {
   return true;
 }
 
-CreateResult create_folders(std::string_view path) {
+void MadeFolders::remove_empty() {
+  for (auto folder = paths_.rbegin(); folder != paths_.rend(); ++folder)
+    ::RemoveDirectoryW(widen(*folder).c_str());
+  paths_.clear();
+}
+
+CreateResult create_folders(std::string_view path, MadeFolders* made) {
   const std::wstring wide = widen(path);
   std::size_t end = wide.size();
   while (end > 0 && is_separator(wide[end - 1])) --end;
@@ -173,23 +179,32 @@ CreateResult create_folders(std::string_view path) {
   // Every prefix that ends before a separator is one level; the drive ("C:")
   // and a server share's first parts are not folders to make and are skipped
   // by their failure, which the next level's success makes harmless.
-  bool created = false;
+  MadeFolders here;
+  const auto fail = [&] {
+    // A full disk half way leaves no empty folder behind.
+    here.remove_empty();
+    return CreateResult::failed;
+  };
   for (std::size_t i = 1; i <= end; ++i) {
     if (i != end && !is_separator(wide[i])) continue;
     if (i != end && is_separator(wide[i - 1])) continue;
     const std::wstring level = wide.substr(0, i);
-    if (::CreateDirectoryW(level.c_str(), nullptr)) {
-      created = true;
+    if (const auto there = attributes_of(level); there && is_folder_attribute(*there)) continue;
+    const bool injected = faults::fails(Step::make_folder);
+    if (!injected && ::CreateDirectoryW(level.c_str(), nullptr)) {
+      here.add(narrow(level));
+      if (made != nullptr) made->add(narrow(level));
       made_folder(level);
+    } else if (injected) {
+      return fail();
     } else if (i == end) {
       const DWORD error = ::GetLastError();
-      if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
-        return CreateResult::failed;
+      if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return fail();
     }
   }
   const auto attributes = attributes_of(wide.substr(0, end));
-  if (!attributes || !is_folder_attribute(*attributes)) return CreateResult::failed;
-  return created ? CreateResult::created : CreateResult::already_there;
+  if (!attributes || !is_folder_attribute(*attributes)) return fail();
+  return here.empty() ? CreateResult::already_there : CreateResult::created;
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {

@@ -25,10 +25,13 @@ class TemporaryFolder {
   // Why a folder or a file could not be made there.
   enum class Failure { no_room, refused };
 
-  // The place's path as the program's path text.
-  static std::string place();
-  static std::expected<TemporaryFolder, Failure> create();
-  // Removes the folders of the program's own that runs left in the place
+  // The place's path as the program's path text. A place that lies inside
+  // the folder outside_of (the picture folder, which is only ever read) is
+  // not used: the next one is (/var/tmp on Linux, the user's own temporary
+  // folder on Windows); empty when every place lies inside it.
+  static std::string place(const Folder* outside_of = nullptr);
+  static std::expected<TemporaryFolder, Failure> create(const Folder* outside_of = nullptr);
+  // Removes the folders of the program's own that runs left in the places
   // when they were killed: only folders of its own name and owner whose
   // process is gone, and only files in them.
   static void remove_left_behind();
@@ -56,6 +59,10 @@ class TemporaryFolder {
  private:
   TemporaryFolder(std::string path, std::shared_ptr<const Folder> folder)
       : path_(std::move(path)), folder_(std::move(folder)) {}
+  // The places in the order they are tried, the system's own first.
+  static std::vector<std::string> places();
+  static std::expected<TemporaryFolder, Failure> create_in(const std::string& place);
+  static void remove_left_behind_in(const std::string& place);
   void remove();
 
   std::string path_;

@@ -33,20 +33,21 @@ TemporaryFolder::Failure failure_of(int error) {
 
 }  // namespace
 
-std::string TemporaryFolder::place() {
+std::vector<std::string> TemporaryFolder::places() {
   const char* set = std::getenv("TMPDIR");
   std::string base = (set != nullptr && *set != '\0') ? set : "/tmp";
   while (base.size() > 1 && base.ends_with('/')) base.pop_back();
-  if (in_memory(base.c_str())) {
-    struct stat st {};
-    if (::stat("/var/tmp", &st) == 0 && S_ISDIR(st.st_mode) && !in_memory("/var/tmp"))
-      return "/var/tmp";
-  }
-  return base;
+  struct stat st {};
+  const bool var_tmp = base != "/var/tmp" && ::stat("/var/tmp", &st) == 0 && S_ISDIR(st.st_mode) &&
+                       !in_memory("/var/tmp");
+  if (!var_tmp) return {base};
+  if (in_memory(base.c_str())) return {"/var/tmp", base};
+  return {base, "/var/tmp"};
 }
 
-std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create() {
-  std::string path = place();
+std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create_in(
+    const std::string& place) {
+  std::string path = place;
   if (!path.ends_with('/')) path += '/';
   path += std::string(kNameStart) + std::to_string(this_process()) + "-XXXXXX";
   // mkdtemp makes the folder readable by its owner only.
@@ -59,8 +60,8 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
   return TemporaryFolder(std::move(path), std::make_shared<const Folder>(std::move(*folder)));
 }
 
-void TemporaryFolder::remove_left_behind() {
-  const auto where = Folder::open(place());
+void TemporaryFolder::remove_left_behind_in(const std::string& place) {
+  const auto where = Folder::open(place);
   const auto names = where ? where->entries() : std::nullopt;
   if (!names) return;
   for (const std::string& name : *names) {

@@ -22,11 +22,14 @@ TemporaryFolder::Failure failure_of(DWORD error) {
              : TemporaryFolder::Failure::refused;
 }
 
-std::wstring temporary_place() {
-  wchar_t base[MAX_PATH + 1];
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
-  if (length == 0 || length > MAX_PATH) return {};
-  return std::wstring(base, length);
+std::wstring without_separator(std::wstring folder) {
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder;
+}
+
+std::wstring with_separator(std::wstring folder) {
+  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder.push_back(L'\\');
+  return folder;
 }
 
 // The folder held open so that it cannot be removed while this run needs it.
@@ -58,14 +61,39 @@ void remove_left(const std::wstring& folder) {
 
 }  // namespace
 
-std::string TemporaryFolder::place() {
-  std::wstring base = temporary_place();
-  while (base.size() > 3 && (base.back() == L'\\' || base.back() == L'/')) base.pop_back();
-  return narrow(base);
+std::vector<std::string> TemporaryFolder::places() {
+  std::vector<std::string> found;
+  wchar_t base[MAX_PATH + 1];
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, base);
+  if (length > 0 && length <= MAX_PATH)
+    found.push_back(narrow(without_separator(std::wstring(base, length))));
+  // The user's own, as the user's settings name it, where this process's TMP
+  // or TEMP name another; then the one Windows makes in every profile.
+  const auto add = [&](std::wstring folder) {
+    const std::string own = narrow(without_separator(std::move(folder)));
+    const DWORD attributes = ::GetFileAttributesW(widen(own).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        std::ranges::find(found, own) == found.end())
+      found.push_back(own);
+  };
+  // (RRF_RT_REG_SZ takes an expandable value too, and expands it.)
+  for (const wchar_t* name : {L"TEMP", L"TMP"}) {
+    wchar_t set[MAX_PATH + 1];
+    DWORD size = sizeof set;
+    if (::RegGetValueW(HKEY_CURRENT_USER, L"Environment", name, RRF_RT_REG_SZ, nullptr, set,
+                       &size) == ERROR_SUCCESS)
+      add(set);
+  }
+  wchar_t local[MAX_PATH + 1];
+  const DWORD local_length = ::GetEnvironmentVariableW(L"LOCALAPPDATA", local, MAX_PATH + 1);
+  if (local_length > 0 && local_length <= MAX_PATH)
+    add(std::wstring(local, local_length) + L"\\Temp");
+  return found;
 }
 
-std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create() {
-  const std::wstring base = temporary_place();
+std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create_in(
+    const std::string& place) {
+  const std::wstring base = with_separator(widen(place));
   if (base.empty()) return std::unexpected(Failure::refused);
   // A name no other process of the program takes: the process id, a clock
   // reading and a count, tried until one is free.
@@ -92,8 +120,8 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
   return std::unexpected(Failure::refused);
 }
 
-void TemporaryFolder::remove_left_behind() {
-  const std::wstring base = temporary_place();
+void TemporaryFolder::remove_left_behind_in(const std::string& place) {
+  const std::wstring base = with_separator(widen(place));
   if (base.empty()) return;
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileExW((base + widen(kNameStart) + L"*").c_str(), FindExInfoBasic,
