@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/wide_text.hpp"
+#endif
+
 #include "installer/run.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
@@ -259,6 +265,38 @@ TEST(CopyNamesRunTest, TheQuestionNamesFiveAndAFolderIsNeverReplaced) {
   EXPECT_EQ(files.at("folder (2).jpg"), picture(8));
   EXPECT_EQ(files.at("p3.jpg"), "mine 3");
   EXPECT_EQ(files.at("p3 (2).jpg"), picture(3));
+}
+
+// A destination deeper than Windows' old limit of 260 characters: the room
+// check, the copies and the game file all reach it. (Read back through the
+// program's own file layer: the C++ library's, which the drive's snapshot
+// uses, stops at that limit on Windows.)
+TEST(CopyNamesRunTest, ADestinationOf300CharactersTakesThePictures) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("Pics/a.jpg", picture(1));
+  drive.write("Pics/b.jpg", picture(2));
+  std::string deep = "C:/ExtraImages";
+  while (deep.size() + 41 < 300) deep += "/" + std::string(40, 'd');
+  deep += "/" + std::string(300 - deep.size() - 1, 'e');
+  const Ran ran = run({"C:/Pics", "OK", deep, "OK"});
+  EXPECT_TRUE(asked(ran, kCompleted));
+  EXPECT_EQ(deep.size(), 300u);
+  auto names = platform::list_folder(deep).value_or(std::vector<std::string>{});
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(platform::read_file(deep + "/a.jpg"), picture(1));
+  EXPECT_EQ(platform::read_file(deep + "/b.jpg"), picture(2));
+  EXPECT_EQ(platform::read_file("c:/velcon/games/Lumetra.gamedef"),
+            "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','" + deep + "',]\r\nsound=on\r\n");
+#ifdef _WIN32
+  // The drive's own clean-up cannot reach so deep: the files and folders go
+  // by their long forms, the deepest first.
+  for (const std::string& name : names)
+    ::DeleteFileW(platform::system_path(deep + "/" + name).c_str());
+  for (std::string folder = deep; folder.size() > 3; folder.resize(folder.rfind('/')))
+    ::RemoveDirectoryW(platform::system_path(folder).c_str());
+#endif
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ std::optional<std::wstring> exact_name_of(const std::wstring& folder) {
 }  // namespace
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
-  std::wstring path = widen(folder);
+  std::wstring path = system_path(folder);
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
   CopyTarget target(with_separator(std::move(path)));

@@ -11,7 +11,7 @@ namespace platform {
 std::optional<FileBytes> FileBytes::open(std::string_view path) {
   // A folder cannot be opened without FILE_FLAG_BACKUP_SEMANTICS, so it fails
   // here as it should.
-  HANDLE file = ::CreateFileW(widen(path).c_str(), GENERIC_READ,
+  HANDLE file = ::CreateFileW(system_path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;

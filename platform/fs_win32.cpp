@@ -99,16 +99,16 @@ bool remove_file(const std::wstring& path) {
 
 using namespace win32_parts;
 
-bool exists(std::string_view path) { return attributes_of(widen(path)).has_value(); }
+bool exists(std::string_view path) { return attributes_of(system_path(path)).has_value(); }
 
 bool is_folder(std::string_view path) {
-  const auto attributes = attributes_of(widen(path));
+  const auto attributes = attributes_of(system_path(path));
   return attributes && is_folder_attribute(*attributes);
 }
 
 std::optional<std::uint64_t> file_size(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!::GetFileAttributesExW(system_path(path).c_str(), GetFileExInfoStandard, &data)) {
     return std::nullopt;
   }
   if (is_folder_attribute(data.dwFileAttributes)) return std::nullopt;
@@ -118,7 +118,8 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
 std::optional<Room> room_in(std::string_view folder) {
   ULARGE_INTEGER available{};
   ULARGE_INTEGER total{};
-  if (!::GetDiskFreeSpaceExW(with_separator(widen(folder)).c_str(), &available, &total, nullptr)) {
+  const std::wstring wide = with_separator(system_path(folder));
+  if (!::GetDiskFreeSpaceExW(wide.c_str(), &available, &total, nullptr)) {
     return std::nullopt;
   }
   Room room{available.QuadPart, total.QuadPart};
@@ -128,7 +129,7 @@ std::optional<Room> room_in(std::string_view folder) {
   DWORD free_clusters = 0;
   DWORD clusters = 0;
   wchar_t volume[MAX_PATH + 1] = {};
-  if (::GetVolumePathNameW(with_separator(widen(folder)).c_str(), volume, MAX_PATH + 1) &&
+  if (::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) &&
       ::GetDiskFreeSpaceW(volume, &sectors_per_cluster, &bytes_per_sector, &free_clusters,
                           &clusters) &&
       sectors_per_cluster * bytes_per_sector > 0) {
@@ -159,7 +160,7 @@ void made_folder(std::wstring folder) {
 }  // namespace
 
 bool create_folder(std::string_view path) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = system_path(path);
   if (!::CreateDirectoryW(wide.c_str(), nullptr)) return false;
   made_folder(wide);
   return true;
@@ -172,7 +173,7 @@ void MadeFolders::remove_empty() {
 }
 
 CreateResult create_folders(std::string_view path, MadeFolders* made) {
-  const std::wstring wide = widen(path);
+  const std::wstring wide = system_path(path);
   std::size_t end = wide.size();
   while (end > 0 && is_separator(wide[end - 1])) --end;
   if (end == 0) return CreateResult::failed;
@@ -185,7 +186,8 @@ CreateResult create_folders(std::string_view path, MadeFolders* made) {
     here.remove_empty();
     return CreateResult::failed;
   };
-  for (std::size_t i = 1; i <= end; ++i) {
+  // The root ("\\?\C:\") is no folder to make.
+  for (std::size_t i = std::max<std::size_t>(root_length(wide), 1); i <= end; ++i) {
     if (i != end && !is_separator(wide[i])) continue;
     if (i != end && is_separator(wide[i - 1])) continue;
     const std::wstring level = wide.substr(0, i);
@@ -208,7 +210,7 @@ CreateResult create_folders(std::string_view path, MadeFolders* made) {
 }
 
 bool rewrite_file(std::string_view path, std::string_view content) {
-  const std::wstring target = widen(path);
+  const std::wstring target = system_path(path);
   const auto attributes = attributes_of(target);
   if (!attributes || is_folder_attribute(*attributes)) return false;
   // A read-only file is the user's word that it is not to change. Windows
@@ -272,8 +274,8 @@ bool ReadFile::unchanged() const {
 }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
-  return regular(::CreateFileW(widen(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  return regular(::CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 void UniqueHandle::reset(void* handle) {
@@ -311,7 +313,7 @@ void ReadFile::announce(std::uint64_t, std::uint64_t) {}
 std::size_t files_open_ahead(std::size_t) { return 1; }
 
 std::optional<Folder> Folder::open(std::string_view path) {
-  std::wstring folder = widen(path);
+  std::wstring folder = system_path(path);
   const auto attributes = attributes_of(folder);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
   return Folder(with_separator(std::move(folder)));
@@ -362,6 +364,8 @@ namespace faults {
 
 std::string folder_key(std::string_view path) {
   std::wstring wide = widen(path);
+  // The long form and the plain one name one folder.
+  if (wide.starts_with(L"\\\\?\\") && root_length(wide) == 7) wide.erase(0, 4);
   wchar_t full[MAX_PATH + 1] = {};
   const DWORD length = ::GetFullPathNameW(wide.c_str(), MAX_PATH + 1, full, nullptr);
   if (length > 0 && length <= MAX_PATH) wide.assign(full, length);

@@ -93,7 +93,7 @@ std::vector<std::string> TemporaryFolder::places() {
 
 std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create_in(
     const std::string& place) {
-  const std::wstring base = with_separator(widen(place));
+  const std::wstring base = with_separator(system_path(place));
   if (base.empty()) return std::unexpected(Failure::refused);
   // A name no other process of the program takes: the process id, a clock
   // reading and a count, tried until one is free.
@@ -121,7 +121,7 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
 }
 
 void TemporaryFolder::remove_left_behind_in(const std::string& place) {
-  const std::wstring base = with_separator(widen(place));
+  const std::wstring base = with_separator(system_path(place));
   if (base.empty()) return;
   WIN32_FIND_DATAW found{};
   HANDLE search = ::FindFirstFileExW((base + widen(kNameStart) + L"*").c_str(), FindExInfoBasic,

@@ -11,4 +11,14 @@ namespace platform {
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 
+// A path of the program's as the file layer hands it to the system: whole
+// ("/" made "\", "." and ".." gone, as Windows would make it) and in the form
+// that lifts Windows' limit of 260 characters ("\\?\C:\...",
+// "\\?\UNC\server\share\..."). A path in that form already, or a device's
+// ("\\.\"), is taken as it is.
+std::wstring system_path(std::string_view path);
+// How much of a path in that form is its root: "\\?\C:\" or
+// "\\?\UNC\server\share\"; 0 for any other path.
+std::size_t root_length(std::wstring_view path);
+
 }  // namespace platform
