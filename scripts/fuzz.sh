@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the header fuzz targets with clang 16 and libFuzzer in build-fuzz/ and
-# runs each for SECONDS (default 30), two at a time, from a seed corpus of the
+# runs each for SECONDS (default 30), one on each core, from a seed corpus of the
 # checked-in seeds, the malformed test files and the ImageMagick fixtures.
 # Exits non-zero if any target crashed, hung, leaked, ran out of memory or got
 # a sanitizer report; the failing inputs are kept in build-fuzz/artifacts/ and
@@ -18,7 +18,7 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -29,7 +29,7 @@ CXX=clang++-16 cmake -S "$root" -B "$build" -DVANTREL_FUZZ=ON -DVANTREL_WERROR=O
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=()
 for f in "${formats[@]}"; do targets+=("fuzz_$f"); done
-cmake --build "$build" -j2 --target "${targets[@]}"
+cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -71,7 +71,7 @@ for f in "${formats[@]}"; do
     for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
   done
   # Every picture target also gets every damaged file: the layer runs all drivers.
-  if [[ $f != gamedef && $f != version ]]; then
+  if [[ $f != gamedef && $f != version && $f != names ]]; then
     for seed in "$root/imaging/testdata/malformed"/*; do
       [[ $seed == *.md ]] || add_seed "$seed" "$corpus"
     done
@@ -91,16 +91,17 @@ run_target() {
   echo "$rc" >"$build/logs/$f.rc"
 }
 
-# Two at a time on two cores.
+# As many at a time as there are cores.
+at_once=$(nproc)
 pending=("${formats[@]}")
 while [[ ${#pending[@]} -gt 0 ]]; do
   pids=()
-  for f in "${pending[@]:0:2}"; do
+  for f in "${pending[@]:0:$at_once}"; do
     run_target "$f" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid"; done
-  pending=("${pending[@]:2}")
+  pending=("${pending[@]:$at_once}")
 done
 
 failed=0
