@@ -110,6 +110,25 @@ TEST(CopyNamesRunTest, CaseTwinsArriveUnderNamesOfTheirOwn) {
   EXPECT_EQ(files_in(drive, "ExtraImages/Dogs"), expected);
 }
 
+// The picture folder chosen as the destination: each picture is in place
+// under its own name, and its twin's copy takes a number beside it; nothing
+// of the user's is asked about or replaced.
+TEST(CopyNamesRunTest, TwinsCopiedIntoTheirOwnFolderStayAndGainACopy) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("Twins/Cat.jpg", picture(1));
+  drive.write("Twins/cat.jpg", picture(2));
+  const std::string first = listed("Twins")[0];
+  const Ran ran = run({"C:/Twins", "OK", "C:/Twins", "OK", "OK"});
+  EXPECT_TRUE(asked(ran, kHasFiles));
+  EXPECT_TRUE(asked(ran, kCompleted)) << "no other question";
+  EXPECT_EQ(ran.answers_left, 0u);
+  Disk expected{{"Cat.jpg", picture(1)}, {"cat.jpg", picture(2)}};
+  const std::string second = first == "Cat.jpg" ? "cat.jpg" : "Cat.jpg";
+  expected[second.substr(0, 3) + " (2).jpg"] = expected.at(second);
+  EXPECT_EQ(files_in(drive, "Twins"), expected);
+}
+
 // Names the stick or the game cannot hold arrive under names they can, with
 // the rest; a name too long for a copy in another format is cut short.
 TEST(CopyNamesRunTest, NamesWindowsCannotHoldArriveUnderOnesItCan) {

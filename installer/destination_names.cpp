@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "installer/copy_names.hpp"
 #include "platform/copy_target.hpp"
@@ -40,7 +42,7 @@ class Destination {
     for (const std::string& name : folder.entries().value_or(std::vector<std::string>{})) {
       // A copy's temporary file of another run is no file of the user's.
       if (name.starts_with(platform::CopyTarget::kTemporaryStart)) continue;
-      names_.try_emplace(text::name_key(name), name);
+      names_[text::name_key(name)].push_back(name);
       taken_.take(name);
     }
     for (const Picture& picture : goodfiles) {
@@ -49,10 +51,21 @@ class Destination {
     }
   }
 
-  // The destination's name that Windows takes for this one, if any.
-  const std::string* holding(std::string_view name) const {
+  // What the destination holds under names that Windows takes for this one
+  // (a Linux folder may hold several): the name of the very file or bytes of
+  // the picture among them, else of another file, else of something that is
+  // no file; nothing where it holds none.
+  std::optional<std::pair<Match, std::string>> holding(std::string_view name,
+                                                       const Picture& picture) const {
     const auto found = names_.find(text::name_key(name));
-    return found == names_.end() ? nullptr : &found->second;
+    if (found == names_.end()) return std::nullopt;
+    std::pair<Match, std::string> best{Match::no_file, found->second.front()};
+    for (const std::string& held : found->second) {
+      const Match seen = match(held, picture);
+      if (seen == Match::same) return std::pair{seen, held};
+      if (seen == Match::other_bytes && best.first == Match::no_file) best = {seen, held};
+    }
+    return best;
   }
 
   Match match(const std::string& held, const Picture& picture) const {
@@ -69,10 +82,10 @@ class Destination {
   std::optional<std::string> kept_before(const Picture& picture) const {
     for (unsigned n = 2;; ++n) {
       const std::string numbered = text::numbered_name(picture.copy_name, n);
-      const std::string* held = holding(numbered);
-      if (held == nullptr) return std::nullopt;
+      const auto held = holding(numbered, picture);
+      if (!held) return std::nullopt;
       // Another copy of the run has that name for itself.
-      if (!copies_.has(numbered) && match(*held, picture) == Match::same) return *held;
+      if (!copies_.has(numbered) && held->first == Match::same) return held->second;
     }
   }
 
@@ -80,7 +93,7 @@ class Destination {
 
  private:
   const platform::Folder& folder_;
-  std::unordered_map<std::string, std::string> names_;
+  std::unordered_map<std::string, std::vector<std::string>> names_;
   // The destination's names and the copies', and the copies' alone.
   TakenNames taken_;
   TakenNames copies_;
@@ -92,13 +105,13 @@ DestinationNames names_in(const platform::Folder& folder, const std::vector<Pict
   Destination destination(folder, goodfiles);
   DestinationNames names;
   for (const Picture& picture : goodfiles) {
-    const std::string* held = destination.holding(picture.copy_name);
+    const auto held = destination.holding(picture.copy_name, picture);
     std::string replacing = picture.copy_name;
     std::string keeping = picture.copy_name;
-    if (held != nullptr) {
-      switch (destination.match(*held, picture)) {
+    if (held) {
+      switch (held->first) {
         case Match::same:
-          replacing = keeping = *held;
+          replacing = keeping = held->second;
           break;
         case Match::no_file:
           replacing = keeping = destination.numbered(picture.copy_name);
@@ -107,8 +120,8 @@ DestinationNames names_in(const platform::Folder& folder, const std::vector<Pict
           if (const auto before = destination.kept_before(picture)) {
             replacing = keeping = *before;
           } else {
-            names.replaced.push_back(*held);
-            replacing = *held;
+            names.replaced.push_back(held->second);
+            replacing = held->second;
             keeping = destination.numbered(picture.copy_name);
           }
           break;
