@@ -52,10 +52,10 @@ class CopyNames {
 };
 
 // Gives every picture's copy its name in the destination, under one rule: its
-// own name made one Windows can hold, or where an earlier picture's copy has
-// that name as Windows compares names, its numbered form. Names are given in
+// own name made one Windows can hold, or where an earlier picture has that
+// name as Windows compares names, its first free numbered form. Names go in
 // listing order, first to the pictures whose names Windows holds as they are,
-// then to the rest.
+// then to those made so; numbers last, so that none takes a picture's own.
 void name_copies(std::vector<Picture>& goodfiles);
 
 }  // namespace installer

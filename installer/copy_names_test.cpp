@@ -39,6 +39,7 @@ TEST(NameCopiesTest, EveryCopyHasANameOfItsOwnAsWindowsComparesThem) {
        {"\xC3\x89t\xC3\xA9.jpg", "\xC3\xA9T\xC3\x89 (2).jpg"}},
       // A number a picture has of its own is taken too.
       {{"x.jpg", "x (2).jpg", "X.jpg"}, {"x.jpg", "x (2).jpg", "X (3).jpg"}},
+      {{"x.jpg", "X.jpg", "x (2).jpg"}, {"x.jpg", "X (3).jpg", "x (2).jpg"}},
       // Names Windows cannot hold; one it holds as it is keeps it.
       {{"a:b.jpg", "a_b.jpg", "what?.jpg"}, {"a_b (2).jpg", "a_b.jpg", "what_.jpg"}},
       {{"CON.jpg", "con_.jpg"}, {"CON_ (2).jpg", "con_.jpg"}},
