@@ -21,6 +21,7 @@ packages=(
   libheif-dev qt6-image-formats-plugins           # HEIF, AVIF, WebP and TIFF pictures read
   libheif-examples webp                           # ... and written for the tests
   lintian desktop-file-utils appstream man-db     # the Debian package and its checks
+  unzip                                           # the Windows zip, checked
   unicode-data                                    # letter case as Windows compares names
   exfatprogs exfat-fuse ntfs-3g                   # USB sticks and Windows disks as destinations
 )
