@@ -41,12 +41,16 @@ reset_disk() {
   cp "$work/gamedef.old" "$gamedef"
 }
 
-# Drives the program up to the start of the copy: source, report, destination
-# and the question about the files already there.
+# Drives the program up to the start of the copy: source, report, destination,
+# the question about the files already there ("OK") and the one that names
+# the older pictures the copies replace ("Replace", its first button).
 start_copy() {
   start_program
   choose_source_and_destination Pictures/Big Killed
   local w
+  w=$(focus_window "$question")
+  xdotool key Tab space
+  wait_gone "$w"
   w=$(focus_window "$question")
   xdotool key Tab space
   wait_gone "$w"
@@ -108,8 +112,10 @@ echo "$kills kills: game file new after $new_gamedefs, old after $((kills - new_
   "name, none under a picture's name"
 [ "$new_gamedefs" -lt "$kills" ] || fail "no kill landed before the rewrite"
 
-# The next run into the folder removes what the killed one left.
+# The next run into the folder removes what the killed one left (the older
+# pictures are put back, so that it asks as every run here does).
 cp "$work/gamedef.old" "$gamedef"
+cp "$work/older/"* "$target/"
 start_copy
 w=$(wait_window "$question")
 click_single_button "$w"
