@@ -99,7 +99,7 @@ std::string replace_question(const std::string& chosen, const std::vector<std::s
 bool settle_names(ui::MainWindow& root, const std::string& chosen,
                   const std::optional<platform::Folder>& folder, SurveyResult& found) {
   if (!folder) return true;
-  const DestinationNames names = names_in(*folder, found.goodfiles);
+  const DestinationNames names = names_in(*folder, found.goodfiles, [&root] { root.keep_alive(); });
   if (names.replaced.empty()) {
     give_names(found.goodfiles, names.replacing);
     return true;

@@ -101,10 +101,12 @@ class Destination {
 
 }  // namespace
 
-DestinationNames names_in(const platform::Folder& folder, const std::vector<Picture>& goodfiles) {
+DestinationNames names_in(const platform::Folder& folder, const std::vector<Picture>& goodfiles,
+                          const std::function<void()>& between_files) {
   Destination destination(folder, goodfiles);
   DestinationNames names;
   for (const Picture& picture : goodfiles) {
+    if (between_files) between_files();
     const auto held = destination.holding(picture.copy_name, picture);
     std::string replacing = picture.copy_name;
     std::string keeping = picture.copy_name;

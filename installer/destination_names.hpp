@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,12 @@ struct DestinationNames {
 
 // The names in the destination, held open; the pictures' copy names are
 // their names among themselves. A destination that cannot be listed is taken
-// to hold nothing.
+// to hold nothing. between_files, where given, is called between one picture
+// and the next, so that the program's windows stay alive while files of the
+// copies' names are read to compare them.
 DestinationNames names_in(const platform::Folder& destination,
-                          const std::vector<Picture>& goodfiles);
+                          const std::vector<Picture>& goodfiles,
+                          const std::function<void()>& between_files = {});
 
 // Gives each picture the name of its copy, in the pictures' order.
 void give_names(std::vector<Picture>& goodfiles, const std::vector<std::string>& names);
