@@ -286,6 +286,21 @@ TEST(CopyNamesRunTest, TheQuestionNamesFiveAndAFolderIsNeverReplaced) {
   EXPECT_EQ(files.at("p3 (2).jpg"), picture(3));
 }
 
+// A name too long for a line of the question keeps its start and its end.
+TEST(CopyNamesRunTest, TheQuestionShortensALongName) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  const std::string name = std::string(100, 'a') + "\xC3\xA9" + std::string(100, 'b') + ".jpg";
+  drive.write("Pics/" + name, picture(1));
+  drive.write("Mine/" + name, "mine");
+  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Cancel", std::nullopt});
+  EXPECT_TRUE(asked(ran,
+                    "ask 1 picture in C:/Mine has the same name as a picture to be copied "
+                    "and would be replaced:\n" +
+                        std::string(28, 'a') + "..." + std::string(24, 'b') +
+                        ".jpg\nReplace it? | Replace, Keep both, Cancel"));
+}
+
 // A destination deeper than Windows' old limit of 260 characters: the room
 // check, the copies and the game file all reach it. (Read back through the
 // program's own file layer: the C++ library's, which the drive's snapshot

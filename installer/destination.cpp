@@ -70,12 +70,27 @@ std::string why_not_copied(platform::CopyTarget::Copied copied, const std::strin
   return text;
 }
 
+// A name as the question shows it: one too long for a line of the dialog
+// (names may be 255 characters) keeps its start and its end, the extension
+// among it, around "...".
+std::string as_shown(const std::string& name) {
+  constexpr std::size_t kLongest = 60;
+  constexpr std::size_t kKept = 28;
+  // Where each character starts: a byte that is no UTF-8 continuation.
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
+  }
+  if (starts.size() <= kLongest) return name;
+  return name.substr(0, starts[kKept]) + "..." + name.substr(starts[starts.size() - kKept]);
+}
+
 // The question of the user's files that copies would replace, naming them.
 std::string replace_question(const std::string& chosen, const std::vector<std::string>& replaced) {
   std::string names;
   for (std::size_t i = 0; i < replaced.size() && i < kNamesShown; ++i) {
     if (i > 0) names += "\n";
-    names += replaced[i];
+    names += as_shown(replaced[i]);
   }
   if (replaced.size() > kNamesShown) {
     char more[64];
