@@ -18,28 +18,11 @@ convert -size 320x240 gradient:purple-orange -quality 90 "$twins/Photo.jpg"
 convert -seed 3 -size 3200x2400 plasma: -quality 90 "$twins/photo.JPG"
 (cd "$twins" && sha256sum * >"$work/originals.sha256")
 start_program
-
-w=$(focus_window '^Please select which set of pictures to install$')
-xdotool type --delay 15 'Pictures\Twins'
-xdotool key Return
-wait_gone "$w"
-# "Yes" to the copy of the large photo, "OK" on the report.
-w=$(focus_window "$question")
-shot 1-fit-question
-xdotool key Tab space
-wait_gone "$w"
-w=$(focus_window "$question")
-shot 2-report
-xdotool key Tab space
-wait_gone "$w"
-w=$(focus_window '^Please select/create folder for pictures to be stored on your hard drive$')
-xdotool type --delay 15 'Twins'
-xdotool key Return
-wait_gone "$w"
-w=$(wait_window "$question")
-shot 3-completed
-click_single_button "$w"
-wait_for_exit
+choose "$source_prompt" 'Pictures\Twins'
+answer 1 1-fit-question  # "Yes": a copy of the large photo
+answer 1 2-report        # "OK"
+choose "$destination_prompt" 'Twins'
+finish 3-completed
 
 target=$prefix/drive_c/ExtraImages/Twins
 (cd "$twins" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"

@@ -121,6 +121,40 @@ focus_window() {
   fail "could not focus a window matching '$pattern'"
 }
 
+# Types TEXT into the window whose name matches PATTERN (a chooser) and
+# confirms it with Return.
+choose() {
+  local w
+  w=$(focus_window "$1")
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  wait_gone "$w"
+}
+
+# Answers a question with the button of that number (1 for the first),
+# reached with Tab; takes the screenshot SHOT of it first if one is named.
+answer() {
+  local w keys=()
+  w=$(focus_window "$question")
+  [ -z "${2:-}" ] || shot "$2"
+  for _ in $(seq "$1"); do keys+=(Tab); done
+  xdotool key "${keys[@]}" space
+  wait_gone "$w"
+}
+
+# Clicks the one button of the closing question, after its screenshot SHOT,
+# and waits for the program to end.
+finish() {
+  local w
+  w=$(wait_window "$question")
+  shot "$1"
+  click_single_button "$w"
+  wait_for_exit
+}
+
+source_prompt='^Please select which set of pictures to install$'
+destination_prompt='^Please select/create folder for pictures to be stored on your hard drive$'
+
 shot() {
   sleep 0.3  # let the window finish drawing
   import -window root "$out/$1.png"

@@ -66,32 +66,6 @@ convert -size 300x200 gradient:blue-white -quality 90 "$source_folder/$long.jpg"
 convert -size 400x300 gradient:purple-green "$work/phone.png"
 heif-enc -q 80 -o "$source_folder/$long.HEIC" "$work/phone.png" >/dev/null
 
-# Answers a question with the button of that number (1 for the first).
-answer() {
-  local w keys=()
-  w=$(focus_window "$question")
-  [ -z "${2:-}" ] || shot "$2"
-  for _ in $(seq "$1"); do keys+=(Tab); done
-  xdotool key "${keys[@]}" space
-  wait_gone "$w"
-}
-choose() {
-  local w
-  w=$(focus_window "$1")
-  xdotool type --delay 10 "$2"
-  xdotool key Return
-  wait_gone "$w"
-}
-source_prompt='^Please select which set of pictures to install$'
-destination_prompt='^Please select/create folder for pictures to be stored on your hard drive$'
-finish() {
-  local w
-  w=$(wait_window "$question")
-  shot "$1"
-  click_single_button "$w"
-  wait_for_exit
-}
-
 # Whether a name is one Windows holds: none of its forbidden characters, no
 # dot or space at its end, at most 255 characters.
 windows_name() {
