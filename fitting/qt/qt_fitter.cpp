@@ -16,6 +16,7 @@
 #include "fitting/bmp_writer.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/qt/heif_reader.hpp"
+#include "fitting/qt/jpeg_data_watch.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
 #include "fitting/wholeness.hpp"
 #include "imaging/image.hpp"
@@ -153,7 +154,9 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
   if (format == Format::jpeg) {
     // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
     reader.setScaledSize(scaled);
+    const JpegDataWatch watch;
     image = reader.read();
+    if (watch.data_missing()) return {};
   } else {
     image = smooth_scaled(reader.read(), scaled);
   }
