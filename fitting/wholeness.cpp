@@ -1,6 +1,8 @@
 #include "fitting/wholeness.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <optional>
 
 #include "imaging/jpeg_segments.hpp"
 
@@ -13,6 +15,36 @@ std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t at, int count)
   return value;
 }
 
+std::uint64_t ceil_div(std::uint64_t n, std::uint64_t d) { return (n + d - 1) / d; }
+
+// How many 8 x 8 blocks a frame header (SOF0, SOF1 or SOF2: DCT with Huffman
+// codes, not hierarchical) says its components hold; nothing for any other
+// frame, or one whose header says too little to tell.
+std::optional<std::uint64_t> blocks_in_frame(std::uint8_t marker,
+                                             std::span<const std::uint8_t> payload) {
+  if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2) return std::nullopt;
+  if (payload.size() < 6) return std::nullopt;
+  const std::uint64_t height = std::uint64_t{payload[1]} << 8 | payload[2];
+  const std::uint64_t width = std::uint64_t{payload[3]} << 8 | payload[4];
+  const std::size_t components = payload[5];
+  if (components == 0 || payload.size() < 6 + 3 * components) return std::nullopt;
+  std::uint64_t most_across = 0;
+  std::uint64_t most_down = 0;
+  for (std::size_t i = 0; i < components; ++i) {
+    most_across = std::max<std::uint64_t>(most_across, payload[7 + 3 * i] >> 4);
+    most_down = std::max<std::uint64_t>(most_down, payload[7 + 3 * i] & 0x0F);
+  }
+  if (most_across == 0 || most_down == 0) return std::nullopt;
+  std::uint64_t blocks = 0;
+  for (std::size_t i = 0; i < components; ++i) {
+    const std::uint64_t across = payload[7 + 3 * i] >> 4;
+    const std::uint64_t down = payload[7 + 3 * i] & 0x0F;
+    blocks += ceil_div(ceil_div(width * across, most_across), 8) *
+              ceil_div(ceil_div(height * down, most_down), 8);
+  }
+  return blocks;
+}
+
 }  // namespace
 
 // libjpeg decodes whatever a cut file holds and greys out the rest, and Qt
@@ -20,16 +52,29 @@ std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t at, int count)
 // walked by its segment lengths (an Exif thumbnail's own end marker is inside
 // a segment and skipped) through the entropy-coded data, where an FF byte is
 // always followed by 00 or a restart marker, to the end-of-image marker.
+// Its scans must also be long enough for the frame its header claims: a
+// Huffman code is at least one bit, and every block needs one (its DC code),
+// so a frame of n blocks takes at least n / 8 bytes of scans; a header that
+// claims 60000 x 60000 over a photo's scans falls short by megabytes.
 bool jpeg_is_whole(std::span<const std::uint8_t> bytes) {
   const std::size_t n = bytes.size();
   if (n < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return false;
   std::size_t at = 2;
+  std::optional<std::uint64_t> blocks;
+  int frames = 0;
+  std::uint64_t scanned = 0;
   for (;;) {
     const auto segment = imaging::jpeg_segment_at(bytes, at);
     if (!segment || segment->marker == 0xD8) return false;
-    if (segment->marker == 0xD9) return true;
+    if (segment->marker == 0xD9) return frames != 1 || !blocks || scanned * 8 >= *blocks;
     at = segment->next;
+    if (segment->marker >= 0xC0 && segment->marker <= 0xCF && segment->marker != 0xC4 &&
+        segment->marker != 0xC8 && segment->marker != 0xCC) {
+      ++frames;
+      blocks = blocks_in_frame(segment->marker, segment->payload);
+    }
     if (segment->marker != 0xDA) continue;
+    const std::size_t scan_start = at;
     // The scan's data runs to the first marker that is not a restart.
     for (;;) {
       while (at < n && bytes[at] != 0xFF) ++at;
@@ -41,6 +86,7 @@ bool jpeg_is_whole(std::span<const std::uint8_t> bytes) {
       }
       break;
     }
+    scanned += at - scan_start;
   }
 }
 

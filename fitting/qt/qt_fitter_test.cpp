@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "fitting/testing/claimed_size.hpp"
+
 namespace fitting::qt {
 namespace {
 
@@ -247,25 +249,19 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
       {"a TIFF cut off halfway", half(tiff), Format::tiff},
       {"a WebP given as a HEIC", webp, Format::heif},
   };
-  // A JPEG cut in its scan with its end marker kept, and one whose frame
-  // header claims more than its scan holds (16000 x 12000 over 4032 x 3024;
-  // the larger the claim, the longer libjpeg greys out what is missing): every
-  // marker is whole.
+  // A JPEG cut in its scan with its end marker kept, and ones whose frame
+  // header claims more than its scans hold (over 4032 x 3024): every marker is
+  // whole. Claimed 16000 x 12000, the scans are long enough for the frame,
+  // and the decoder tells that the data ran out; claimed 60000 x 60000, they
+  // are too short for it, which the wholeness check tells before decoding.
   std::vector<std::uint8_t> cut_scan(photo.begin(), photo.begin() + photo.size() / 2);
   cut_scan.insert(cut_scan.end(), {0xFF, 0xD9});
   damaged.push_back({"a JPEG cut in its scan, its end marker kept", cut_scan, Format::jpeg});
-  std::vector<std::uint8_t> lying = photo;
-  for (std::size_t at = 2; at + 9 < lying.size() && lying[at] == 0xFF;
-       at += 2 + (std::size_t{lying[at + 2]} << 8 | lying[at + 3])) {
-    if (lying[at + 1] != 0xC0 && lying[at + 1] != 0xC1 && lying[at + 1] != 0xC2) continue;
-    for (const auto& [field, value] : {std::pair{at + 5, 12000}, std::pair{at + 7, 16000}}) {
-      lying[field] = static_cast<std::uint8_t>(value >> 8);
-      lying[field + 1] = static_cast<std::uint8_t>(value & 0xFF);
-    }
-    break;
-  }
+  const auto lying = testing::with_claimed_size(photo, 16000, 12000);
   ASSERT_NE(lying, photo) << "no frame header found";
   damaged.push_back({"a JPEG whose header claims more than its scan", lying, Format::jpeg});
+  damaged.push_back({"a JPEG whose header claims 60000 x 60000",
+                     testing::with_claimed_size(photo, 60000, 60000), Format::jpeg});
   // A BMP whose header claims 20000 x 20000 (more than kMaxPixels) over the
   // pixels of 2000 x 1600.
   put_le32(bmp, 18, 20000);

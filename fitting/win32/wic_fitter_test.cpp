@@ -19,6 +19,7 @@
 
 #include "fitting/exif_orientation.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/testing/claimed_size.hpp"
 #include "imaging/byte_source.hpp"
 #include "imaging/picture_layer.hpp"
 
@@ -320,6 +321,11 @@ TEST_F(WicFitterTest, DamagedOrTooLargePicturesGiveNothing) {
   ASSERT_EQ(header_size(fixture("huge.bmp")), (Size{17000, 16000}));
   EXPECT_FALSE(fit("huge.bmp", Format::bmp));
   EXPECT_FALSE(fit("cut.jpg", Format::jpeg));
+  // A frame header that claims 60000 x 60000 over the scans of 4032 x 3024,
+  // which WIC would decode and grey out.
+  const Bytes lying = testing::with_claimed_size(fixture("plasma.jpg"), 60000, 60000);
+  ASSERT_NE(lying, fixture("plasma.jpg"));
+  EXPECT_FALSE(fitter_.fit(lying, Format::jpeg, kBox, true));
   Bytes png = fixture("alpha.png");
   png.resize(png.size() / 2);
   EXPECT_FALSE(fitter_.fit(png, Format::png, kBox, true));
