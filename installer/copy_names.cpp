@@ -67,21 +67,24 @@ std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
 
 void name_copies(std::vector<Picture>& goodfiles) {
   TakenNames taken;
-  std::vector<bool> named(goodfiles.size(), false);
+  std::vector<std::string> held;
+  held.reserve(goodfiles.size());
+  for (Picture& picture : goodfiles) {
+    held.push_back(text::windows_name(picture.name));
+    picture.copy_name.clear();
+  }
   // Every picture whose name no earlier one has keeps it, a name Windows
   // holds as it is before one made from a name it cannot hold ("a_b.jpg"
   // keeps its name beside "a:b.jpg"); then the rest take numbers, in listing
   // order, so that no number takes a name a picture has of its own.
   for (const bool held_as_it_is : {true, false}) {
     for (std::size_t i = 0; i < goodfiles.size(); ++i) {
-      const std::string held = text::windows_name(goodfiles[i].name);
-      if ((held == goodfiles[i].name) != held_as_it_is || !taken.take(held)) continue;
-      goodfiles[i].copy_name = held;
-      named[i] = true;
+      if ((held[i] == goodfiles[i].name) == held_as_it_is && taken.take(held[i]))
+        goodfiles[i].copy_name = held[i];
     }
   }
   for (std::size_t i = 0; i < goodfiles.size(); ++i) {
-    if (!named[i]) goodfiles[i].copy_name = taken.claim_numbered(goodfiles[i].name);
+    if (goodfiles[i].copy_name.empty()) goodfiles[i].copy_name = taken.claim_numbered(held[i]);
   }
 }
 

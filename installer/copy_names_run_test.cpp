@@ -247,6 +247,22 @@ TEST(CopyNamesRunTest, KeepBothKeepsTheUsersPicturesAndASecondRunAsksNothingNew)
   EXPECT_EQ(files_in(folder.drive, "Mine"), kept);
 }
 
+// While the destination's files of the copies' names are read to compare
+// them, the windows are kept alive, a picture at a time.
+TEST(CopyNamesRunTest, TheWindowsStayAliveWhileTheFilesAreCompared) {
+  UsersFolder folder;
+  ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/Mine", "OK", "Cancel", std::nullopt});
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, {});
+  const auto& calls = toolkit.calls();
+  const auto question = std::ranges::find_if(
+      calls, [](const std::string& call) { return call.starts_with("ask 2 pictures in C:/Mine"); });
+  ASSERT_NE(question, calls.end());
+  const auto asked_at = static_cast<std::size_t>(question - calls.begin());
+  // Its four pictures, between "Folder already has files!" and the question.
+  EXPECT_GE(toolkit.keep_alives_between(asked_at - 1, asked_at), 4u);
+}
+
 TEST(CopyNamesRunTest, CancelOrClosingGoesBackToTheChooserWithNothingCopied) {
   for (const Answer& answer : {Answer("Cancel"), Answer()}) {
     UsersFolder folder;

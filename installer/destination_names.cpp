@@ -73,6 +73,9 @@ class Destination {
     if (!there) return Match::no_file;
     if (there->seen().volume == picture.seen.volume && there->seen().index == picture.seen.index)
       return Match::same;
+    // Of another length than the picture as it was examined, it holds other
+    // bytes (and a picture changed since is examined again when it is copied).
+    if (there->size() != picture.size()) return Match::other_bytes;
     auto own = picture.folder->open_file(picture.name);
     return own && same_bytes(*own, *there) ? Match::same : Match::other_bytes;
   }

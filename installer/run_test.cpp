@@ -253,6 +253,12 @@ Disk phone_copied(bool png) {
   return disk;
 }
 
+// The first copy's write is refused: nothing is copied.
+bool refuse_first_write(const TempDrive&) {
+  platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
+  return true;
+}
+
 const Scenario kScenarios[] = {
     // The start: arguments, the game question, the source loop.
     {"NoArgumentStartsInDriveC",
@@ -506,28 +512,18 @@ const Scenario kScenarios[] = {
             "C:/ExtraImages/Dogs.\nNo picture was copied; Lumetra.gamedef was not changed.",
             "destroy"}}),
      {{"ExtraImages", kFolder}},
-     [](const TempDrive&) {
-       platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
-       return true;
-     }},
+     refuse_first_write},
     // Two levels made, nothing copied: both go, the folders there before stay.
     {"NothingCopiedLeavesNoFolderTheRunMade",
      {},
      {"C:/Same", "OK", "C:/ExtraImages/X1/X2"},
-     join(
-         {survey_pass(kReportOfPics, kAskSource),
-          {"hide",
-           "askdir c:\\ExtraImages | Please select/create folder for pictures to be stored on your "
-           "hard drive | new allowed",
-           "show"},
-          {"error Copying pictures | Unable to copy C:/Same/<first>: the program may not write in "
-           "C:/ExtraImages/X1/X2.\nNo picture was copied; Lumetra.gamedef was not changed.",
-           "destroy"}}),
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<first>: the program may not write in "
+            "C:/ExtraImages/X1/X2.\nNo picture was copied; Lumetra.gamedef was not changed.",
+            "destroy"}}),
      {{"ExtraImages", kFolder}},
-     [](const TempDrive&) {
-       platform::faults::arm(platform::faults::Step::write, 1, platform::faults::Cause::refused);
-       return true;
-     }},
+     refuse_first_write},
     // A disk that fails part way through the folders: the one made goes.
     {"FolderHalfMadeIsTakenAwayAgain",
      {},

@@ -169,20 +169,11 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
 
 CopyTarget::~CopyTarget() { remove_waiting(); }
 
-namespace {
-
-bool is_plain_name(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\:") == std::string_view::npos;
-}
-
-}  // namespace
-
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
                                        const FileSeen& seen, std::string_view as, const Folder*,
                                        std::string_view) {
   if (as.empty()) as = name;
-  if (!is_plain_name(name) || !is_plain_name(as)) return Copied::failed;
+  if (!is_entry_name(name) || !is_entry_name(as)) return Copied::failed;
   const std::wstring wide_name = widen(name);
   const std::wstring wide_as = widen(as);
   const std::wstring source = NativeAccess::path(from) + wide_name;

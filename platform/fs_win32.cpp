@@ -19,6 +19,11 @@ namespace win32_parts {
 
 bool is_separator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
+bool is_entry_name(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\:") == std::string_view::npos;
+}
+
 std::optional<DWORD> attributes_of(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return std::nullopt;
@@ -348,12 +353,8 @@ std::optional<std::vector<std::string>> Folder::entries() const {
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
   if (opened) *opened = false;
-  // The name comes from the folder's own listing; a name that leaves the
-  // folder or names a stream is not an entry of it.
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\:") != std::string_view::npos) {
-    return std::nullopt;
-  }
+  // The name comes from the folder's own listing.
+  if (!is_entry_name(name)) return std::nullopt;
   void* handle = ::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened) *opened = handle != INVALID_HANDLE_VALUE;

@@ -12,6 +12,9 @@ namespace platform::win32_parts {
 inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool is_separator(wchar_t c);
+// Whether a name names an entry of a folder itself: not one that leaves the
+// folder ("..", a separator) or names a stream (":").
+bool is_entry_name(std::string_view name);
 std::optional<DWORD> attributes_of(const std::wstring& path);
 bool is_folder_attribute(DWORD attributes);
 

@@ -7,7 +7,9 @@
 
 #ifndef _WIN32
 #include <linux/magic.h>
+#include <sys/stat.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #endif
@@ -101,6 +103,30 @@ TEST(TemporaryFolderTest, APlaceInMemoryGivesWayToOneOnADisk) {
   ::setenv("TMPDIR", "/var/tmp/", 1);
   EXPECT_EQ(TemporaryFolder::place(), "/var/tmp");
   ::unsetenv("TMPDIR");
+}
+
+// What killed runs left goes from every place the program may have used, not
+// only from the one it takes now: TMPDIR in memory is passed over for
+// /var/tmp, and cleaned all the same.
+TEST(TemporaryFolderTest, WhatKilledRunsLeftGoesFromEveryPlace) {
+  struct statfs shm {};
+  struct statfs var {};
+  if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC ||
+      ::statfs("/var/tmp", &var) != 0 || var.f_type == TMPFS_MAGIC) {
+    GTEST_SKIP() << "no tmpfs at /dev/shm, or /var/tmp is in memory too";
+  }
+  const std::string place = "/dev/shm/vantrel-test-" + std::to_string(::getpid());
+  // No process has such a number: the run that made it is gone.
+  const std::string left = place + "/vantrel-fit-999999996-Ab3dEf";
+  ASSERT_EQ(::mkdir(place.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(left.c_str(), 0700), 0);
+  ::setenv("TMPDIR", place.c_str(), 1);
+  EXPECT_EQ(TemporaryFolder::place(), "/var/tmp");
+  TemporaryFolder::remove_left_behind();
+  ::unsetenv("TMPDIR");
+  EXPECT_FALSE(exists(left));
+  ::rmdir(left.c_str());
+  ::rmdir(place.c_str());
 }
 #endif
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fault_injection.hpp"
+#include "platform/fs_win32_parts.hpp"
 #include "platform/processes.hpp"
 #include "platform/seen_win32.hpp"
 #include "platform/temporary_folder.hpp"
@@ -14,7 +15,9 @@
 namespace platform {
 namespace {
 
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+using win32_parts::is_entry_name;
+using win32_parts::kShareAll;
+using win32_parts::with_separator;
 
 TemporaryFolder::Failure failure_of(DWORD error) {
   return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL
@@ -24,11 +27,6 @@ TemporaryFolder::Failure failure_of(DWORD error) {
 
 std::wstring without_separator(std::wstring folder) {
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  return folder;
-}
-
-std::wstring with_separator(std::wstring folder) {
-  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder.push_back(L'\\');
   return folder;
 }
 
@@ -151,10 +149,7 @@ void TemporaryFolder::remove() {
 
 std::expected<FileSeen, TemporaryFolder::Failure> TemporaryFolder::write(
     std::string_view name, std::span<const std::uint8_t> bytes) {
-  if (path_.empty() || name.empty() || name.find_first_of("/\\:") != std::string_view::npos ||
-      name == "." || name == "..") {
-    return std::unexpected(Failure::refused);
-  }
+  if (path_.empty() || !is_entry_name(name)) return std::unexpected(Failure::refused);
   const std::wstring file = widen(path_) + L"\\" + widen(name);
   const HANDLE handle = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
