@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -94,7 +95,73 @@ std::optional<ListLine> find_list_line(const std::vector<Line>& lines) {
   return std::nullopt;
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The path an item quotes, as quoted_path wrote it; nothing for an item that
+// is not one quoted text with nothing but blanks around it.
+std::optional<std::string> unquoted(std::string_view item) {
+  while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+  while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+  if (item.size() < 2 || (item.front() != '\'' && item.front() != '"') ||
+      item.back() != item.front()) {
+    return std::nullopt;
+  }
+  const char quote = item.front();
+  std::string path;
+  for (std::size_t i = 1; i + 1 < item.size(); ++i) {
+    const char c = item[i];
+    if (c == quote) return std::nullopt;
+    if (c != '\\') {
+      path.push_back(c);
+      continue;
+    }
+    if (++i + 1 >= item.size()) return std::nullopt;
+    switch (const char e = item[i]) {
+      case 't':
+        path.push_back('\t');
+        break;
+      case 'n':
+        path.push_back('\n');
+        break;
+      case 'r':
+        path.push_back('\r');
+        break;
+      case 'x': {
+        if (i + 3 >= item.size()) return std::nullopt;
+        const int high = hex_digit(item[i + 1]);
+        const int low = hex_digit(item[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        path.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        break;
+      }
+      default:
+        path.push_back(e);
+    }
+  }
+  return path;
+}
+
 }  // namespace
+
+std::vector<std::string> listed_folders(std::string_view file_text) {
+  if (file_text.starts_with(kByteOrderMark)) file_text.remove_prefix(kByteOrderMark.size());
+  const std::vector<Line> lines = split_lines(file_text);
+  const auto list = find_list_line(lines);
+  std::vector<std::string> folders;
+  if (!list) return folders;
+  const std::string_view line = lines[list->index].text;
+  const std::string_view body = line.substr(list->open + 1, list->close - list->open - 1);
+  for (const std::string_view item : split_items(body)) {
+    if (auto path = unquoted(item)) folders.push_back(std::move(*path));
+  }
+  return folders;
+}
 
 std::string quoted_path(std::string_view path) {
   const bool has_single = path.find('\'') != std::string_view::npos;

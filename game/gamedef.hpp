@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -13,6 +14,11 @@ namespace game {
 // quotes when it holds a single quote and no double quote), with backslashes
 // and the enclosing quote escaped, and control characters as \t, \n, \r or \xNN.
 std::string quoted_path(std::string_view path);
+
+// The folder paths the list line names, in its order, each as quoted_path
+// wrote it read back; an item that is no quoted path is passed over. Nothing
+// without a list line.
+std::vector<std::string> listed_folders(std::string_view file_text);
 
 enum class ListOutcome { added, listed, missing };
 

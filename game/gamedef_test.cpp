@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -24,6 +26,38 @@ TEST(QuotedPathTest, WritesPathsAsTheGameReadsThem) {
       {"", "''"},
   };
   for (const auto& c : kCases) EXPECT_EQ(quoted_path(c.path), c.quoted) << c.path;
+}
+
+// The list's items read back: every path quoted_path writes comes back as it
+// was, whatever its quotes and escapes; items that are no quoted path, and
+// files without a list line, give nothing, never a wrong path.
+TEST(ListedFoldersTest, ReadsBackWhatQuotedPathWrote) {
+  const std::vector<std::string> paths{"C:/ExtraImages/Cats", "C:/Bob's pictures",
+                                       "C:/Bob's \"best\"",   "C:\\ExtraImages\\a,b",
+                                       "a\tb\nc\rd",          "x\x01y\x1f\x7f"};
+  std::string line = "\xEF\xBB\xBFname=Lumetra\r\nimagedirlist=[";
+  for (const std::string& path : paths) line += quoted_path(path) + ",";
+  line += "]\r\n";
+  EXPECT_EQ(listed_folders(line), paths);
+
+  struct Case {
+    const char* text;
+    std::vector<std::string> folders;
+  };
+  const Case kCases[] = {
+      {"imagedirlist=[ 'C:/a' , \"C:/b\" ]", {"C:/a", "C:/b"}},
+      {"imagedirlist=[C:/bare,'C:/a',]", {"C:/a"}},
+      {"imagedirlist=['C:/cut\\',]", {}},
+      {"imagedirlist=['C:/\\x4',]", {}},
+      {"imagedirlist=['C:/\\x4g',]", {}},
+      {"imagedirlist=['C:/a'b',]", {}},
+      {"imagedirlist=['C:/\\x41\\q',]", {"C:/Aq"}},
+      {"imagedirlist=[]", {}},
+      {"imagedirlist=['C:/a',", {}},
+      {"name=Lumetra\r\n", {}},
+      {"", {}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(listed_folders(c.text), c.folders) << c.text;
 }
 
 struct ListCase {

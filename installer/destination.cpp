@@ -14,9 +14,10 @@ namespace installer {
 namespace {
 
 // Whether the chosen folder (nothing when it does not exist yet) is the
-// source folder itself, however its path is spelt.
+// source folder itself, or a folder inside it whose pictures are copied,
+// however its path is spelt.
 bool is_source(const std::optional<platform::Folder>& chosen, const SurveyResult& found) {
-  return chosen && found.source && chosen->same_as(*found.source);
+  return chosen && found.holds_originals(*chosen);
 }
 
 // The room the copies take in a folder on a file system that gives files room
@@ -210,7 +211,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     }
   }
   if (!into) {
-    root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + platform::join(source, failed->name) +
+    root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + found.path_of(source, *failed) +
                                               why_not_copied(why, destination)
                                         : kCopyNotStoredBefore + destination) +
                                     "\n" + in_destination(0));
@@ -227,7 +228,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
     why = finished.copied;
   }
   if (failed) {
-    root.show_error(kCopyTitle, kCopyFailedBefore + platform::join(source, failed->name) +
+    root.show_error(kCopyTitle, kCopyFailedBefore + found.path_of(source, *failed) +
                                     why_not_copied(why, destination) + "\n" +
                                     in_destination(into->named()));
     return false;

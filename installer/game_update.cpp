@@ -1,5 +1,7 @@
 #include "installer/game_update.hpp"
 
+#include <utility>
+
 #include "game/gamedef.hpp"
 #include "game/version_probe.hpp"
 #include "installer/texts.hpp"
@@ -17,6 +19,16 @@ bool check_game(ui::MainWindow& root, std::vector<std::string>& allowed_extensio
     if (version && game::png_allowed(*version)) allowed_extensions.push_back(".png");
   }
   return true;
+}
+
+std::vector<std::string> game_picture_folders() {
+  std::vector<std::string> folders{kPictureRoot, kGamesFolder};
+  if (const auto text = platform::read_file(kGameDefinitionFile)) {
+    auto listed = game::listed_folders(*text);
+    if (listed.size() > kMostListedFolders) listed.resize(kMostListedFolders);
+    for (std::string& folder : listed) folders.push_back(std::move(folder));
+  }
+  return folders;
 }
 
 void update_gamedef(ui::MainWindow& root, const std::string& destination) {

@@ -1,6 +1,7 @@
 #include "installer/run.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -9,12 +10,35 @@
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
 #include "installer/game_update.hpp"
+#include "installer/pictures_inside.hpp"
 #include "installer/survey.hpp"
 #include "installer/texts.hpp"
 #include "platform/temporary_folder.hpp"
 
 namespace installer {
 namespace {
+
+// The busy window's count of the folders and files the survey looks at,
+// moving at most twice a second, so that neither the window nor a screen
+// reader is flooded, and shown only once the survey has taken a second.
+class LookingCount {
+ public:
+  explicit LookingCount(ui::BusyWindow& busy)
+      : busy_(busy), next_(std::chrono::steady_clock::now() + std::chrono::seconds(1)) {}
+
+  void show(std::size_t folders, std::size_t files) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next_) return;
+    next_ = now + std::chrono::milliseconds(500);
+    char text[128];
+    std::snprintf(text, sizeof text, kLookedInto, folders, files);
+    busy_.set_status(text);
+  }
+
+ private:
+  ui::BusyWindow& busy_;
+  std::chrono::steady_clock::time_point next_;
+};
 
 std::string geometry_text(int width, int height) {
   char text[64];
@@ -47,8 +71,12 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     SurveyResult found;
     {
       const auto busy = root.busy_box(kBusyExamining);
-      found = survey(*source, allowed_extensions, [&root] { root.keep_alive(); });
+      LookingCount count(*busy);
+      found = survey(
+          *source, allowed_extensions, [&root] { root.keep_alive(); },
+          [&count](std::size_t folders, std::size_t files) { count.show(folders, files); });
     }
+    offer_pictures_inside(root, *source, found);
     // Goes, with the copies in it, when the loop goes round again and when
     // the run ends.
     const auto fitted = offer_fitted_copies(

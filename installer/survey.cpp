@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "fitting/fitter.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/file_source.hpp"
+#include "installer/game_update.hpp"
+#include "installer/texts.hpp"
 #include "platform/entries_in_order.hpp"
 #include "platform/fs.hpp"
+#include "platform/path_text.hpp"
 #include "text/ascii.hpp"
 
 namespace installer {
@@ -72,51 +76,123 @@ platform::EntriesInOrder<Examined>::Look examine(platform::ReadFile& file,
 // once a read would wait (EntriesInOrder), and warm the survey costs what
 // examining file after file costs.
 SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions,
-                    const std::function<void()>& between_files) {
+                    const std::function<void()>& between_files,
+                    const std::function<void(std::size_t folders, std::size_t files)>& counted) {
   SurveyResult result;
   auto folder_opened = platform::Folder::open(folder);
   if (!folder_opened) return result;
   result.source = std::make_shared<const platform::Folder>(std::move(*folder_opened));
-  const auto names = result.source->entries();
-  if (!names) return result;
+  // The copies of earlier runs and the games' own pictures are no pictures to
+  // add. Their folders are opened only where there are folders inside, and
+  // let go before the files are examined.
+  const auto tree = [&] {
+    std::optional<std::vector<platform::Folder>> game_folders;
+    return list_tree(
+        result.source,
+        [&](std::string_view name) {
+          return has_extension(name, allowed_extensions) ||
+                 has_extension(name, kOtherFormExtensions);
+        },
+        [&](const platform::Folder& inside) {
+          if (!game_folders) {
+            game_folders.emplace();
+            for (const std::string& path : game_picture_folders()) {
+              if (auto opened = platform::Folder::open(path)) {
+                game_folders->push_back(std::move(*opened));
+              }
+            }
+          }
+          return std::ranges::any_of(
+              *game_folders, [&](const platform::Folder& game) { return inside.same_as(game); });
+        },
+        [&](std::size_t folders) {
+          if (between_files) between_files();
+          if (counted) counted(folders, 0);
+        });
+  }();
+  if (!tree) return result;
+  const std::size_t folders_inside = tree->folders.size() - 1;
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   platform::EntriesInOrder<Examined> entries(
-      *result.source, *names,
-      [&](std::string_view name) {
-        return has_extension(name, allowed_extensions) || has_extension(name, kOtherFormExtensions);
-      },
-      platform::files_open_ahead(kSurveyWindow),
+      tree->entries, nullptr, platform::files_open_ahead(kSurveyWindow),
       [&](platform::ReadFile& file, std::span<const std::uint8_t> first, bool may_wait) {
         return examine(file, first, may_wait, layer);
       });
+  // How often the count moves while files are examined.
+  constexpr std::size_t kCountEvery = 1000;
+  std::size_t examined_count = 0;
   for (;;) {
     if (between_files) between_files();
     const auto entry = entries.next();
     if (!entry) break;
+    ++examined_count;
+    if (counted && folders_inside > 0 && examined_count % kCountEvery == 0) {
+      counted(folders_inside, examined_count);
+    }
     // Every format driver of the survey's layer carries its format: an entry
     // without one is no picture.
     if (!entry->verdict || entry->verdict->content.format == imaging::Format::unknown) continue;
     const Examined& examined = *entry->verdict;
-    Picture picture{result.source,
-                    (*names)[entry->index],
+    const LookedInto& in = tree->folders[tree->folder_of[entry->index]];
+    Picture picture{in.folder,
+                    tree->entries[entry->index].name,
                     examined.content.format,
                     examined.content.width,
                     examined.content.height,
                     examined.seen,
                     {}};
+    const bool own = entry->index < tree->own;
+    if (!own &&
+        (result.inside.folders.empty() || result.inside.folders.back().folder != in.folder)) {
+      result.inside.folders.push_back(in);
+    }
+    auto& goodfiles = own ? result.goodfiles : result.inside.goodfiles;
     if (shown_as_it_is(picture)) {
-      result.total_bytes += picture.size();
-      result.goodfiles.push_back(std::move(picture));
+      (own ? result.total_bytes : result.inside.total_bytes) += picture.size();
+      goodfiles.push_back(std::move(picture));
     } else {
-      result.to_fit.push_back({std::move(picture), result.goodfiles.size()});
+      (own ? result.to_fit : result.inside.to_fit)
+          .push_back({std::move(picture), goodfiles.size()});
     }
   }
+  result.inside.more = tree->more;
   return result;
 }
 
+void include_inside(SurveyResult& result) {
+  PicturesInside inside = std::move(result.inside);
+  result.inside = {};
+  const std::size_t own = result.goodfiles.size();
+  for (PictureToFit& picture : inside.to_fit) {
+    picture.position += own;
+    result.to_fit.push_back(std::move(picture));
+  }
+  std::ranges::move(inside.goodfiles, std::back_inserter(result.goodfiles));
+  result.total_bytes += inside.total_bytes;
+  std::ranges::move(inside.folders, std::back_inserter(result.included));
+}
+
 bool SurveyResult::has_fitted_copies() const {
-  return std::ranges::any_of(goodfiles,
-                             [&](const Picture& picture) { return picture.folder != source; });
+  return std::ranges::any_of(goodfiles, [&](const Picture& picture) {
+    return picture.folder != source && std::ranges::none_of(included, [&](const LookedInto& in) {
+             return in.folder == picture.folder;
+           });
+  });
+}
+
+bool SurveyResult::holds_originals(const platform::Folder& folder) const {
+  return (source && folder.same_as(*source)) ||
+         std::ranges::any_of(included,
+                             [&](const LookedInto& in) { return folder.same_as(*in.folder); });
+}
+
+std::string SurveyResult::path_of(std::string_view source_path, const Picture& picture) const {
+  for (const LookedInto& in : included) {
+    if (in.folder == picture.folder) {
+      return platform::join(platform::join(source_path, in.path), picture.name);
+    }
+  }
+  return platform::join(source_path, picture.name);
 }
 
 bool within_limits(const Picture& picture) {

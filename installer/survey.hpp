@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/folder_tree.hpp"
 #include "installer/picture.hpp"
 #include "platform/fs.hpp"
 
@@ -41,6 +42,22 @@ struct PictureToFit {
   std::size_t position = 0;
 };
 
+// The pictures in the folders inside the chosen one, which join the run only
+// when the user says so: as the chosen folder's own are kept, in the survey's
+// order.
+struct PicturesInside {
+  std::vector<Picture> goodfiles;
+  // Their positions are among goodfiles here.
+  std::vector<PictureToFit> to_fit;
+  std::uint64_t total_bytes = 0;
+  // The folders that hold them, in the survey's order.
+  std::vector<LookedInto> folders;
+  // Whether the survey stopped at its bound, with entries left unexamined.
+  bool more = false;
+
+  std::size_t count() const { return goodfiles.size() + to_fit.size(); }
+};
+
 struct SurveyResult {
   // The source folder, held open: every picture is reached by its name in it.
   std::shared_ptr<const platform::Folder> source;
@@ -54,10 +71,24 @@ struct SurveyResult {
   // Pictures left out since the survey because they changed after it had
   // examined them and were then no pictures within the limits.
   std::size_t changed = 0;
+  // Held apart until the user includes them.
+  PicturesInside inside;
+  // The folders inside whose pictures joined the run.
+  std::vector<LookedInto> included;
 
-  // Whether any accepted picture is a fitted copy, from outside the source.
+  // Whether any accepted picture is a fitted copy, from outside the folders
+  // surveyed.
   bool has_fitted_copies() const;
+  // Whether the folder is the source or one whose pictures joined the run.
+  bool holds_originals(const platform::Folder& folder) const;
+  // The picture's path as the user knows it: under the source path, in its
+  // folder inside.
+  std::string path_of(std::string_view source_path, const Picture& picture) const;
 };
+
+// The pictures inside join the run, after the source's own, as though they
+// lay in it.
+void include_inside(SurveyResult& result);
 
 // Whether the picture is one the game shows at its size.
 bool within_limits(const Picture& picture);
@@ -82,15 +113,21 @@ std::optional<Picture> examine_file(platform::ReadFile& file,
 // as it is now; nothing when it is gone or no picture now.
 std::optional<Picture> examine_again(const Picture& picture);
 
-// Examines the files directly inside folder whose extensions are allowed, and
-// those with the extensions of other forms, and keeps those that are pictures
-// the game shows as they are; the rest of the pictures are to be fitted.
-// Reads only headers, never pixel data. A folder that cannot be listed holds
-// no pictures.
+// Examines the files inside folder whose extensions are allowed, and those
+// with the extensions of other forms, and keeps those that are pictures the
+// game shows as they are; the rest of the pictures are to be fitted. Reads
+// only headers, never pixel data. A folder that cannot be listed holds no
+// pictures. The pictures of the folders inside it (list_tree) are kept apart
+// in the result's inside.
 // between_files, where given, is called between one file and the next, so
-// that the program's windows stay alive while the survey works.
-SurveyResult survey(std::string_view folder, std::span<const std::string> allowed_extensions,
-                    const std::function<void()>& between_files = {});
+// that the program's windows stay alive while the survey works; counted,
+// where given and there are folders inside, with how many folders inside are
+// listed and how many files examined, after each folder and every so many
+// files.
+SurveyResult survey(
+    std::string_view folder, std::span<const std::string> allowed_extensions,
+    const std::function<void()>& between_files = {},
+    const std::function<void(std::size_t folders, std::size_t files)>& counted = {});
 
 // "Found %d useful files totalling about %.1f MB", with megabytes of 1,000,000
 // bytes rounded half up to tenths.

@@ -15,6 +15,8 @@ inline constexpr int kMainHeight = 600;
 
 inline constexpr const char* kGameDefinitionFile = "c:/velcon/games/Lumetra.gamedef";
 inline constexpr const char* kGameLibrary = "c:/velcon/games/gamedll.dll";
+// The suite's own folder, whose pictures are the games' own.
+inline constexpr const char* kGamesFolder = "c:/velcon/games";
 inline constexpr const char* kDefaultBaseFolder = "C:\\";
 
 inline constexpr const char* kGameMissingQuestion =
@@ -22,6 +24,23 @@ inline constexpr const char* kGameMissingQuestion =
 inline constexpr const char* kSourcePrompt = "Please select which set of pictures to install";
 inline constexpr const char* kBusyExamining = "Busy examining picture folder...";
 inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
+// The busy window's count while the survey looks into the folders inside the
+// chosen one: how many folders, how many files.
+inline constexpr const char* kLookedInto = "%zu folders and %zu files looked at";
+// A printf format: the chosen folder, how many pictures the folders inside it
+// hold, and where (kInsideFoldersMore); for one picture or for more. With
+// kInsideAndMore where the survey stopped at its bound.
+inline constexpr const char* kInsideQuestion =
+    "The folders inside %s hold %zu more pictures (in %s).%s\nInclude them?";
+inline constexpr const char* kInsideQuestionForOne =
+    "The folders inside %s hold 1 more picture (in %s).%s\nInclude it?";
+// The bound as "%zu,%03zu", thousands and the rest.
+inline constexpr const char* kInsideAndMore =
+    " Only the first %zu,%03zu files in them were looked at; the rest are left out.";
+// Where the pictures inside are: up to kInsideFoldersShown folders by their
+// paths, and how many more.
+inline constexpr std::size_t kInsideFoldersShown = 2;
+inline constexpr const char* kInsideFoldersMore = "%s and %zu more";
 // A printf format: the number of pictures that could be fitted.
 inline constexpr const char* kFitQuestion =
     "%zu pictures are larger than 1600 x 1200.\nMake copies of them that fit?";

@@ -41,7 +41,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   if (fd < 0) return std::nullopt;
   CopyTarget target(fd, folder_st.st_dev, folder_st.st_ino);
   std::vector<std::string> stale;
-  for_each_entry(fd, [&](std::string_view name) {
+  for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);
   });
   for (const std::string& name : stale) {

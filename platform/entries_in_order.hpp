@@ -22,7 +22,13 @@ struct WouldWait {
   std::size_t length = 0;
 };
 
-// Hands out the entries of a folder in listing order, each looked at once,
+// An entry by its name in a folder that is held open.
+struct FolderEntry {
+  const Folder* folder = nullptr;
+  std::string name;
+};
+
+// Hands out entries of folders in the order given, each looked at once,
 // while it keeps a window of the entries after it opened and their first bytes
 // read ahead (ReadAhead), and looks at each as soon as its bytes are there.
 //
@@ -44,19 +50,19 @@ class EntriesInOrder {
   using Looker =
       std::function<Look(ReadFile& file, std::span<const std::uint8_t> first, bool may_wait)>;
 
-  // An entry at its turn: its place among the names, and what the look found;
+  // An entry at its turn: its place among the entries, and what the look found;
   // nothing where it is no regular file or did not open.
   struct Handed {
     std::size_t index = 0;
     std::optional<Verdict> verdict;
   };
 
-  // Of names (which stay as they are while the reader lives), only those
-  // wanted are opened; window is how many may be held open ahead at most.
-  EntriesInOrder(const Folder& folder, std::span<const std::string> names,
+  // Of the entries (which, with their folders, stay as they are while the
+  // reader lives), only those wanted are opened; window is how many may be
+  // held open ahead at most, across folders.
+  EntriesInOrder(std::span<const FolderEntry> names,
                  std::function<bool(std::string_view name)> wanted, std::size_t window, Looker look)
-      : folder_(folder),
-        names_(names),
+      : names_(names),
         wanted_(std::move(wanted)),
         look_(std::move(look)),
         ring_(window < 1 ? 1 : window) {}
@@ -111,24 +117,25 @@ class EntriesInOrder {
   // and the reader made the first time a look would wait.
   void fill() {
     for (; count_ < window() && next_ < names_.size(); ++next_) {
-      if (wanted_ && !wanted_(names_[next_])) continue;
+      const FolderEntry& named = names_[next_];
+      if (wanted_ && !wanted_(named.name)) continue;
       const std::size_t slot = (head_ + count_++) % ring_.size();
       Pending& pending = ring_[slot];
       pending = Pending{};
       pending.entry = next_;
       if (reader_) {
         pending.state = State::requested;
-        reader_->request(slot, names_[next_]);
+        reader_->request(slot, *named.folder, named.name);
         continue;
       }
-      pending.file = folder_.open_file(names_[next_]);
+      pending.file = named.folder->open_file(named.name);
       if (!pending.file) {
         pending.state = State::decided;
         continue;
       }
       examine(pending, false, std::nullopt);
       if (pending.state != State::decided && ring_.size() > 1) {
-        reader_.emplace(folder_, ring_.size());
+        reader_.emplace(ring_.size());
       }
     }
   }
@@ -189,13 +196,13 @@ class EntriesInOrder {
       }
     }
     Pending& first = at(0);
-    first.file = folder_.open_file(names_[first.entry]);
+    const FolderEntry& named = names_[first.entry];
+    first.file = named.folder->open_file(named.name);
     first.first = {};
     first.state = first.file ? State::arrived : State::decided;
   }
 
-  const Folder& folder_;
-  std::span<const std::string> names_;
+  std::span<const FolderEntry> names_;
   std::function<bool(std::string_view)> wanted_;
   Looker look_;
   std::vector<Pending> ring_;

@@ -20,31 +20,34 @@ struct Seen {
   int looks_before = 0;
 };
 
-// A folder of files of many sizes whose first byte tells their place, with
-// entries that are not wanted and entries that do not open.
+// Two folders, one inside the other, of files of many sizes whose first byte
+// tells their place, with entries that are not wanted and entries that do not
+// open; the entries of both in one list, so that the window goes on from one
+// folder into the next.
 struct Laid {
-  std::vector<std::string> names;
+  std::vector<FolderEntry> entries;
   std::vector<bool> regular;
 };
 
-Laid lay_out(const TempDrive& drive, int files) {
-  Laid laid;
-  drive.make_folder("InOrder");
+void lay_out(const TempDrive& drive, const Folder& outer, const Folder& inner, int files,
+             Laid& laid) {
   for (int i = 0; i < files; ++i) {
+    const bool in_inner = i >= files / 2;
     const std::string name = "f" + std::to_string(i) + (i % 7 == 3 ? ".txt" : ".jpg");
-    drive.write("InOrder/" + name, std::string(1, static_cast<char>('A' + i % 26)) +
-                                       std::string(static_cast<std::size_t>(i * 37 % 9000), 'x'));
-    laid.names.push_back(name);
+    drive.write((in_inner ? "InOrder/Inner/" : "InOrder/") + name,
+                std::string(1, static_cast<char>('A' + i % 26)) +
+                    std::string(static_cast<std::size_t>(i * 37 % 9000), 'x'));
+    const Folder* folder = in_inner ? &inner : &outer;
+    laid.entries.push_back({folder, name});
     laid.regular.push_back(true);
     if (i % 10 == 5) {
-      laid.names.push_back("gone" + std::to_string(i) + ".jpg");
+      laid.entries.push_back({folder, "gone" + std::to_string(i) + ".jpg"});
       laid.regular.push_back(false);
     }
   }
   drive.make_folder("InOrder/folder.jpg");
-  laid.names.push_back("folder.jpg");
+  laid.entries.push_back({&outer, "folder.jpg"});
   laid.regular.push_back(false);
-  return laid;
 }
 
 // Every wanted entry comes once, at its place in the listing, with what its
@@ -54,17 +57,19 @@ Laid lay_out(const TempDrive& drive, int files) {
 // times before they are done.
 TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
   TempDrive drive;
-  const Laid laid = lay_out(drive, 300);
-  const auto folder = Folder::open("C:/InOrder");
-  ASSERT_TRUE(folder);
+  drive.make_folder("InOrder/Inner");
+  const auto outer = Folder::open("C:/InOrder");
+  const auto inner = Folder::open("C:/InOrder/Inner");
+  ASSERT_TRUE(outer && inner);
+  Laid laid;
+  lay_out(drive, *outer, *inner, 300, laid);
   for (const int waits : {0, 1, 3, 6}) {
     for (const std::size_t window : {std::size_t{1}, std::size_t{2}, std::size_t{16}}) {
       // How often each file has been looked at, by its size (each file has a
       // size of its own).
       std::map<std::uint64_t, int> looks;
       EntriesInOrder<Seen> entries(
-          *folder, laid.names, [](std::string_view name) { return !name.ends_with(".txt"); },
-          window,
+          laid.entries, [](std::string_view name) { return !name.ends_with(".txt"); }, window,
           [&](ReadFile& file, std::span<const std::uint8_t> first,
               bool may_wait) -> EntriesInOrder<Seen>::Look {
             std::uint8_t byte = 0;
@@ -80,7 +85,7 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
       std::vector<std::size_t> handed;
       while (const auto entry = entries.next()) {
         handed.push_back(entry->index);
-        const std::string& name = laid.names[entry->index];
+        const std::string& name = laid.entries[entry->index].name;
         ASSERT_EQ(entry->verdict.has_value(), laid.regular[entry->index])
             << name << ", waits " << waits << ", window " << window;
         if (entry->verdict) {
@@ -102,8 +107,8 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
         }
       }
       std::vector<std::size_t> wanted;
-      for (std::size_t i = 0; i < laid.names.size(); ++i) {
-        if (!laid.names[i].ends_with(".txt")) wanted.push_back(i);
+      for (std::size_t i = 0; i < laid.entries.size(); ++i) {
+        if (!laid.entries[i].name.ends_with(".txt")) wanted.push_back(i);
       }
       EXPECT_EQ(handed, wanted) << "waits " << waits << ", window " << window;
     }

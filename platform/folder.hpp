@@ -19,6 +19,20 @@ struct NativeAccess;
 // always keeps room for its own files. At least 1.
 std::size_t files_open_ahead(std::size_t wanted);
 
+// How many folders a run may hold open at once: wanted, or fewer where the
+// process may hold few files (a folder held open takes one where the system
+// holds it by a handle). At least 1.
+std::size_t folders_held_at_most(std::size_t wanted);
+
+// A folder's entries in listing order, and of them the folders the program
+// may look into: folders themselves, never a link to one (nor, on Windows, a
+// junction or a hidden or system folder), so that looking into them never
+// goes round in a loop.
+struct FolderListing {
+  std::vector<std::string> names;
+  std::vector<std::string> folders;
+};
+
 // A folder held open while its entries are examined one by one, so that each
 // entry is opened by its name inside the folder rather than by a whole path.
 class Folder {
@@ -33,6 +47,12 @@ class Folder {
 
   // As list_folder; nothing when the listing fails part way.
   std::optional<std::vector<std::string>> entries() const;
+  // The entries and, of them, the folders to look into; nothing when the
+  // listing fails part way.
+  std::optional<FolderListing> listing() const;
+  // One of the folders its listing gives, opened by its name inside this one;
+  // nothing where that name is now a link, or no folder.
+  std::optional<Folder> open_folder(std::string_view name) const;
   // Nothing for an entry that is no regular file; opened, where given, tells
   // whether it opened at all (not when it is missing, or when the process
   // holds as many files as it may).

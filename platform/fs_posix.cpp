@@ -245,9 +245,11 @@ std::size_t files_open_ahead(std::size_t wanted) {
   return std::clamp<std::size_t>(static_cast<std::size_t>(limit.rlim_cur / 4), 1, wanted);
 }
 
+std::size_t folders_held_at_most(std::size_t wanted) { return files_open_ahead(wanted); }
+
 std::optional<Folder> Folder::open(std::string_view path) {
   struct stat st {};
-  const int fd = open_folder(path, st);
+  const int fd = posix_parts::open_folder(path, st);
   if (fd < 0) return std::nullopt;
   return Folder(fd, st.st_dev, st.st_ino);
 }
@@ -258,10 +260,42 @@ bool Folder::same_as(const Folder& other) const {
 
 std::optional<std::vector<std::string>> Folder::entries() const {
   std::vector<std::string> names;
-  if (!for_each_entry(fd_.get(), [&](std::string_view name) { names.emplace_back(name); })) {
+  if (!for_each_entry(fd_.get(),
+                      [&](std::string_view name, unsigned char) { names.emplace_back(name); })) {
     return std::nullopt;
   }
   return names;
+}
+
+std::optional<FolderListing> Folder::listing() const {
+  FolderListing listing;
+  const auto each = [&](std::string_view name, unsigned char type) {
+    listing.names.emplace_back(name);
+    // A link says DT_LNK, and is no folder to look into.
+    bool folder = type == DT_DIR;
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      folder = ::fstatat(fd_.get(), listing.names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               S_ISDIR(st.st_mode);
+    }
+    if (folder) listing.folders.emplace_back(name);
+  };
+  if (!for_each_entry(fd_.get(), each)) return std::nullopt;
+  return listing;
+}
+
+std::optional<Folder> Folder::open_folder(std::string_view name) const {
+  char terminated[NAME_MAX + 1];
+  if (!entry_name(name, terminated)) return std::nullopt;
+  // O_NOFOLLOW: a link put where the folder was is not followed.
+  const int fd = ::openat(fd_.get(), terminated, kReadFlags | O_DIRECTORY | O_NOFOLLOW);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  return Folder(fd, st.st_dev, st.st_ino);
 }
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {

@@ -40,8 +40,9 @@ Contents copy_contents(int from, int to, std::uint64_t size);
 // Opens a folder and learns its identity; -1 when it is none.
 int open_folder(std::string_view path, struct stat& st);
 
-// Calls each(name) for every entry of the open folder; false when the listing
-// fails part way.
+// Calls each(name, type) for every entry of the open folder, type being the
+// dirent's d_type (DT_UNKNOWN where the file system does not say); false when
+// the listing fails part way.
 template <typename Each>
 bool for_each_entry(int folder_fd, Each&& each) {
   // fdopendir takes over the descriptor it is given, so it gets its own copy
@@ -60,7 +61,7 @@ bool for_each_entry(int folder_fd, Each&& each) {
     if (entry == nullptr) break;
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    each(name);
+    each(name, entry->d_type);
   }
   const bool failed = errno != 0;
   ::closedir(dir);

@@ -317,6 +317,9 @@ void ReadFile::announce(std::uint64_t, std::uint64_t) {}
 
 std::size_t files_open_ahead(std::size_t) { return 1; }
 
+// A folder is held by its path alone.
+std::size_t folders_held_at_most(std::size_t wanted) { return wanted < 1 ? 1 : wanted; }
+
 std::optional<Folder> Folder::open(std::string_view path) {
   std::wstring folder = system_path(path);
   const auto attributes = attributes_of(folder);
@@ -349,6 +352,52 @@ std::optional<std::vector<std::string>> Folder::entries() const {
   ::FindClose(search);
   if (failed) return std::nullopt;
   return names;
+}
+
+namespace {
+
+// A folder to look into: not a junction or a link (both are reparse points),
+// nor a folder Windows hides from its users (a recycle bin, a volume's
+// records, a program's hidden store).
+bool is_folder_to_look_into(DWORD attributes) {
+  return is_folder_attribute(attributes) &&
+         (attributes &
+          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) == 0;
+}
+
+}  // namespace
+
+std::optional<FolderListing> Folder::listing() const {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((path_ + L"*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  FolderListing listing;
+  if (search == INVALID_HANDLE_VALUE) {
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return listing;
+    return std::nullopt;
+  }
+  do {
+    const std::wstring_view name(found.cFileName);
+    if (name == L"." || name == L"..") continue;
+    listing.names.push_back(narrow(name));
+    if (is_folder_to_look_into(found.dwFileAttributes))
+      listing.folders.push_back(listing.names.back());
+  } while (::FindNextFileW(search, &found));
+  const bool failed = ::GetLastError() != ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  if (failed) return std::nullopt;
+  return listing;
+}
+
+std::optional<Folder> Folder::open_folder(std::string_view name) const {
+  if (!is_entry_name(name)) return std::nullopt;
+  std::wstring path = path_ + widen(name);
+  // Asked again: what the listing said a folder may since have become a
+  // junction.
+  const auto attributes = attributes_of(path);
+  if (!attributes || !is_folder_to_look_into(*attributes)) return std::nullopt;
+  path.push_back(L'\\');
+  return Folder(std::move(path));
 }
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {

@@ -14,10 +14,10 @@ std::optional<std::span<const std::uint8_t>> ReadAhead::first_bytes(std::size_t 
   return std::span<const std::uint8_t>(s.start.data(), *s.read);
 }
 
-void ReadAhead::request_here(std::size_t slot, const std::string& name) {
+void ReadAhead::request_here(std::size_t slot, const Folder& folder, const std::string& name) {
   Slot& s = slots_[slot];
   bool opened = false;
-  s.file = folder_.open_file(name, &opened);
+  s.file = folder.open_file(name, &opened);
   s.open_failed = !opened;
   s.read.reset();
   if (s.file) s.file->announce(0, kFirstBytes);

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-// Opens entries of a folder and reads the first bytes of each ahead of the
+// Opens entries of folders and reads the first bytes of each ahead of the
 // reader's turn, many at once, from the program's one thread: while the
 // program examines one file the system opens and reads the next ones, so that
 // a cold disk (or a share across the network) serves several requests at a
@@ -34,7 +34,7 @@ class ReadAhead {
   static constexpr std::size_t kFirstBytes = 4096;
 
   // Room for slots requests at once.
-  ReadAhead(const Folder& folder, std::size_t slots);
+  explicit ReadAhead(std::size_t slots);
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
   // Waits for what is still in flight, since the system writes into the
@@ -43,8 +43,8 @@ class ReadAhead {
 
   // Asks for the entry of that name in the folder to be opened and its start
   // read into the slot, which must be free (never requested, or taken since).
-  // name must stay as it is until the slot arrives.
-  void request(std::size_t slot, const std::string& name);
+  // The folder and the name must stay as they are until the slot arrives.
+  void request(std::size_t slot, const Folder& folder, const std::string& name);
 
   // Hands the requests made since the last call to the system, so that it
   // works on them while the program does something else.
@@ -84,14 +84,13 @@ class ReadAhead {
   struct Ring;
 
   // Without a queue: opens at once and announces; arrives in request order.
-  void request_here(std::size_t slot, const std::string& name);
+  void request_here(std::size_t slot, const Folder& folder, const std::string& name);
   // Slots that have arrived and not been given yet, in the order they came.
   void arrive(std::size_t slot);
   // With a queue: takes what the system has done so far, without waiting.
   void take_completions();
   std::optional<std::size_t> next_ready();
 
-  const Folder& folder_;
   std::vector<Slot> slots_;
   // A ring of slots_.size() entries: each slot is at most once in it.
   std::vector<std::size_t> ready_;

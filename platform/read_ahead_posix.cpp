@@ -31,8 +31,7 @@ struct ReadAhead::Ring {
   }
 };
 
-ReadAhead::ReadAhead(const Folder& folder, std::size_t slots)
-    : folder_(folder), slots_(slots), ready_(slots) {
+ReadAhead::ReadAhead(std::size_t slots) : slots_(slots), ready_(slots) {
   auto ring = std::make_unique<Ring>();
   // Where the system has no such queue (an old kernel, one that turns it off,
   // a sandbox that forbids it), requests are served here.
@@ -48,8 +47,8 @@ ReadAhead::~ReadAhead() {
   io_uring_queue_exit(&ring_->queue);
 }
 
-void ReadAhead::request(std::size_t slot, const std::string& name) {
-  if (!ring_) return request_here(slot, name);
+void ReadAhead::request(std::size_t slot, const Folder& folder, const std::string& name) {
+  if (!ring_) return request_here(slot, folder, name);
   Slot& s = slots_[slot];
   s.file.reset();
   s.open_failed = false;
@@ -63,7 +62,7 @@ void ReadAhead::request(std::size_t slot, const std::string& name) {
     return;
   }
   io_uring_sqe* sqe = ring_->entry();
-  io_uring_prep_openat(sqe, NativeAccess::fd(folder_), name.c_str(), kReadFlags, 0);
+  io_uring_prep_openat(sqe, NativeAccess::fd(folder), name.c_str(), kReadFlags, 0);
   io_uring_sqe_set_data64(sqe, slot * 4 + kOpen);
 }
 

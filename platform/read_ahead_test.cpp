@@ -82,7 +82,7 @@ std::vector<Entry> lay_out(const TempDrive& drive) {
 std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entries,
                            bool expect_queue) {
   constexpr std::size_t kSlots = 8;
-  ReadAhead reader(folder, kSlots);
+  ReadAhead reader(kSlots);
   if (reader.queued() != expect_queue) return "queued() is not as expected\n";
   std::vector<std::size_t> asked(kSlots);
   std::vector<std::size_t> free;
@@ -96,7 +96,7 @@ std::string read_all_ahead(const Folder& folder, const std::vector<Entry>& entri
   while (next < entries.size() || in_flight > 0) {
     for (; !free.empty() && next < entries.size(); ++next) {
       asked[free.back()] = next;
-      reader.request(free.back(), entries[next].name);
+      reader.request(free.back(), folder, entries[next].name);
       free.pop_back();
       ++in_flight;
     }
@@ -188,8 +188,8 @@ TEST(ReadAheadTest, GoingWithRequestsInFlightLetsGoOfEveryFile) {
   ASSERT_TRUE(folder);
   const int before = open_files();
   {
-    ReadAhead reader(*folder, 32);
-    for (std::size_t s = 0; s < 32; ++s) reader.request(s, entries[s].name);
+    ReadAhead reader(32);
+    for (std::size_t s = 0; s < 32; ++s) reader.request(s, *folder, entries[s].name);
     reader.send();
   }
   EXPECT_EQ(open_files(), before);

@@ -7,12 +7,13 @@ namespace platform {
 // request opens the file at once.
 struct ReadAhead::Ring {};
 
-ReadAhead::ReadAhead(const Folder& folder, std::size_t slots)
-    : folder_(folder), slots_(slots), ready_(slots) {}
+ReadAhead::ReadAhead(std::size_t slots) : slots_(slots), ready_(slots) {}
 
 ReadAhead::~ReadAhead() = default;
 
-void ReadAhead::request(std::size_t slot, const std::string& name) { request_here(slot, name); }
+void ReadAhead::request(std::size_t slot, const Folder& folder, const std::string& name) {
+  request_here(slot, folder, name);
+}
 
 void ReadAhead::send() {}
 

@@ -1,0 +1,58 @@
+#include "installer/pictures_inside.hpp"
+
+#include <cstdio>
+#include <vector>
+
+#include "installer/texts.hpp"
+
+namespace installer {
+namespace {
+
+// "100APPLE", "100APPLE and 101APPLE", "100APPLE, 101APPLE and 3 more".
+std::string folders_text(const std::vector<LookedInto>& folders) {
+  if (folders.size() == 1) return folders[0].path;
+  if (folders.size() <= kInsideFoldersShown) return folders[0].path + " and " + folders[1].path;
+  std::string shown;
+  for (std::size_t i = 0; i < kInsideFoldersShown; ++i) {
+    if (i > 0) shown += ", ";
+    shown += folders[i].path;
+  }
+  const std::size_t more = folders.size() - kInsideFoldersShown;
+  std::vector<char> text(shown.size() + 64);
+  std::snprintf(text.data(), text.size(), kInsideFoldersMore, shown.c_str(), more);
+  return text.data();
+}
+
+}  // namespace
+
+std::string inside_question(std::string_view source, const PicturesInside& inside) {
+  const std::string where = folders_text(inside.folders);
+  std::string more;
+  if (inside.more) {
+    char text[160];
+    std::snprintf(text, sizeof text, kInsideAndMore, kMostEntriesInside / 1000,
+                  kMostEntriesInside % 1000);
+    more = text;
+  }
+  const std::string folder(source);
+  std::vector<char> text(folder.size() + where.size() + more.size() + 200);
+  if (inside.count() == 1) {
+    std::snprintf(text.data(), text.size(), kInsideQuestionForOne, folder.c_str(), where.c_str(),
+                  more.c_str());
+  } else {
+    std::snprintf(text.data(), text.size(), kInsideQuestion, folder.c_str(), inside.count(),
+                  where.c_str(), more.c_str());
+  }
+  return text.data();
+}
+
+void offer_pictures_inside(ui::MainWindow& root, std::string_view source, SurveyResult& found) {
+  if (found.inside.count() == 0) return;
+  if (root.ask(inside_question(source, found.inside), {"Yes", "No"}) == "Yes") {
+    include_inside(found);
+  } else {
+    found.inside = {};
+  }
+}
+
+}  // namespace installer
