@@ -77,6 +77,56 @@ TEST_F(FsTest, ListsOneLevelWithoutDotEntries) {
   EXPECT_EQ(list_folder("C:\\pics\\a.jpg"), std::nullopt);
 }
 
+// Of a folder's entries, the folders to look into are folders themselves:
+// never a file, never a link to a folder (on Linux) or a junction, hidden or
+// system folder (on Windows); each opens by its name, and a name that became
+// a link since the listing does not.
+TEST_F(FsTest, TheFoldersToLookIntoAreFoldersThemselves) {
+  write("pics/a.jpg", "a");
+  write("pics/sub/deep.jpg", "d");
+  write("pics/.dot/x.jpg", "x");
+  write("elsewhere/e.jpg", "e");
+  std::vector<std::string> expected{".dot", "sub"};
+#ifdef _WIN32
+  write("pics/hidden/h.jpg", "h");
+  write("pics/system/s.jpg", "s");
+  ASSERT_TRUE(::SetFileAttributesW(c_drive("pics/hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(::SetFileAttributesW(c_drive("pics/system").c_str(), FILE_ATTRIBUTE_SYSTEM));
+#else
+  fs::create_directory_symlink(c_drive("elsewhere"), c_drive("pics/link"));
+  fs::create_directory_symlink("..", c_drive("pics/up"));
+  fs::create_symlink(c_drive("pics/a.jpg"), c_drive("pics/file-link"));
+#endif
+  const auto folder = Folder::open("C:/pics");
+  ASSERT_TRUE(folder);
+  auto listing = folder->listing();
+  ASSERT_TRUE(listing);
+  std::sort(listing->folders.begin(), listing->folders.end());
+  EXPECT_EQ(listing->folders, expected);
+  auto names = listing->names;
+  std::sort(names.begin(), names.end());
+  auto all = list_folder("C:/pics");
+  ASSERT_TRUE(all);
+  std::sort(all->begin(), all->end());
+  EXPECT_EQ(names, *all) << "every entry is listed as before";
+
+  const auto sub = folder->open_folder("sub");
+  ASSERT_TRUE(sub);
+  EXPECT_TRUE(sub->open_file("deep.jpg"));
+  EXPECT_FALSE(folder->open_folder("a.jpg"));
+  EXPECT_FALSE(folder->open_folder("missing"));
+  EXPECT_FALSE(folder->open_folder(".."));
+#ifdef _WIN32
+  EXPECT_FALSE(folder->open_folder("hidden"));
+#else
+  EXPECT_FALSE(folder->open_folder("link"));
+  // The folder swapped for a link between the listing and the open.
+  fs::remove_all(c_drive("pics/sub"));
+  fs::create_directory_symlink(c_drive("elsewhere"), c_drive("pics/sub"));
+  EXPECT_FALSE(folder->open_folder("sub"));
+#endif
+}
+
 TEST_F(FsTest, CreatesOneFolderOrAWholeChain) {
   EXPECT_TRUE(create_folder("c:/ExtraImages"));
   EXPECT_FALSE(create_folder("c:/ExtraImages"));

@@ -15,10 +15,10 @@ namespace platform {
 inline constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
 
 // Whether a name from a folder's own listing names an entry of that folder
-// itself: a name with a separator in it does not.
+// itself: "." and "..", and a name with a separator in it, do not.
 inline bool is_entry_name(std::string_view name) {
-  return !name.empty() && name.size() <= NAME_MAX && name.find('/') == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return !name.empty() && name != "." && name != ".." && name.size() <= NAME_MAX &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 // What a look at a file shows of it, from its status.

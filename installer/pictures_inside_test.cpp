@@ -1,0 +1,363 @@
+// The pictures in the folders inside the chosen one: what the survey finds
+// there and in which order, what it never looks into, the question, and whole
+// runs through the scripted port that answer it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <filesystem>
+#endif
+
+#include "installer/pictures_inside.hpp"
+#include "installer/run.hpp"
+#include "installer/survey.hpp"
+#include "installer/testing/pictures.hpp"
+#include "installer/testing/stand_in_fitter.hpp"
+#include "platform/fs.hpp"
+#include "platform/testing/temp_drive.hpp"
+#include "ui/scripted/scripted_toolkit.hpp"
+
+namespace installer {
+namespace {
+
+using platform::testing::TempDrive;
+using testing::gif_picture;
+using testing::jpeg_picture;
+using Calls = std::vector<std::string>;
+
+const std::vector<std::string> kWithoutPng{".bmp", ".jpg", ".jpeg"};
+const std::string kGamedef =
+    "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats',]\r\nsound=on\r\n";
+
+// A picture of its own bytes for each number.
+std::string picture(int n) { return gif_picture(static_cast<std::uint16_t>(100 + n), 100); }
+
+// The folders of a folder of drive C: among those given, in listing order.
+std::vector<std::string> listed_among(const std::string& folder,
+                                      const std::vector<std::string>& among) {
+  std::vector<std::string> names;
+  for (const std::string& name : platform::list_folder("C:/" + folder).value_or(Calls{})) {
+    if (std::ranges::find(among, name) != among.end()) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> names_of(const std::vector<Picture>& pictures) {
+  std::vector<std::string> names;
+  for (const Picture& p : pictures) names.push_back(p.name);
+  return names;
+}
+
+std::vector<std::string> paths_of(const std::vector<LookedInto>& folders) {
+  std::vector<std::string> paths;
+  for (const LookedInto& in : folders) paths.push_back(in.path);
+  return paths;
+}
+
+// A phone's DCIM folder as it reaches a computer: a picture of its own, two
+// camera folders with a name in both and a photo too large, and folders that
+// hold no pictures of the user's.
+void lay_out_dcim(const TempDrive& drive) {
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("DCIM/own.jpg", picture(0));
+  drive.write("DCIM/100APPLE/IMG_0001.JPG", picture(1));
+  drive.write("DCIM/100APPLE/IMG_0002.JPG", jpeg_picture(4032, 3024));
+  drive.write("DCIM/101APPLE/IMG_0001.JPG", picture(2));
+  drive.write("DCIM/101APPLE/notes.txt", "not a picture");
+  for (const char* hidden : {".thumbnails", ".trashed-1700000000-IMG_0003", "@eaDir",
+                             "$RECYCLE.BIN", "System Volume Information", "recycle.bin.jpg/.x"}) {
+    drive.write(std::string("DCIM/") + hidden + "/IMG_9999.JPG", picture(9));
+  }
+  drive.make_folder("DCIM/empty");
+}
+
+// The chosen folder's own pictures stay where they were in the result; the
+// folders inside give theirs apart, folder after folder in listing order,
+// each with its path, the large photo to be fitted among them; the hidden
+// ones, the recycle bin and the volume's records give nothing.
+TEST(PicturesInsideTest, TheSurveyKeepsTheFoldersInsideApartInListingOrder) {
+  TempDrive drive;
+  lay_out_dcim(drive);
+  const SurveyResult found = survey("C:/DCIM", kWithoutPng);
+  EXPECT_EQ(names_of(found.goodfiles), Calls{"own.jpg"});
+  EXPECT_TRUE(found.to_fit.empty());
+  const auto order = listed_among("DCIM", {"100APPLE", "101APPLE"});
+  ASSERT_EQ(order.size(), 2u);
+  EXPECT_EQ(paths_of(found.inside.folders), order);
+  EXPECT_EQ(names_of(found.inside.goodfiles), (Calls{"IMG_0001.JPG", "IMG_0001.JPG"}));
+  ASSERT_EQ(found.inside.to_fit.size(), 1u);
+  EXPECT_EQ(found.inside.to_fit[0].picture.name, "IMG_0002.JPG");
+  EXPECT_EQ(found.inside.count(), 3u);
+  EXPECT_FALSE(found.inside.more);
+  EXPECT_EQ(found.inside.total_bytes, picture(1).size() + picture(2).size());
+
+  // Included, they follow the folder's own, as though they lay in it.
+  SurveyResult included = survey("C:/DCIM", kWithoutPng);
+  include_inside(included);
+  EXPECT_EQ(included.goodfiles.size(), 3u);
+  EXPECT_EQ(included.total_bytes, found.total_bytes + found.inside.total_bytes);
+  ASSERT_EQ(included.to_fit.size(), 1u);
+  const std::size_t before_large = order[0] == "100APPLE" ? 1 : 2;
+  EXPECT_EQ(included.to_fit[0].position, before_large)
+      << "the photo keeps its place after the pictures before it";
+  EXPECT_EQ(included.inside.count(), 0u);
+  EXPECT_FALSE(included.has_fitted_copies());
+  EXPECT_EQ(included.path_of("C:/DCIM", included.to_fit[0].picture),
+            "C:/DCIM/100APPLE/IMG_0002.JPG");
+}
+
+// Four levels below the chosen folder are looked into, the fifth is not.
+TEST(PicturesInsideTest, FourLevelsDownAndNoFurther) {
+  TempDrive drive;
+  std::string path = "Takeout";
+  for (int level = 1; level <= 5; ++level) {
+    path += "/" + std::to_string(level);
+    drive.write(path + "/at" + std::to_string(level) + ".jpg", picture(level));
+  }
+  const SurveyResult found = survey("C:/Takeout", kWithoutPng);
+  EXPECT_EQ(names_of(found.inside.goodfiles), (Calls{"at1.jpg", "at2.jpg", "at3.jpg", "at4.jpg"}));
+  EXPECT_EQ(paths_of(found.inside.folders), (Calls{"1", "1/2", "1/2/3", "1/2/3/4"}));
+}
+
+// A folder with no folders inside, or none with pictures: nothing to ask.
+TEST(PicturesInsideTest, NoPicturesInsideNoQuestion) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("Flat/a.jpg", picture(1));
+  drive.write("Flat/inner/notes.txt", "no picture");
+  ui::ScriptedToolkit toolkit({"C:/Flat", std::nullopt, std::nullopt});
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, {});
+  for (const std::string& call : toolkit.calls()) {
+    EXPECT_EQ(call.find("folders inside"), std::string::npos) << call;
+  }
+}
+
+TEST(PicturesInsideTest, TheQuestionNamesTheFoldersAndTheCount) {
+  const auto inside = [](std::size_t pictures, std::vector<std::string> folders, bool more) {
+    PicturesInside result;
+    result.goodfiles.resize(pictures);
+    for (std::string& path : folders) result.folders.push_back({nullptr, std::move(path)});
+    result.more = more;
+    return result;
+  };
+  struct Case {
+    PicturesInside inside;
+    const char* question;
+  };
+  const Case kCases[] = {
+      {inside(1, {"100APPLE"}, false),
+       "The folders inside C:/DCIM hold 1 more picture (in 100APPLE).\nInclude it?"},
+      {inside(2, {"100APPLE", "101APPLE"}, false),
+       "The folders inside C:/DCIM hold 2 more pictures (in 100APPLE and 101APPLE).\nInclude "
+       "them?"},
+      {inside(7, {"100APPLE", "101APPLE", "102APPLE", "103APPLE", "Camera/raw"}, false),
+       "The folders inside C:/DCIM hold 7 more pictures (in 100APPLE, 101APPLE and 3 more)."
+       "\nInclude them?"},
+      {inside(100'000, {"a", "b", "c"}, true),
+       "The folders inside C:/DCIM hold 100000 more pictures (in a, b and 1 more). Only the first "
+       "100,000 files in them were looked at; the rest are left out.\nInclude them?"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(inside_question("C:/DCIM", c.inside), c.question);
+}
+
+struct Ran {
+  Calls calls;
+  std::size_t answers_left = 0;
+};
+
+Ran run(const std::vector<ui::ScriptedToolkit::Answer>& answers) {
+  ui::ScriptedToolkit toolkit(answers);
+  testing::StandInFitter fitter;
+  mainer(toolkit, fitter, {});
+  return {toolkit.calls(), toolkit.answers_left()};
+}
+
+// The files directly in a folder of drive C:, by name.
+std::map<std::string, std::string> files_in(const TempDrive& drive, const std::string& folder) {
+  std::map<std::string, std::string> files;
+  const std::string start = folder + "/";
+  for (const auto& [path, content] : drive.snapshot()) {
+    if (path.starts_with(start) && path.find('/', start.size()) == std::string::npos) {
+      files[path.substr(start.size())] = content;
+    }
+  }
+  return files;
+}
+
+// "Yes": every picture arrives, flat in the destination, those of one name
+// apart in listing order, the large one fitted; the report counts them all.
+TEST(PicturesInsideTest, OnYesEveryPictureArrivesFlatUnderANameOfItsOwn) {
+  TempDrive drive;
+  lay_out_dcim(drive);
+  const Ran ran = run({"C:/DCIM", "Yes", "Yes", "OK", "C:/ExtraImages/Phone", "OK"});
+  EXPECT_EQ(ran.answers_left, 0u);
+  const auto order = listed_among("DCIM", {"100APPLE", "101APPLE"});
+  ASSERT_EQ(order.size(), 2u);
+  const std::string question = "ask The folders inside C:/DCIM hold 3 more pictures (in " +
+                               order[0] + " and " + order[1] + ").\nInclude them? | Yes, No";
+  const auto asked = std::ranges::find(ran.calls, question);
+  ASSERT_NE(asked, ran.calls.end());
+  EXPECT_EQ(*std::next(asked),
+            "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it "
+            "that fits? | Yes, No")
+      << "before the fitting question";
+  EXPECT_NE(std::ranges::find(ran.calls,
+                              "ask Found 4 useful files totalling about 0.0 MB | OK, "
+                              "Cancel"),
+            ran.calls.end());
+  const auto copies = files_in(drive, "ExtraImages/Phone");
+  const bool apple_first = order[0] == "100APPLE";
+  EXPECT_EQ(copies.at("own.jpg"), picture(0));
+  EXPECT_EQ(copies.at("IMG_0001.JPG"), picture(apple_first ? 1 : 2));
+  EXPECT_EQ(copies.at("IMG_0001 (2).JPG"), picture(apple_first ? 2 : 1));
+  EXPECT_EQ(copies.count("IMG_0002.JPG"), 1u);
+  EXPECT_EQ(copies.size(), 4u);
+  EXPECT_EQ(drive.snapshot().at("velcon/games/Lumetra.gamedef"),
+            "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','C:/ExtraImages/Phone',]\r\n"
+            "sound=on\r\n");
+}
+
+// "No" is the run of a folder with nothing inside it, to the letter, but for
+// the question: the same calls, the same disk afterwards; where the folder
+// itself holds no pictures, that is "NO GOOD FILES FOUND!".
+TEST(PicturesInsideTest, OnNoTheRunIsThatOfTheFolderAlone) {
+  for (const bool own : {true, false}) {
+    const auto lay_out = [&](const TempDrive& drive, bool inside) {
+      drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+      if (own) drive.write("DCIM/own.jpg", picture(0));
+      drive.make_folder("DCIM");
+      if (inside) {
+        drive.write("DCIM/100APPLE/IMG_0001.JPG", picture(1));
+        drive.write("DCIM/101APPLE/IMG_0001.JPG", picture(2));
+      }
+    };
+    const std::vector<ui::ScriptedToolkit::Answer> answers =
+        own ? std::vector<ui::ScriptedToolkit::Answer>{"C:/DCIM", "OK", "C:/ExtraImages/Phone",
+                                                       "OK"}
+            : std::vector<ui::ScriptedToolkit::Answer>{"C:/DCIM", "OK", std::nullopt};
+    Ran without;
+    std::map<std::string, std::string> disk_alone;
+    {
+      TempDrive alone;
+      lay_out(alone, false);
+      without = run(answers);
+      disk_alone = alone.snapshot();
+    }
+
+    TempDrive tree;
+    lay_out(tree, true);
+    std::vector<ui::ScriptedToolkit::Answer> with_no = answers;
+    with_no.insert(with_no.begin() + 1, "No");
+    Ran with = run(with_no);
+    EXPECT_EQ(with.answers_left, 0u);
+    const std::string question = "ask The folders inside C:/DCIM hold 2 more pictures (in " +
+                                 listed_among("DCIM", {"100APPLE", "101APPLE"})[0] + " and " +
+                                 listed_among("DCIM", {"100APPLE", "101APPLE"})[1] +
+                                 ").\nInclude them? | Yes, No";
+    const auto asked = std::ranges::find(with.calls, question);
+    ASSERT_NE(asked, with.calls.end());
+    with.calls.erase(asked);
+    EXPECT_EQ(with.calls, without.calls);
+    if (!own) {
+      EXPECT_NE(std::ranges::find(with.calls, "ask NO GOOD FILES FOUND! | OK"), with.calls.end());
+    }
+    auto disk_tree = tree.snapshot();
+    for (const char* path : {"DCIM/100APPLE", "DCIM/100APPLE/IMG_0001.JPG", "DCIM/101APPLE",
+                             "DCIM/101APPLE/IMG_0001.JPG"}) {
+      disk_tree.erase(path);
+    }
+    EXPECT_EQ(disk_tree, disk_alone);
+  }
+}
+
+// The destination inside the chosen folder: on the next run it is one of the
+// game's picture folders, and is passed over; the copies are not offered
+// again.
+TEST(PicturesInsideTest, TheGamesPictureFoldersInsideArePassedOver) {
+  TempDrive drive;
+  lay_out_dcim(drive);
+  const Ran first = run({"C:/DCIM", "Yes", "No", "OK", "C:/DCIM/ForGame", "OK"});
+  EXPECT_EQ(first.answers_left, 0u);
+  EXPECT_EQ(files_in(drive, "DCIM/ForGame").size(), 3u);
+  const SurveyResult again = survey("C:/DCIM", kWithoutPng);
+  EXPECT_EQ(again.inside.count(), 3u) << "the camera folders' pictures, not their copies";
+  for (const LookedInto& in : again.inside.folders) EXPECT_NE(in.path, "ForGame");
+}
+
+// Fitted copies in a run with pictures from inside: none of the folders that
+// hold the originals may take them.
+TEST(PicturesInsideTest, AFolderOfOriginalsInsideCannotTakeTheFittedCopies) {
+  TempDrive drive;
+  lay_out_dcim(drive);
+  const Ran ran = run({"C:/DCIM", "Yes", "Yes", "OK", "C:/DCIM/100APPLE", std::nullopt});
+  EXPECT_NE(std::ranges::find(ran.calls,
+                              "error Copying pictures | The copies that fit would replace the "
+                              "original pictures in this folder.\nPlease choose another folder."),
+            ran.calls.end());
+  EXPECT_EQ(files_in(drive, "DCIM/100APPLE").size(), 2u) << "nothing copied there";
+}
+
+#ifndef _WIN32
+namespace fs = std::filesystem;
+
+// Links are never followed: one back to the chosen folder makes no loop, one
+// to a folder elsewhere brings none of its pictures.
+TEST(PicturesInsideTest, LinksToFoldersAreNotFollowed) {
+  TempDrive drive;
+  drive.write("Loop/a.jpg", picture(1));
+  drive.write("Loop/real/b.jpg", picture(2));
+  drive.write("Elsewhere/c.jpg", picture(3));
+  fs::create_directory_symlink("..", drive.native("Loop/back"));
+  fs::create_directory_symlink(drive.native("Elsewhere"), drive.native("Loop/real/away"));
+  const SurveyResult found = survey("C:/Loop", kWithoutPng);
+  EXPECT_EQ(names_of(found.goodfiles), Calls{"a.jpg"});
+  EXPECT_EQ(names_of(found.inside.goodfiles), Calls{"b.jpg"});
+  EXPECT_EQ(paths_of(found.inside.folders), Calls{"real"});
+}
+
+// The drive's root chosen: the root of the game's picture folders and the
+// suite's folder lie inside it and give nothing; chosen itself, the root of
+// the picture folders gives its own pictures, none of the folders inside.
+TEST(PicturesInsideTest, TheGamesOwnFoldersGiveNothing) {
+  TempDrive drive;
+  drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+  drive.write("velcon/games/title.jpg", picture(1));
+  drive.write("ExtraImages/Cats/cat.jpg", picture(2));
+  drive.write("ExtraImages/loose.jpg", picture(3));
+  drive.write("Mine/mine.jpg", picture(4));
+  const SurveyResult root = survey("C:/", kWithoutPng);
+  EXPECT_EQ(names_of(root.inside.goodfiles), Calls{"mine.jpg"});
+  const SurveyResult pictures = survey("C:/ExtraImages", kWithoutPng);
+  EXPECT_EQ(names_of(pictures.goodfiles), Calls{"loose.jpg"});
+  EXPECT_EQ(pictures.inside.count(), 0u);
+}
+
+// Inside, the survey examines at most so many entries, takes the first in
+// order and says there were more; the chosen folder's own count not.
+TEST(PicturesInsideTest, AtMostSoManyEntriesInside) {
+  TempDrive drive;
+  drive.write("Huge/own.jpg", picture(0));
+  // A file takes some 65,000 hard links at most.
+  for (int k = 0; k < 3; ++k) drive.write("Huge/inner/p" + std::to_string(k) + ".jpg", picture(1));
+  const fs::path inner = drive.native("Huge/inner");
+  for (std::size_t i = 0; i < kMostEntriesInside; ++i) {
+    const fs::path name = inner / ("f" + std::to_string(i) + ".jpg");
+    const fs::path target = inner / ("p" + std::to_string(i / 50'000) + ".jpg");
+    ASSERT_EQ(::link(target.c_str(), name.c_str()), 0) << i;
+  }
+  const SurveyResult found = survey("C:/Huge", kWithoutPng);
+  EXPECT_EQ(found.goodfiles.size(), 1u);
+  EXPECT_EQ(found.inside.goodfiles.size(), kMostEntriesInside);
+  EXPECT_TRUE(found.inside.more);
+}
+#endif
+
+}  // namespace
+}  // namespace installer
