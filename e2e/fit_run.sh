@@ -3,8 +3,10 @@
 # of 37 such pictures (photos, one of them taken sideways, a PNG and a BMP),
 # five in forms the game cannot show (a HEIC taken sideways, named as one of
 # the photos is, a WebP with transparency, a WebP named ".jpg", a 16-bit
-# TIFF, a GIF) and two that
-# fit. The question is answered "Yes", the pictures are fitted under the busy
+# TIFF, a GIF) and two that fit; inside it, as a phone's pictures reach a
+# computer, two folders of HEIC pictures of one name (and a folder of
+# thumbnails, which is passed over). The question of the folders inside is
+# answered "Yes", and so is the fitting question: the pictures are fitted under the busy
 # window and copied into a new folder; ImageMagick's identify then reads every
 # copy back: each within 1600 x 1200, in its source's format or, for the other
 # forms, as a JPEG or (with transparency) a PNG, the sideways ones upright. The camera's own folder, typed first as the
@@ -35,7 +37,10 @@ convert -size 800x600 plasma: -quality 85 "$camera/small.jpg"
 convert -size 1024x768 gradient:orange-purple "$camera/small.png"
 convert -seed 7 -size 1200x900 plasma: -depth 8 PNG24:"$work/phone.png"
 heif-enc -q 80 -o "$work/plain.heic" "$work/phone.png" >/dev/null
-python3 "$here/../fitting/qt/testdata/heif_rotate.py" "$work/plain.heic" "$camera/IMG_0001.HEIC" 1
+mkdir -p "$camera/100APPLE" "$camera/101APPLE" "$camera/.thumbnails"
+python3 "$here/../fitting/qt/testdata/heif_rotate.py" "$work/plain.heic" "$camera/100APPLE/IMG_0001.HEIC" 1
+cp "$work/plain.heic" "$camera/101APPLE/IMG_0001.HEIC"
+cp "$camera/small.jpg" "$camera/.thumbnails/thumb.jpg"
 convert "$work/phone.png" -alpha set -channel A -evaluate set 50% +channel PNG32:"$work/alpha.png"
 cwebp -quiet "$work/alpha.png" -o "$camera/saved.webp"
 cwebp -quiet "$work/phone.png" -o "$camera/web.jpg"  # a WebP under a JPEG's name
@@ -47,7 +52,7 @@ convert -size 300x200 gradient:red-blue "$camera/anim.gif"
 export TMPDIR=$work/tmp
 [ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-e2e-$$
 mkdir -p "$TMPDIR"
-(cd "$camera" && sha256sum * >"$work/originals.sha256")
+(cd "$camera" && find . -type f -exec sha256sum {} + >"$work/originals.sha256")
 
 # A run killed while it fits leaves its folder of copies behind; the next run
 # removes it (the check that the temporary place is empty comes at the end).
@@ -56,9 +61,11 @@ w=$(focus_window '^Please select which set of pictures to install$')
 xdotool type --delay 10 'Pictures/Camera'
 xdotool key Return
 wait_gone "$w"
-w=$(focus_window "$question")
-xdotool key Tab space
-wait_gone "$w"
+for _ in inside fit; do
+  w=$(focus_window "$question")
+  xdotool key Tab space
+  wait_gone "$w"
+done
 wait_window '^Busy\.\.\.$' >/dev/null
 for _ in $(seq 100); do
   [ -n "$(find "$TMPDIR" -mindepth 2 -name 'IMG_*' 2>/dev/null)" ] && break
@@ -77,8 +84,16 @@ xdotool type --delay 10 'Pictures/Camera'
 xdotool key Return
 wait_gone "$w"
 
-# "42 pictures are larger than 1600 x 1200 or in a form the game cannot
-# show. Make copies of them that it can show?": "Yes", reached with Tab.
+# "The folders inside ... hold 2 more pictures (in 100APPLE and 101APPLE).
+# Include them?": "Yes", reached with Tab.
+wait_window "$question" >/dev/null
+shot 0-inside-question
+w=$(focus_window "$question")
+xdotool key Tab space
+wait_gone "$w"
+
+# "43 pictures are larger than 1600 x 1200 or in a form the game cannot
+# show. Make copies of them that it can show?": "Yes".
 wait_window "$question" >/dev/null
 shot 1-fit-question
 w=$(focus_window "$question")
@@ -124,19 +139,29 @@ shot 5-completed
 click_single_button "$w"
 wait_for_exit
 
-# The disk afterwards: all 44 pictures, the large ones fitted, the other
-# forms copied as the game shows them, the small ones as they were, and no
-# temporary folder left behind.
+# The disk afterwards: all 45 pictures, flat, the large ones fitted, the
+# other forms copied as the game shows them, the small ones as they were, and
+# no temporary folder left behind.
 target="$prefix/drive_c/ExtraImages/Camera fitted"
 count=$(ls "$target" | wc -l)
-[ "$count" = 44 ] || fail "copied $count pictures, expected 44: $(ls "$target" | tr '\n' ' ')"
+[ "$count" = 45 ] || fail "copied $count pictures, expected 45: $(ls "$target" | tr '\n' ' ')"
 expect() {  # expect FILE "FORMAT WIDTH HEIGHT ORIENTATION"
   local got
   got=$(identify -format '%m %w %h %[orientation]' "$target/$1" 2>/dev/null) || fail "$1 does not read"
   [ "$got" = "$2" ] || fail "$1 is '$got', expected '$2'"
 }
 for f in "$target"/IMG_00??.jpg; do expect "$(basename "$f")" 'JPEG 1600 1200 Undefined'; done
-expect IMG_0001.HEIC.jpg 'JPEG 900 1200 Undefined'
+# The two phone folders' pictures of one name, apart, in listing order.
+heic_sizes=
+for folder in $(ls -U "$camera" | grep APPLE); do
+  case $folder in 100APPLE) heic_sizes="$heic_sizes 900x1200" ;; *) heic_sizes="$heic_sizes 1200x900" ;; esac
+done
+got_sizes=
+for f in IMG_0001.HEIC.jpg 'IMG_0001.HEIC (2).jpg'; do
+  got_sizes="$got_sizes $(identify -format '%wx%h' "$target/$f" 2>/dev/null)" || fail "$f does not read"
+done
+[ "$got_sizes" = "$heic_sizes" ] || fail "the phone folders' copies are$got_sizes, expected$heic_sizes"
+[ ! -e "$target/thumb.jpg" ] || fail "the thumbnails were copied"
 expect saved.png 'PNG 1200 900 Undefined'
 expect scan.jpg 'JPEG 1600 1200 Undefined'
 expect anim.jpg 'JPEG 300 200 Undefined'
@@ -151,4 +176,4 @@ for f in small.jpg small.png; do cmp -s "$camera/$f" "$target/$f" || fail "$f di
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game definition file does not name the folder"
 [ "$TMPDIR" = "$work/tmp" ] || rmdir "$TMPDIR"
-echo "fit run: 42 pictures fitted, 44 copied; screenshots in $out"
+echo "fit run: 43 pictures fitted, 45 copied, two of them from folders inside; screenshots in $out"

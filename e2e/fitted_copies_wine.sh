@@ -6,14 +6,21 @@
 # they were, a fitted copy of each of the two, upright within 1600 x 1200,
 # and a JPEG of the GIF; the temporary folder of the copies is gone
 # afterwards. The pictures' own folder, typed first as the destination, is
-# refused, and the originals stay byte for byte as they were. A screenshot of
-# each dialog goes into OUTDIR.
+# refused, and the originals stay byte for byte as they were. Folders inside
+# the pictures' folder, as a phone's reach a computer, hold a picture of a name
+# that is taken and a large one; a hidden folder of thumbnails is passed over.
+# The question of them is answered "Yes": they arrive flat beside the rest,
+# apart. A screenshot of each dialog goes into OUTDIR.
 #
 #   fitted_copies_wine.sh VANTREL_EXE OUTDIR
 set -euo pipefail
 source "$(dirname "$0")/wine_lib.sh"
 source=$prefix/drive_c/Pictures/Holiday
-(cd "$source" && sha256sum * >"$work/originals.sha256")
+mkdir -p "$source/100APPLE" "$source/101APPLE" "$source/.thumbnails"
+cp "$source/panorama.jpg" "$source/100APPLE/panorama.jpg"
+convert -size 640x480 gradient:blue-yellow -quality 85 "$source/101APPLE/beach.jpg"
+cp "$source/beach.jpg" "$source/.thumbnails/thumb.jpg"
+(cd "$source" && find . -type f -exec sha256sum {} + >"$work/originals.sha256")
 start_program
 
 w=$(focus_window '^Please select which set of pictures to install$')
@@ -21,7 +28,13 @@ xdotool type --delay 15 'Pictures\Holiday'
 xdotool key Return
 wait_gone "$w"
 
-# The question; Tab reaches its first button, "Yes".
+# The question of the folders inside; Tab reaches its first button, "Yes".
+w=$(focus_window "$question")
+shot 0-inside-question
+xdotool key Tab space
+wait_gone "$w"
+
+# The fitting question, "Yes".
 w=$(focus_window "$question")
 shot 1-fit-question
 xdotool key Tab space
@@ -57,12 +70,15 @@ wait_for_exit
 
 target="$prefix/drive_c/ExtraImages/Fitted 2026"
 (cd "$source" && sha256sum --quiet -c "$work/originals.sha256") || fail "the originals changed"
-expected="Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp panorama.jpg portrait.jpg sticker.jpg"
+expected="Sunset.JPG animated-looking.jpeg beach (2).jpg beach.jpg evening.png harbour.bmp panorama (2).jpg panorama.jpg portrait.jpg sticker.jpg"
 actual=$(cd "$target" && ls | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')
 [ "$actual" = "$expected" ] || fail "copied '$actual', expected '$expected'"
 for f in Sunset.JPG animated-looking.jpeg beach.jpg evening.png harbour.bmp; do
   cmp -s "$source/$f" "$target/$f" || fail "$f differs from its source"
 done
+cmp -s "$source/101APPLE/beach.jpg" "$target/beach (2).jpg" || fail "beach (2).jpg is not 101APPLE's"
+[ "$(identify -format '%m:%wx%h' "$target/panorama (2).jpg")" = JPEG:1600x1200 ] ||
+  fail "panorama (2).jpg is no fitted copy of 100APPLE's"
 [ "$(identify -format '%m:%wx%h' "$target/sticker.jpg")" = JPEG:200x200 ] ||
   fail "sticker.jpg is no JPEG of the 200 x 200 GIF"
 # panorama.jpg is 2048 x 1536, portrait.jpg 1200 x 1600.
@@ -80,4 +96,4 @@ cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game definition file is not as expected"
 left=$(find "$prefix/drive_c" -name 'vantrel-fit-*')
 [ -z "$left" ] || fail "the copies' temporary folder is still there: $left"
-echo "fitted copies under Wine: 5 pictures copied, 2 fitted; screenshots in $out"
+echo "fitted copies under Wine: 6 pictures copied, 3 fitted, 2 of them from folders inside; screenshots in $out"

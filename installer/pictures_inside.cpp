@@ -1,5 +1,6 @@
 #include "installer/pictures_inside.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -8,14 +9,24 @@
 namespace installer {
 namespace {
 
+// A folder's path from the source, with the separator the source's own path
+// text uses ("Camera\raw" below "C:\Phone").
+std::string shown_path(std::string_view source, std::string path) {
+  if (source.find('\\') != std::string_view::npos && source.find('/') == std::string_view::npos) {
+    std::ranges::replace(path, '/', '\\');
+  }
+  return path;
+}
+
 // "100APPLE", "100APPLE and 101APPLE", "100APPLE, 101APPLE and 3 more".
-std::string folders_text(const std::vector<LookedInto>& folders) {
-  if (folders.size() == 1) return folders[0].path;
-  if (folders.size() <= kInsideFoldersShown) return folders[0].path + " and " + folders[1].path;
+std::string folders_text(std::string_view source, const std::vector<LookedInto>& folders) {
+  const auto path = [&](std::size_t i) { return shown_path(source, folders[i].path); };
+  if (folders.size() == 1) return path(0);
+  if (folders.size() <= kInsideFoldersShown) return path(0) + " and " + path(1);
   std::string shown;
   for (std::size_t i = 0; i < kInsideFoldersShown; ++i) {
     if (i > 0) shown += ", ";
-    shown += folders[i].path;
+    shown += path(i);
   }
   const std::size_t more = folders.size() - kInsideFoldersShown;
   std::vector<char> text(shown.size() + 64);
@@ -26,7 +37,7 @@ std::string folders_text(const std::vector<LookedInto>& folders) {
 }  // namespace
 
 std::string inside_question(std::string_view source, const PicturesInside& inside) {
-  const std::string where = folders_text(inside.folders);
+  const std::string where = folders_text(source, inside.folders);
   std::string more;
   if (inside.more) {
     char text[160];

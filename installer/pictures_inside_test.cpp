@@ -103,7 +103,9 @@ TEST(PicturesInsideTest, TheSurveyKeepsTheFoldersInsideApartInListingOrder) {
   EXPECT_EQ(included.goodfiles.size(), 3u);
   EXPECT_EQ(included.total_bytes, found.total_bytes + found.inside.total_bytes);
   ASSERT_EQ(included.to_fit.size(), 1u);
-  const std::size_t before_large = order[0] == "100APPLE" ? 1 : 2;
+  const auto in_100 = listed_among("DCIM/100APPLE", {"IMG_0001.JPG", "IMG_0002.JPG"});
+  const std::size_t before_large =
+      1 + (order[0] == "101APPLE" ? 1 : 0) + (in_100[0] == "IMG_0001.JPG" ? 1 : 0);
   EXPECT_EQ(included.to_fit[0].position, before_large)
       << "the photo keeps its place after the pictures before it";
   EXPECT_EQ(included.inside.count(), 0u);
@@ -165,6 +167,10 @@ TEST(PicturesInsideTest, TheQuestionNamesTheFoldersAndTheCount) {
        "100,000 files in them were looked at; the rest are left out.\nInclude them?"},
   };
   for (const Case& c : kCases) EXPECT_EQ(inside_question("C:/DCIM", c.inside), c.question);
+  // Paths inside are written as the source's own path text is.
+  EXPECT_EQ(inside_question("C:\\Phone", inside(2, {"DCIM/Camera", "Pictures/Screenshots"}, false)),
+            "The folders inside C:\\Phone hold 2 more pictures (in DCIM\\Camera and "
+            "Pictures\\Screenshots).\nInclude them?");
 }
 
 struct Ran {

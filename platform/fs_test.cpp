@@ -86,13 +86,15 @@ TEST_F(FsTest, TheFoldersToLookIntoAreFoldersThemselves) {
   write("pics/sub/deep.jpg", "d");
   write("pics/.dot/x.jpg", "x");
   write("elsewhere/e.jpg", "e");
-  std::vector<std::string> expected{".dot", "sub"};
 #ifdef _WIN32
+  // Wine marks a name that starts with a dot hidden, as Linux programs see it.
+  const std::vector<std::string> expected{"sub"};
   write("pics/hidden/h.jpg", "h");
   write("pics/system/s.jpg", "s");
   ASSERT_TRUE(::SetFileAttributesW(c_drive("pics/hidden").c_str(), FILE_ATTRIBUTE_HIDDEN));
   ASSERT_TRUE(::SetFileAttributesW(c_drive("pics/system").c_str(), FILE_ATTRIBUTE_SYSTEM));
 #else
+  const std::vector<std::string> expected{".dot", "sub"};
   fs::create_directory_symlink(c_drive("elsewhere"), c_drive("pics/link"));
   fs::create_directory_symlink("..", c_drive("pics/up"));
   fs::create_symlink(c_drive("pics/a.jpg"), c_drive("pics/file-link"));
