@@ -6,7 +6,12 @@
 // kernel, against the same floor with the window's opens and reads through the
 // system's queue (io_uring), and against ImageMagick's `identify -ping`.
 //
-//   survey_bench [ROOT] [--large] [--no-identify]
+//   survey_bench [ROOT] [--large] [--no-identify] [--tree]
+//
+// With --tree, also a tree of 10,000 such files in 100 folders of 100 inside
+// one (as a phone's DCIM), surveyed with the folders inside, against the
+// floor that lists each folder and makes the same opens and reads in the same
+// order.
 //
 // The folders are laid out under ROOT on first use from real pictures (JPEGs
 // half of which carry a ~30 KB Exif block with a thumbnail before the frame
@@ -321,15 +326,51 @@ long survey_peak_kib(const std::string& folder, const std::vector<std::string>& 
   return usage.ru_maxrss;
 }
 
+// The floor over a tree of folders: each folder listed in its turn and its
+// files read as floor_pass reads one folder's.
+std::uint64_t tree_floor_pass(const std::string& tree) {
+  std::uint64_t total = 0;
+  for (const std::string& folder : listing(tree)) {
+    total += floor_pass(tree + "/" + folder, Ahead::none, 0);
+  }
+  return total;
+}
+
+void time_tree(const fs::path& root, const std::vector<std::string>& seeds,
+               const std::vector<std::string>& allowed) {
+  const fs::path tree = root / "tree-100x100";
+  if (!fs::exists(tree / ".complete")) {
+    for (int folder = 0; folder < 100; ++folder) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%03dAPPLE", 100 + folder);
+      lay_out(tree / name, 100, seeds);
+    }
+    std::ofstream(tree / ".complete") << "laid out\n";
+  }
+  const std::string text = tree.string();
+  std::printf("%-8s %-5s %9s %9s %8s\n", "tree", "cache", "survey s", "floor s", "/floor");
+  for (const bool cold : {false, true}) {
+    installer::SurveyResult result;
+    const auto t =
+        timed(cold, cold ? kColdRounds : kWarmRounds,
+              {[&] { result = installer::survey(text, allowed); }, [&] { tree_floor_pass(text); }});
+    std::printf("%-8s %-5s %9.4f %9.4f %7.2fx  (%zu pictures inside)\n", "100x100",
+                cold ? "cold" : "warm", t[0], t[1], t[0] / t[1], result.inside.count());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   fs::path root = fs::temp_directory_path() / "vantrel-survey-bench";
   bool run_identify = true;
   bool large = false;
+  bool tree = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--no-identify") {
+    if (arg == "--tree") {
+      tree = true;
+    } else if (arg == "--no-identify") {
       run_identify = false;
     } else if (arg == "--large") {
       large = true;
@@ -371,6 +412,10 @@ int main(int argc, char** argv) {
                   cold ? "cold" : "warm", survey_s, floor_s, window_s, reopen_s, queue_s,
                   survey_s / floor_s, survey_s / window_s, survey_s / queue_s);
     }
+  }
+  if (tree) {
+    if (seeds.empty()) seeds = make_seeds(root / "seeds");
+    time_tree(root, seeds, allowed);
   }
   std::printf("targets: cold survey at most 0.50x the floor at 10000 files, warm at most 1.10x\n");
   std::printf("peak memory of one survey in a process of its own (a bare process: %ld KiB):\n",
