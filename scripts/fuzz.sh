@@ -81,11 +81,16 @@ for f in "${formats[@]}"; do
   done
 done
 
+# A single input that takes this long counts as a hang. Far above what any
+# input takes (milliseconds), since the test command runs the targets at the
+# lowest priority beside other work, where a target may wait for a core.
+input_seconds=20
+
 run_target() {
   local f=$1
   local rc=0
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
-    "$build/fuzz/fuzz_$f" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+    "$build/fuzz/fuzz_$f" -max_total_time="$seconds" -timeout="$input_seconds" -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/artifacts/$f-" "$work/corpus/$f" \
     >"$build/logs/$f.log" 2>&1 || rc=$?
   echo "$rc" >"$build/logs/$f.rc"

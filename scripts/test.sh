@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit, scenario and
 # Qt tests in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build's tests under Wine, then every
-# fuzz target for a bounded time.
+# UndefinedBehaviorSanitizer, the Windows build's tests under Wine, and every
+# fuzz target for a bounded time. The fuzz targets run beside the later stages
+# at the lowest priority: the end-to-end tests run one at a time and leave
+# most cores idle, and a fuzz target's time is bounded by the clock, not by
+# its work. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+stage_start=$SECONDS
+took() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
 echo "== normal build"
 # Release is -O3, where g++ warns the most; warnings are errors in every build
@@ -18,6 +24,14 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVAN
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
+took "normal build"
+
+echo "== fuzz targets, in the background at the lowest priority"
+fuzz_log=$(mktemp)
+nice -n 19 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}" >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
+trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON \
   -DVANTREL_BENCH=OFF >/dev/null
@@ -25,11 +39,19 @@ cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
+took "sanitizer build"
+
 echo "== the Debian package: built, checked, installed, run, removed"
 bash scripts/test_package.sh
+took "Debian package"
 
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
+took "Windows build"
 
-echo "== fuzz targets"
-bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"
+echo "== fuzz targets: their output"
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+cat "$fuzz_log"
+took "waiting for the fuzz targets"
+exit "$fuzz_status"
