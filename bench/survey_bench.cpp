@@ -7,6 +7,12 @@
 // system's queue (io_uring), and against ImageMagick's `identify -ping`.
 //
 //   survey_bench [ROOT] [--large] [--no-identify] [--tree]
+//   survey_bench --whole-process FOLDER
+//
+// --whole-process times the warm survey of FOLDER and the floor over it as
+// whole processes (fork, work, exit), in pairs on one pinned core, and gives
+// their wall and user CPU times, medians of 21 pairs: what a user's start of
+// the program pays, start and exit included.
 //
 // With --tree, also a tree of 10,000 such files in 100 folders of 100 inside
 // one (as a phone's DCIM), surveyed with the folders inside, against the
@@ -21,6 +27,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <liburing.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -359,6 +366,61 @@ void time_tree(const fs::path& root, const std::vector<std::string>& seeds,
   }
 }
 
+// One process that does the work pinned to the first core, timed from outside:
+// its wall time and its user CPU time.
+std::pair<double, double> one_process(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child < 0) return {0, 0};
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(0, &one);
+    ::sched_setaffinity(0, sizeof one, &one);
+    work();
+    ::_exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {wall, static_cast<double>(usage.ru_utime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec) / 1e6};
+}
+
+int whole_process(const std::string& folder, const std::vector<std::string>& allowed) {
+  constexpr int kPairs = 21;
+  std::vector<double> survey_wall, floor_wall, survey_user, floor_user;
+  const auto survey_work = [&] { installer::survey(folder, allowed); };
+  // A tree of folders (as --tree lays out) has the floor over the tree.
+  const std::vector<std::string> names = listing(folder);
+  const bool tree = !names.empty() && fs::is_directory(fs::path(folder) / names.front());
+  const auto floor_work = [&] {
+    if (tree) {
+      tree_floor_pass(folder);
+    } else {
+      floor_pass(folder, Ahead::none, 0);
+    }
+  };
+  one_process(survey_work);
+  one_process(floor_work);
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const auto [sw, su] = one_process(survey_work);
+    const auto [fw, fu] = one_process(floor_work);
+    survey_wall.push_back(sw);
+    survey_user.push_back(su);
+    floor_wall.push_back(fw);
+    floor_user.push_back(fu);
+  }
+  std::printf("whole processes, warm, pinned to one core, medians of %d pairs\n", kPairs);
+  std::printf("  survey: %.4f s wall, %.4f s user\n", median(survey_wall), median(survey_user));
+  std::printf("  floor:  %.4f s wall, %.4f s user\n", median(floor_wall), median(floor_user));
+  std::printf("  survey / floor: %.2fx wall (target at most 1.10x), %.2fx user\n",
+              median(survey_wall) / median(floor_wall), median(survey_user) / median(floor_user));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,6 +428,9 @@ int main(int argc, char** argv) {
   bool run_identify = true;
   bool large = false;
   bool tree = false;
+  if (argc == 3 && std::string_view(argv[1]) == "--whole-process") {
+    return whole_process(argv[2], {".bmp", ".jpg", ".jpeg", ".png"});
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--tree") {
