@@ -29,13 +29,20 @@ bool TakenNames::has(std::string_view name) const { return keys_.contains(text::
 std::string TakenNames::claim(std::string_view name) {
   std::string held = text::windows_name(name);
   if (take(held)) return held;
-  return claim_numbered(held);
+  return claim_numbered_held(held);
 }
 
 std::string TakenNames::claim_numbered(std::string_view name) {
-  const std::string held = text::windows_name(name);
-  for (unsigned n = 2; n < kMostNumbers; ++n) {
-    if (std::string numbered = text::numbered_name(held, n); take(numbered)) return numbered;
+  return claim_numbered_held(text::windows_name(name));
+}
+
+std::string TakenNames::claim_numbered_held(const std::string& held) {
+  unsigned& next = next_number_.try_emplace(held, 2).first->second;
+  for (; next < kMostNumbers; ++next) {
+    if (std::string numbered = text::numbered_name(held, next); take(numbered)) {
+      ++next;
+      return numbered;
+    }
   }
   return {};
 }

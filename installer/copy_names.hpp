@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -27,7 +28,15 @@ class TakenNames {
   std::string claim_numbered(std::string_view name);
 
  private:
+  // claim_numbered for a name Windows holds as it is.
+  std::string claim_numbered_held(const std::string& held);
+
   std::unordered_set<std::string> keys_;
+  // For each name numbered, the number its next numbered form starts from:
+  // every form below it was taken when it was tried, and a name once taken
+  // stays taken, so a folder of many pictures of one name is numbered in
+  // linear time rather than trying every number anew for each.
+  std::unordered_map<std::string, unsigned> next_number_;
 };
 
 // How the fitting step names its copies in the folder of copies: the names
