@@ -333,25 +333,12 @@ bool Folder::same_as(const Folder& other) const {
   return identity && identity == identity_of(other.path_);
 }
 
+// The listing names each entry's attributes along with it: the entries cost
+// nothing more through it.
 std::optional<std::vector<std::string>> Folder::entries() const {
-  WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((path_ + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
-  std::vector<std::string> names;
-  // A drive's root lists no "." and "..", so an empty one finds nothing at all.
-  if (search == INVALID_HANDLE_VALUE) {
-    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return names;
-    return std::nullopt;
-  }
-  do {
-    const std::wstring_view name(found.cFileName);
-    if (name == L"." || name == L"..") continue;
-    names.push_back(narrow(name));
-  } while (::FindNextFileW(search, &found));
-  const bool failed = ::GetLastError() != ERROR_NO_MORE_FILES;
-  ::FindClose(search);
-  if (failed) return std::nullopt;
-  return names;
+  auto listed = listing();
+  if (!listed) return std::nullopt;
+  return std::move(listed->names);
 }
 
 namespace {
@@ -372,6 +359,7 @@ std::optional<FolderListing> Folder::listing() const {
   HANDLE search = ::FindFirstFileExW((path_ + L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
   FolderListing listing;
+  // A drive's root lists no "." and "..", so an empty one finds nothing at all.
   if (search == INVALID_HANDLE_VALUE) {
     if (::GetLastError() == ERROR_FILE_NOT_FOUND) return listing;
     return std::nullopt;

@@ -69,8 +69,8 @@ std::vector<std::string> TemporaryFolder::places() {
   // or TEMP name another; then the one Windows makes in every profile.
   const auto add = [&](std::wstring folder) {
     const std::string own = narrow(without_separator(std::move(folder)));
-    const DWORD attributes = ::GetFileAttributesW(widen(own).c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+    const auto attributes = win32_parts::attributes_of(widen(own));
+    if (attributes && win32_parts::is_folder_attribute(*attributes) &&
         std::ranges::find(found, own) == found.end())
       found.push_back(own);
   };
