@@ -6,10 +6,11 @@
 # TIFF, a GIF) and two that fit; inside it, as a phone's pictures reach a
 # computer, two folders of HEIC pictures of one name (and a folder of
 # thumbnails, which is passed over). The question of the folders inside is
-# answered "Yes", and so is the fitting question: the pictures are fitted under the busy
-# window and copied into a new folder; ImageMagick's identify then reads every
-# copy back: each within 1600 x 1200, in its source's format or, for the other
-# forms, as a JPEG or (with transparency) a PNG, the sideways ones upright. The camera's own folder, typed first as the
+# answered "Yes", and so is the fitting question: the pictures are fitted
+# under the busy window and copied into a new folder; ImageMagick's identify
+# then reads every copy back: each within 1600 x 1200, in its source's format
+# or, for the other forms, as a JPEG or (with transparency) a PNG, the
+# sideways ones upright. The camera's own folder, typed first as the
 # destination, is refused (the copies would replace the originals), and the
 # originals stay byte for byte as they were. A run killed while it fits comes
 # first: its folder of copies is gone after the next. A screenshot of each
@@ -61,11 +62,8 @@ w=$(focus_window '^Please select which set of pictures to install$')
 xdotool type --delay 10 'Pictures/Camera'
 xdotool key Return
 wait_gone "$w"
-for _ in inside fit; do
-  w=$(focus_window "$question")
-  xdotool key Tab space
-  wait_gone "$w"
-done
+answer 1  # the folders inside: "Yes"
+answer 1  # the fitting question: "Yes"
 wait_window '^Busy\.\.\.$' >/dev/null
 for _ in $(seq 100); do
   [ -n "$(find "$TMPDIR" -mindepth 2 -name 'IMG_*' 2>/dev/null)" ] && break
@@ -86,11 +84,7 @@ wait_gone "$w"
 
 # "The folders inside ... hold 2 more pictures (in 100APPLE and 101APPLE).
 # Include them?": "Yes", reached with Tab.
-wait_window "$question" >/dev/null
-shot 0-inside-question
-w=$(focus_window "$question")
-xdotool key Tab space
-wait_gone "$w"
+answer 1 0-inside-question
 
 # "43 pictures are larger than 1600 x 1200 or in a form the game cannot
 # show. Make copies of them that it can show?": "Yes".

@@ -29,10 +29,7 @@ xdotool key Return
 wait_gone "$w"
 
 # The question of the folders inside; Tab reaches its first button, "Yes".
-w=$(focus_window "$question")
-shot 0-inside-question
-xdotool key Tab space
-wait_gone "$w"
+answer 1 0-inside-question
 
 # The fitting question, "Yes".
 w=$(focus_window "$question")

@@ -47,13 +47,8 @@ reset_disk() {
 start_copy() {
   start_program
   choose_source_and_destination Pictures/Big Killed
-  local w
-  w=$(focus_window "$question")
-  xdotool key Tab space
-  wait_gone "$w"
-  w=$(focus_window "$question")
-  xdotool key Tab space
-  wait_gone "$w"
+  answer 1
+  answer 1
 }
 
 check_disk() {
