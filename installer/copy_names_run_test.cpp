@@ -17,6 +17,7 @@
 
 #include "installer/run.hpp"
 #include "installer/testing/pictures.hpp"
+#include "installer/testing/scripted_run.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
@@ -26,13 +27,16 @@ namespace installer {
 namespace {
 
 using platform::testing::TempDrive;
-using testing::gif_picture;
+using testing::asked;
+using testing::files_in;
 using testing::jpeg_picture;
+using testing::kGamedef;
+using testing::numbered_picture;
+using testing::Ran;
+using testing::run_answering;
 using Answer = ui::ScriptedToolkit::Answer;
 using Disk = std::map<std::string, std::string>;
 
-const std::string kGamedef =
-    "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats',]\r\nsound=on\r\n";
 const std::string kCompleted =
     "ask Installation process completed.\nYou must still run the Title Registry Builder,\n(Fetch "
     "Title Registry on 2-computer systems)\nand Adjust Titles before you can select the new folder "
@@ -42,36 +46,6 @@ const std::string kHasFiles =
 const std::string kAskDestination =
     "askdir c:\\ExtraImages | Please select/create folder for pictures to be stored on your hard "
     "drive | new allowed";
-
-// A picture of its own bytes for each number.
-std::string picture(int n) { return gif_picture(static_cast<std::uint16_t>(100 + n), 100); }
-
-// The files directly in a folder of drive C:, by name.
-Disk files_in(const TempDrive& drive, const std::string& folder) {
-  Disk files;
-  const std::string start = folder + "/";
-  for (const auto& [path, content] : drive.snapshot()) {
-    if (path.starts_with(start) && path.find('/', start.size()) == std::string::npos)
-      files[path.substr(start.size())] = content;
-  }
-  return files;
-}
-
-struct Ran {
-  std::vector<std::string> calls;
-  std::size_t answers_left = 0;
-};
-
-Ran run(const std::vector<Answer>& answers) {
-  ui::ScriptedToolkit toolkit(answers);
-  testing::StandInFitter fitter;
-  mainer(toolkit, fitter, {});
-  return {toolkit.calls(), toolkit.answers_left()};
-}
-
-bool asked(const Ran& ran, const std::string& call) {
-  return std::ranges::find(ran.calls, call) != ran.calls.end();
-}
 
 #ifndef _WIN32
 // The names of the pictures of a folder of drive C:, in the order the
@@ -86,13 +60,13 @@ std::vector<std::string> listed(const std::string& folder) {
 TEST(CopyNamesRunTest, CaseTwinsArriveUnderNamesOfTheirOwn) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  const std::map<std::string, std::string> sources{{"Cat.jpg", picture(1)},
-                                                   {"cat.jpg", picture(2)},
-                                                   {"CAT.JPG", picture(3)},
-                                                   {"\xC3\x89t\xC3\xA9.jpg", picture(4)},
-                                                   {"\xC3\xA9T\xC3\x89.jpg", picture(5)}};
+  const std::map<std::string, std::string> sources{{"Cat.jpg", numbered_picture(1)},
+                                                   {"cat.jpg", numbered_picture(2)},
+                                                   {"CAT.JPG", numbered_picture(3)},
+                                                   {"\xC3\x89t\xC3\xA9.jpg", numbered_picture(4)},
+                                                   {"\xC3\xA9T\xC3\x89.jpg", numbered_picture(5)}};
   for (const auto& [name, content] : sources) drive.write("Twins/" + name, content);
-  const Ran ran = run({"C:/Twins", "OK", "C:/ExtraImages/Dogs", "OK"});
+  const Ran ran = run_answering({"C:/Twins", "OK", "C:/ExtraImages/Dogs", "OK"});
   EXPECT_TRUE(asked(ran, "ask Found 5 useful files totalling about 0.0 MB | OK, Cancel"));
   EXPECT_TRUE(asked(ran, kCompleted));
 
@@ -116,14 +90,14 @@ TEST(CopyNamesRunTest, CaseTwinsArriveUnderNamesOfTheirOwn) {
 TEST(CopyNamesRunTest, TwinsCopiedIntoTheirOwnFolderStayAndGainACopy) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("Twins/Cat.jpg", picture(1));
-  drive.write("Twins/cat.jpg", picture(2));
+  drive.write("Twins/Cat.jpg", numbered_picture(1));
+  drive.write("Twins/cat.jpg", numbered_picture(2));
   const std::string first = listed("Twins")[0];
-  const Ran ran = run({"C:/Twins", "OK", "C:/Twins", "OK", "OK"});
+  const Ran ran = run_answering({"C:/Twins", "OK", "C:/Twins", "OK", "OK"});
   EXPECT_TRUE(asked(ran, kHasFiles));
   EXPECT_TRUE(asked(ran, kCompleted)) << "no other question";
   EXPECT_EQ(ran.answers_left, 0u);
-  Disk expected{{"Cat.jpg", picture(1)}, {"cat.jpg", picture(2)}};
+  Disk expected{{"Cat.jpg", numbered_picture(1)}, {"cat.jpg", numbered_picture(2)}};
   const std::string second = first == "Cat.jpg" ? "cat.jpg" : "Cat.jpg";
   expected[second.substr(0, 3) + " (2).jpg"] = expected.at(second);
   EXPECT_EQ(files_in(drive, "Twins"), expected);
@@ -135,22 +109,22 @@ TEST(CopyNamesRunTest, NamesWindowsCannotHoldArriveUnderOnesItCan) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
   const std::string long_stem(250, 'L');
-  drive.write("Odd/a:b.jpg", picture(1));
-  drive.write("Odd/what?.jpg", picture(2));
-  drive.write("Odd/CON.jpg", picture(3));
-  drive.write("Odd/plain.jpg", picture(4));
-  drive.write("Odd/" + long_stem + ".jpg", picture(5));
+  drive.write("Odd/a:b.jpg", numbered_picture(1));
+  drive.write("Odd/what?.jpg", numbered_picture(2));
+  drive.write("Odd/CON.jpg", numbered_picture(3));
+  drive.write("Odd/plain.jpg", numbered_picture(4));
+  drive.write("Odd/" + long_stem + ".jpg", numbered_picture(5));
   drive.write("Odd/" + long_stem + ".HEIC", testing::other_form_picture("heif"));
-  const Ran ran = run({"C:/Odd", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
+  const Ran ran = run_answering({"C:/Odd", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
   EXPECT_TRUE(asked(ran, "ask Found 6 useful files totalling about 0.0 MB | OK, Cancel"));
   EXPECT_TRUE(asked(ran, kCompleted));
   const Disk files = files_in(drive, "ExtraImages/Dogs");
   EXPECT_EQ(files.size(), 6u);
-  EXPECT_EQ(files.at("a_b.jpg"), picture(1));
-  EXPECT_EQ(files.at("what_.jpg"), picture(2));
-  EXPECT_EQ(files.at("CON_.jpg"), picture(3));
-  EXPECT_EQ(files.at("plain.jpg"), picture(4));
-  EXPECT_EQ(files.at(long_stem + ".jpg"), picture(5));
+  EXPECT_EQ(files.at("a_b.jpg"), numbered_picture(1));
+  EXPECT_EQ(files.at("what_.jpg"), numbered_picture(2));
+  EXPECT_EQ(files.at("CON_.jpg"), numbered_picture(3));
+  EXPECT_EQ(files.at("plain.jpg"), numbered_picture(4));
+  EXPECT_EQ(files.at(long_stem + ".jpg"), numbered_picture(5));
   // The HEIC's copy: "<stem>.HEIC.jpg" is too long, and cut short it would
   // be the JPEG's name.
   EXPECT_TRUE(files.contains(std::string(247, 'L') + " (2).jpg"));
@@ -162,12 +136,12 @@ TEST(CopyNamesRunTest, NamesWindowsCannotHoldArriveUnderOnesItCan) {
 TEST(CopyNamesRunTest, AFittedCopyNeverTakesTheNameOfAPictureBesideIt) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("Mixed/small.jpg", picture(1));
+  drive.write("Mixed/small.jpg", numbered_picture(1));
   drive.write("Mixed/photo.JPG", jpeg_picture(4032, 3024));
 #ifndef _WIN32
-  drive.write("Mixed/Photo.jpg", picture(2));
+  drive.write("Mixed/Photo.jpg", numbered_picture(2));
 #endif
-  const Ran ran = run({"C:/Mixed", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
+  const Ran ran = run_answering({"C:/Mixed", "Yes", "OK", "C:/ExtraImages/Dogs", "OK"});
   EXPECT_TRUE(asked(ran, kCompleted));
   const Disk files = files_in(drive, "ExtraImages/Dogs");
 #ifndef _WIN32
@@ -175,13 +149,13 @@ TEST(CopyNamesRunTest, AFittedCopyNeverTakesTheNameOfAPictureBesideIt) {
   const auto names = listed("Mixed");
   const bool small_first =
       std::ranges::find(names, "Photo.jpg") < std::ranges::find(names, "photo.JPG");
-  EXPECT_EQ(files.at(small_first ? "Photo.jpg" : "Photo (2).jpg"), picture(2));
+  EXPECT_EQ(files.at(small_first ? "Photo.jpg" : "Photo (2).jpg"), numbered_picture(2));
   EXPECT_TRUE(files.contains(small_first ? "photo (2).JPG" : "photo.JPG"));
 #else
   ASSERT_EQ(files.size(), 2u);
   EXPECT_TRUE(files.contains("photo.JPG"));
 #endif
-  EXPECT_EQ(files.at("small.jpg"), picture(1));
+  EXPECT_EQ(files.at("small.jpg"), numbered_picture(1));
 }
 
 // The user's own pictures in the destination, of the copies' names (in any
@@ -190,13 +164,13 @@ struct UsersFolder {
   TempDrive drive;
   UsersFolder() {
     drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-    drive.write("Pics/beach.jpg", picture(1));
-    drive.write("Pics/IMG_0001.jpg", picture(2));
-    drive.write("Pics/same.jpg", picture(3));
-    drive.write("Pics/new.jpg", picture(4));
+    drive.write("Pics/beach.jpg", numbered_picture(1));
+    drive.write("Pics/IMG_0001.jpg", numbered_picture(2));
+    drive.write("Pics/same.jpg", numbered_picture(3));
+    drive.write("Pics/new.jpg", numbered_picture(4));
     drive.write("Mine/beach.jpg", "the user's own beach");
     drive.write("Mine/img_0001.JPG", "the user's own photo");
-    drive.write("Mine/same.jpg", picture(3));
+    drive.write("Mine/same.jpg", numbered_picture(3));
     drive.write("Mine/notes.txt", "the user's notes");
   }
 };
@@ -214,33 +188,31 @@ bool asked_to_replace_mine(const Ran& ran) {
 
 TEST(CopyNamesRunTest, ReplaceReplacesTheNamedPicturesAfterTheQuestion) {
   UsersFolder folder;
-  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Replace", "OK"});
+  const Ran ran = run_answering({"C:/Pics", "OK", "C:/Mine", "OK", "Replace", "OK"});
   EXPECT_TRUE(asked(ran, kHasFiles));
   EXPECT_TRUE(asked_to_replace_mine(ran));
   EXPECT_EQ(ran.answers_left, 0u);
-  EXPECT_EQ(files_in(folder.drive, "Mine"), (Disk{{"beach.jpg", picture(1)},
-                                                  {"img_0001.JPG", picture(2)},
-                                                  {"same.jpg", picture(3)},
-                                                  {"new.jpg", picture(4)},
+  EXPECT_EQ(files_in(folder.drive, "Mine"), (Disk{{"beach.jpg", numbered_picture(1)},
+                                                  {"img_0001.JPG", numbered_picture(2)},
+                                                  {"same.jpg", numbered_picture(3)},
+                                                  {"new.jpg", numbered_picture(4)},
                                                   {"notes.txt", "the user's notes"}}));
 }
 
 TEST(CopyNamesRunTest, KeepBothKeepsTheUsersPicturesAndASecondRunAsksNothingNew) {
   UsersFolder folder;
-  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
+  const Ran ran = run_answering({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
   EXPECT_TRUE(asked_to_replace_mine(ran));
-  const Disk kept{{"beach.jpg", "the user's own beach"},
-                  {"beach (2).jpg", picture(1)},
-                  {"img_0001.JPG", "the user's own photo"},
-                  {"IMG_0001 (2).jpg", picture(2)},
-                  {"same.jpg", picture(3)},
-                  {"new.jpg", picture(4)},
-                  {"notes.txt", "the user's notes"}};
+  const Disk kept{
+      {"beach.jpg", "the user's own beach"},    {"beach (2).jpg", numbered_picture(1)},
+      {"img_0001.JPG", "the user's own photo"}, {"IMG_0001 (2).jpg", numbered_picture(2)},
+      {"same.jpg", numbered_picture(3)},        {"new.jpg", numbered_picture(4)},
+      {"notes.txt", "the user's notes"}};
   EXPECT_EQ(files_in(folder.drive, "Mine"), kept);
 
   // The same pictures again: each is there already, under its name or the
   // numbered one, so nothing is asked but whether the folder may be used.
-  const Ran again = run({"C:/Pics", "OK", "C:/Mine", "OK"});
+  const Ran again = run_answering({"C:/Pics", "OK", "C:/Mine", "OK"});
   EXPECT_TRUE(asked(again, kHasFiles));
   EXPECT_FALSE(asked_to_replace_mine(again));
   EXPECT_EQ(again.answers_left, 0u);
@@ -268,7 +240,7 @@ TEST(CopyNamesRunTest, CancelOrClosingGoesBackToTheChooserWithNothingCopied) {
     UsersFolder folder;
     Disk before = folder.drive.snapshot();
     before["ExtraImages"] = "<folder>";
-    const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", answer, std::nullopt});
+    const Ran ran = run_answering({"C:/Pics", "OK", "C:/Mine", "OK", answer, std::nullopt});
     EXPECT_TRUE(asked_to_replace_mine(ran));
     // Back at the chooser, which is then cancelled.
     EXPECT_EQ(std::ranges::count(ran.calls, kAskDestination), 2);
@@ -284,12 +256,12 @@ TEST(CopyNamesRunTest, TheQuestionNamesFiveAndAFolderIsNeverReplaced) {
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
   for (int i = 1; i <= 7; ++i) {
     const std::string name = "p" + std::to_string(i) + ".jpg";
-    drive.write("Pics/" + name, picture(i));
+    drive.write("Pics/" + name, numbered_picture(i));
     drive.write("Mine/" + name, "mine " + std::to_string(i));
   }
-  drive.write("Pics/folder.jpg", picture(8));
+  drive.write("Pics/folder.jpg", numbered_picture(8));
   drive.make_folder("Mine/FOLDER.JPG");
-  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
+  const Ran ran = run_answering({"C:/Pics", "OK", "C:/Mine", "OK", "Keep both", "OK"});
   const auto question = std::ranges::find_if(
       ran.calls, [](const std::string& call) { return call.starts_with("ask 7 pictures in"); });
   ASSERT_NE(question, ran.calls.end());
@@ -297,9 +269,9 @@ TEST(CopyNamesRunTest, TheQuestionNamesFiveAndAFolderIsNeverReplaced) {
       << *question;
   EXPECT_EQ(std::ranges::count(*question, '\n'), 7);
   const Disk files = files_in(drive, "Mine");
-  EXPECT_EQ(files.at("folder (2).jpg"), picture(8));
+  EXPECT_EQ(files.at("folder (2).jpg"), numbered_picture(8));
   EXPECT_EQ(files.at("p3.jpg"), "mine 3");
-  EXPECT_EQ(files.at("p3 (2).jpg"), picture(3));
+  EXPECT_EQ(files.at("p3 (2).jpg"), numbered_picture(3));
 }
 
 // A name too long for a line of the question keeps its start and its end.
@@ -307,9 +279,9 @@ TEST(CopyNamesRunTest, TheQuestionShortensALongName) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
   const std::string name = std::string(100, 'a') + "\xC3\xA9" + std::string(100, 'b') + ".jpg";
-  drive.write("Pics/" + name, picture(1));
+  drive.write("Pics/" + name, numbered_picture(1));
   drive.write("Mine/" + name, "mine");
-  const Ran ran = run({"C:/Pics", "OK", "C:/Mine", "OK", "Cancel", std::nullopt});
+  const Ran ran = run_answering({"C:/Pics", "OK", "C:/Mine", "OK", "Cancel", std::nullopt});
   EXPECT_TRUE(asked(ran,
                     "ask 1 picture in C:/Mine has the same name as a picture to be copied "
                     "and would be replaced:\n" +
@@ -324,19 +296,19 @@ TEST(CopyNamesRunTest, TheQuestionShortensALongName) {
 TEST(CopyNamesRunTest, ADestinationOf300CharactersTakesThePictures) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("Pics/a.jpg", picture(1));
-  drive.write("Pics/b.jpg", picture(2));
+  drive.write("Pics/a.jpg", numbered_picture(1));
+  drive.write("Pics/b.jpg", numbered_picture(2));
   std::string deep = "C:/ExtraImages";
   while (deep.size() + 41 < 300) deep += "/" + std::string(40, 'd');
   deep += "/" + std::string(300 - deep.size() - 1, 'e');
-  const Ran ran = run({"C:/Pics", "OK", deep, "OK"});
+  const Ran ran = run_answering({"C:/Pics", "OK", deep, "OK"});
   EXPECT_TRUE(asked(ran, kCompleted));
   EXPECT_EQ(deep.size(), 300u);
   auto names = platform::list_folder(deep).value_or(std::vector<std::string>{});
   std::ranges::sort(names);
   EXPECT_EQ(names, (std::vector<std::string>{"a.jpg", "b.jpg"}));
-  EXPECT_EQ(platform::read_file(deep + "/a.jpg"), picture(1));
-  EXPECT_EQ(platform::read_file(deep + "/b.jpg"), picture(2));
+  EXPECT_EQ(platform::read_file(deep + "/a.jpg"), numbered_picture(1));
+  EXPECT_EQ(platform::read_file(deep + "/b.jpg"), numbered_picture(2));
   EXPECT_EQ(platform::read_file("c:/velcon/games/Lumetra.gamedef"),
             "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats','" + deep + "',]\r\nsound=on\r\n");
 #ifdef _WIN32

@@ -15,28 +15,26 @@
 #endif
 
 #include "installer/pictures_inside.hpp"
-#include "installer/run.hpp"
 #include "installer/survey.hpp"
 #include "installer/testing/pictures.hpp"
-#include "installer/testing/stand_in_fitter.hpp"
+#include "installer/testing/scripted_run.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
-#include "ui/scripted/scripted_toolkit.hpp"
 
 namespace installer {
 namespace {
 
 using platform::testing::TempDrive;
-using testing::gif_picture;
+using testing::asked;
+using testing::files_in;
 using testing::jpeg_picture;
+using testing::kGamedef;
+using testing::numbered_picture;
+using testing::Ran;
+using testing::run_answering;
 using Calls = std::vector<std::string>;
 
 const std::vector<std::string> kWithoutPng{".bmp", ".jpg", ".jpeg"};
-const std::string kGamedef =
-    "name=Lumetra\r\nimagedirlist=['C:/ExtraImages/Cats',]\r\nsound=on\r\n";
-
-// A picture of its own bytes for each number.
-std::string picture(int n) { return gif_picture(static_cast<std::uint16_t>(100 + n), 100); }
 
 // The folders of a folder of drive C: among those given, in listing order.
 std::vector<std::string> listed_among(const std::string& folder,
@@ -65,14 +63,14 @@ std::vector<std::string> paths_of(const std::vector<LookedInto>& folders) {
 // hold no pictures of the user's.
 void lay_out_dcim(const TempDrive& drive) {
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("DCIM/own.jpg", picture(0));
-  drive.write("DCIM/100APPLE/IMG_0001.JPG", picture(1));
+  drive.write("DCIM/own.jpg", numbered_picture(0));
+  drive.write("DCIM/100APPLE/IMG_0001.JPG", numbered_picture(1));
   drive.write("DCIM/100APPLE/IMG_0002.JPG", jpeg_picture(4032, 3024));
-  drive.write("DCIM/101APPLE/IMG_0001.JPG", picture(2));
+  drive.write("DCIM/101APPLE/IMG_0001.JPG", numbered_picture(2));
   drive.write("DCIM/101APPLE/notes.txt", "not a picture");
   for (const char* hidden : {".thumbnails", ".trashed-1700000000-IMG_0003", "@eaDir",
                              "$RECYCLE.BIN", "System Volume Information", "recycle.bin.jpg/.x"}) {
-    drive.write(std::string("DCIM/") + hidden + "/IMG_9999.JPG", picture(9));
+    drive.write(std::string("DCIM/") + hidden + "/IMG_9999.JPG", numbered_picture(9));
   }
   drive.make_folder("DCIM/empty");
 }
@@ -95,7 +93,7 @@ TEST(PicturesInsideTest, TheSurveyKeepsTheFoldersInsideApartInListingOrder) {
   EXPECT_EQ(found.inside.to_fit[0].picture.name, "IMG_0002.JPG");
   EXPECT_EQ(found.inside.count(), 3u);
   EXPECT_FALSE(found.inside.more);
-  EXPECT_EQ(found.inside.total_bytes, picture(1).size() + picture(2).size());
+  EXPECT_EQ(found.inside.total_bytes, numbered_picture(1).size() + numbered_picture(2).size());
 
   // Included, they follow the folder's own, as though they lay in it.
   SurveyResult included = survey("C:/DCIM", kWithoutPng);
@@ -120,7 +118,7 @@ TEST(PicturesInsideTest, FourLevelsDownAndNoFurther) {
   std::string path = "Takeout";
   for (int level = 1; level <= 5; ++level) {
     path += "/" + std::to_string(level);
-    drive.write(path + "/at" + std::to_string(level) + ".jpg", picture(level));
+    drive.write(path + "/at" + std::to_string(level) + ".jpg", numbered_picture(level));
   }
   const SurveyResult found = survey("C:/Takeout", kWithoutPng);
   EXPECT_EQ(names_of(found.inside.goodfiles), (Calls{"at1.jpg", "at2.jpg", "at3.jpg", "at4.jpg"}));
@@ -131,12 +129,10 @@ TEST(PicturesInsideTest, FourLevelsDownAndNoFurther) {
 TEST(PicturesInsideTest, NoPicturesInsideNoQuestion) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("Flat/a.jpg", picture(1));
+  drive.write("Flat/a.jpg", numbered_picture(1));
   drive.write("Flat/inner/notes.txt", "no picture");
-  ui::ScriptedToolkit toolkit({"C:/Flat", std::nullopt, std::nullopt});
-  testing::StandInFitter fitter;
-  mainer(toolkit, fitter, {});
-  for (const std::string& call : toolkit.calls()) {
+  const Ran ran = run_answering({"C:/Flat", std::nullopt, std::nullopt});
+  for (const std::string& call : ran.calls) {
     EXPECT_EQ(call.find("folders inside"), std::string::npos) << call;
   }
 }
@@ -173,56 +169,29 @@ TEST(PicturesInsideTest, TheQuestionNamesTheFoldersAndTheCount) {
             "Pictures\\Screenshots).\nInclude them?");
 }
 
-struct Ran {
-  Calls calls;
-  std::size_t answers_left = 0;
-};
-
-Ran run(const std::vector<ui::ScriptedToolkit::Answer>& answers) {
-  ui::ScriptedToolkit toolkit(answers);
-  testing::StandInFitter fitter;
-  mainer(toolkit, fitter, {});
-  return {toolkit.calls(), toolkit.answers_left()};
-}
-
-// The files directly in a folder of drive C:, by name.
-std::map<std::string, std::string> files_in(const TempDrive& drive, const std::string& folder) {
-  std::map<std::string, std::string> files;
-  const std::string start = folder + "/";
-  for (const auto& [path, content] : drive.snapshot()) {
-    if (path.starts_with(start) && path.find('/', start.size()) == std::string::npos) {
-      files[path.substr(start.size())] = content;
-    }
-  }
-  return files;
-}
-
 // "Yes": every picture arrives, flat in the destination, those of one name
 // apart in listing order, the large one fitted; the report counts them all.
 TEST(PicturesInsideTest, OnYesEveryPictureArrivesFlatUnderANameOfItsOwn) {
   TempDrive drive;
   lay_out_dcim(drive);
-  const Ran ran = run({"C:/DCIM", "Yes", "Yes", "OK", "C:/ExtraImages/Phone", "OK"});
+  const Ran ran = run_answering({"C:/DCIM", "Yes", "Yes", "OK", "C:/ExtraImages/Phone", "OK"});
   EXPECT_EQ(ran.answers_left, 0u);
   const auto order = listed_among("DCIM", {"100APPLE", "101APPLE"});
   ASSERT_EQ(order.size(), 2u);
   const std::string question = "ask The folders inside C:/DCIM hold 3 more pictures (in " +
                                order[0] + " and " + order[1] + ").\nInclude them? | Yes, No";
-  const auto asked = std::ranges::find(ran.calls, question);
-  ASSERT_NE(asked, ran.calls.end());
-  EXPECT_EQ(*std::next(asked),
+  const auto question_at = std::ranges::find(ran.calls, question);
+  ASSERT_NE(question_at, ran.calls.end());
+  EXPECT_EQ(*std::next(question_at),
             "ask 1 picture is larger than 1600 x 1200.\nMake a copy of it "
             "that fits? | Yes, No")
       << "before the fitting question";
-  EXPECT_NE(std::ranges::find(ran.calls,
-                              "ask Found 4 useful files totalling about 0.0 MB | OK, "
-                              "Cancel"),
-            ran.calls.end());
+  EXPECT_TRUE(asked(ran, "ask Found 4 useful files totalling about 0.0 MB | OK, Cancel"));
   const auto copies = files_in(drive, "ExtraImages/Phone");
   const bool apple_first = order[0] == "100APPLE";
-  EXPECT_EQ(copies.at("own.jpg"), picture(0));
-  EXPECT_EQ(copies.at("IMG_0001.JPG"), picture(apple_first ? 1 : 2));
-  EXPECT_EQ(copies.at("IMG_0001 (2).JPG"), picture(apple_first ? 2 : 1));
+  EXPECT_EQ(copies.at("own.jpg"), numbered_picture(0));
+  EXPECT_EQ(copies.at("IMG_0001.JPG"), numbered_picture(apple_first ? 1 : 2));
+  EXPECT_EQ(copies.at("IMG_0001 (2).JPG"), numbered_picture(apple_first ? 2 : 1));
   EXPECT_EQ(copies.count("IMG_0002.JPG"), 1u);
   EXPECT_EQ(copies.size(), 4u);
   EXPECT_EQ(drive.snapshot().at("velcon/games/Lumetra.gamedef"),
@@ -237,11 +206,11 @@ TEST(PicturesInsideTest, OnNoTheRunIsThatOfTheFolderAlone) {
   for (const bool own : {true, false}) {
     const auto lay_out = [&](const TempDrive& drive, bool inside) {
       drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-      if (own) drive.write("DCIM/own.jpg", picture(0));
+      if (own) drive.write("DCIM/own.jpg", numbered_picture(0));
       drive.make_folder("DCIM");
       if (inside) {
-        drive.write("DCIM/100APPLE/IMG_0001.JPG", picture(1));
-        drive.write("DCIM/101APPLE/IMG_0001.JPG", picture(2));
+        drive.write("DCIM/100APPLE/IMG_0001.JPG", numbered_picture(1));
+        drive.write("DCIM/101APPLE/IMG_0001.JPG", numbered_picture(2));
       }
     };
     const std::vector<ui::ScriptedToolkit::Answer> answers =
@@ -253,7 +222,7 @@ TEST(PicturesInsideTest, OnNoTheRunIsThatOfTheFolderAlone) {
     {
       TempDrive alone;
       lay_out(alone, false);
-      without = run(answers);
+      without = run_answering(answers);
       disk_alone = alone.snapshot();
     }
 
@@ -261,18 +230,18 @@ TEST(PicturesInsideTest, OnNoTheRunIsThatOfTheFolderAlone) {
     lay_out(tree, true);
     std::vector<ui::ScriptedToolkit::Answer> with_no = answers;
     with_no.insert(with_no.begin() + 1, "No");
-    Ran with = run(with_no);
+    Ran with = run_answering(with_no);
     EXPECT_EQ(with.answers_left, 0u);
     const std::string question = "ask The folders inside C:/DCIM hold 2 more pictures (in " +
                                  listed_among("DCIM", {"100APPLE", "101APPLE"})[0] + " and " +
                                  listed_among("DCIM", {"100APPLE", "101APPLE"})[1] +
                                  ").\nInclude them? | Yes, No";
-    const auto asked = std::ranges::find(with.calls, question);
-    ASSERT_NE(asked, with.calls.end());
-    with.calls.erase(asked);
+    const auto question_at = std::ranges::find(with.calls, question);
+    ASSERT_NE(question_at, with.calls.end());
+    with.calls.erase(question_at);
     EXPECT_EQ(with.calls, without.calls);
     if (!own) {
-      EXPECT_NE(std::ranges::find(with.calls, "ask NO GOOD FILES FOUND! | OK"), with.calls.end());
+      EXPECT_TRUE(asked(with, "ask NO GOOD FILES FOUND! | OK"));
     }
     auto disk_tree = tree.snapshot();
     for (const char* path : {"DCIM/100APPLE", "DCIM/100APPLE/IMG_0001.JPG", "DCIM/101APPLE",
@@ -289,7 +258,7 @@ TEST(PicturesInsideTest, OnNoTheRunIsThatOfTheFolderAlone) {
 TEST(PicturesInsideTest, TheGamesPictureFoldersInsideArePassedOver) {
   TempDrive drive;
   lay_out_dcim(drive);
-  const Ran first = run({"C:/DCIM", "Yes", "No", "OK", "C:/DCIM/ForGame", "OK"});
+  const Ran first = run_answering({"C:/DCIM", "Yes", "No", "OK", "C:/DCIM/ForGame", "OK"});
   EXPECT_EQ(first.answers_left, 0u);
   EXPECT_EQ(files_in(drive, "DCIM/ForGame").size(), 3u);
   const SurveyResult again = survey("C:/DCIM", kWithoutPng);
@@ -302,11 +271,10 @@ TEST(PicturesInsideTest, TheGamesPictureFoldersInsideArePassedOver) {
 TEST(PicturesInsideTest, AFolderOfOriginalsInsideCannotTakeTheFittedCopies) {
   TempDrive drive;
   lay_out_dcim(drive);
-  const Ran ran = run({"C:/DCIM", "Yes", "Yes", "OK", "C:/DCIM/100APPLE", std::nullopt});
-  EXPECT_NE(std::ranges::find(ran.calls,
-                              "error Copying pictures | The copies that fit would replace the "
-                              "original pictures in this folder.\nPlease choose another folder."),
-            ran.calls.end());
+  const Ran ran = run_answering({"C:/DCIM", "Yes", "Yes", "OK", "C:/DCIM/100APPLE", std::nullopt});
+  EXPECT_TRUE(asked(ran,
+                    "error Copying pictures | The copies that fit would replace the original "
+                    "pictures in this folder.\nPlease choose another folder."));
   EXPECT_EQ(files_in(drive, "DCIM/100APPLE").size(), 2u) << "nothing copied there";
 }
 
@@ -317,9 +285,9 @@ namespace fs = std::filesystem;
 // to a folder elsewhere brings none of its pictures.
 TEST(PicturesInsideTest, LinksToFoldersAreNotFollowed) {
   TempDrive drive;
-  drive.write("Loop/a.jpg", picture(1));
-  drive.write("Loop/real/b.jpg", picture(2));
-  drive.write("Elsewhere/c.jpg", picture(3));
+  drive.write("Loop/a.jpg", numbered_picture(1));
+  drive.write("Loop/real/b.jpg", numbered_picture(2));
+  drive.write("Elsewhere/c.jpg", numbered_picture(3));
   fs::create_directory_symlink("..", drive.native("Loop/back"));
   fs::create_directory_symlink(drive.native("Elsewhere"), drive.native("Loop/real/away"));
   const SurveyResult found = survey("C:/Loop", kWithoutPng);
@@ -334,10 +302,10 @@ TEST(PicturesInsideTest, LinksToFoldersAreNotFollowed) {
 TEST(PicturesInsideTest, TheGamesOwnFoldersGiveNothing) {
   TempDrive drive;
   drive.write("velcon/games/Lumetra.gamedef", kGamedef);
-  drive.write("velcon/games/title.jpg", picture(1));
-  drive.write("ExtraImages/Cats/cat.jpg", picture(2));
-  drive.write("ExtraImages/loose.jpg", picture(3));
-  drive.write("Mine/mine.jpg", picture(4));
+  drive.write("velcon/games/title.jpg", numbered_picture(1));
+  drive.write("ExtraImages/Cats/cat.jpg", numbered_picture(2));
+  drive.write("ExtraImages/loose.jpg", numbered_picture(3));
+  drive.write("Mine/mine.jpg", numbered_picture(4));
   const SurveyResult root = survey("C:/", kWithoutPng);
   EXPECT_EQ(names_of(root.inside.goodfiles), Calls{"mine.jpg"});
   const SurveyResult pictures = survey("C:/ExtraImages", kWithoutPng);
@@ -349,9 +317,10 @@ TEST(PicturesInsideTest, TheGamesOwnFoldersGiveNothing) {
 // order and says there were more; the chosen folder's own count not.
 TEST(PicturesInsideTest, AtMostSoManyEntriesInside) {
   TempDrive drive;
-  drive.write("Huge/own.jpg", picture(0));
+  drive.write("Huge/own.jpg", numbered_picture(0));
   // A file takes some 65,000 hard links at most.
-  for (int k = 0; k < 3; ++k) drive.write("Huge/inner/p" + std::to_string(k) + ".jpg", picture(1));
+  for (int k = 0; k < 3; ++k)
+    drive.write("Huge/inner/p" + std::to_string(k) + ".jpg", numbered_picture(1));
   const fs::path inner = drive.native("Huge/inner");
   for (std::size_t i = 0; i < kMostEntriesInside; ++i) {
     const fs::path name = inner / ("f" + std::to_string(i) + ".jpg");

@@ -84,13 +84,19 @@ TEST(TemporaryFolderTest, EachIsANewFolder) {
 }
 
 #ifndef _WIN32
+// Whether this machine has a place in memory (/dev/shm, tmpfs) and /var/tmp
+// on a disk, which the tests of where copies go need.
+bool memory_and_disk_places() {
+  struct statfs shm {};
+  struct statfs var {};
+  return ::statfs("/dev/shm", &shm) == 0 && shm.f_type == TMPFS_MAGIC &&
+         ::statfs("/var/tmp", &var) == 0 && var.f_type != TMPFS_MAGIC;
+}
+
 // Copies of thousands of photos must not fill the memory: a temporary place
 // in memory (tmpfs) gives way to /var/tmp, which is on a disk.
 TEST(TemporaryFolderTest, APlaceInMemoryGivesWayToOneOnADisk) {
-  struct statfs shm {};
-  struct statfs var {};
-  if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC ||
-      ::statfs("/var/tmp", &var) != 0 || var.f_type == TMPFS_MAGIC) {
+  if (!memory_and_disk_places()) {
     GTEST_SKIP() << "no tmpfs at /dev/shm, or /var/tmp is in memory too";
   }
   ::setenv("TMPDIR", "/dev/shm", 1);
@@ -109,10 +115,7 @@ TEST(TemporaryFolderTest, APlaceInMemoryGivesWayToOneOnADisk) {
 // only from the one it takes now: TMPDIR in memory is passed over for
 // /var/tmp, and cleaned all the same.
 TEST(TemporaryFolderTest, WhatKilledRunsLeftGoesFromEveryPlace) {
-  struct statfs shm {};
-  struct statfs var {};
-  if (::statfs("/dev/shm", &shm) != 0 || shm.f_type != TMPFS_MAGIC ||
-      ::statfs("/var/tmp", &var) != 0 || var.f_type == TMPFS_MAGIC) {
+  if (!memory_and_disk_places()) {
     GTEST_SKIP() << "no tmpfs at /dev/shm, or /var/tmp is in memory too";
   }
   const std::string place = "/dev/shm/vantrel-test-" + std::to_string(::getpid());
