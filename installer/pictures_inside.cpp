@@ -18,20 +18,22 @@ std::string shown_path(std::string_view source, std::string path) {
   return path;
 }
 
-// "100APPLE", "100APPLE and 101APPLE", "100APPLE, 101APPLE and 3 more".
+// "100APPLE", "100APPLE and 101APPLE", "100APPLE, 101APPLE and 3 more":
+// the first kInsideFoldersShown folders by their paths, then how many more.
 std::string folders_text(std::string_view source, const std::vector<LookedInto>& folders) {
-  const auto path = [&](std::size_t i) { return shown_path(source, folders[i].path); };
-  if (folders.size() == 1) return path(0);
-  if (folders.size() <= kInsideFoldersShown) return path(0) + " and " + path(1);
-  std::string shown;
-  for (std::size_t i = 0; i < kInsideFoldersShown; ++i) {
-    if (i > 0) shown += ", ";
-    shown += path(i);
+  const std::size_t shown = std::min(folders.size(), kInsideFoldersShown);
+  std::string text;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += i + 1 == folders.size() ? " and " : ", ";
+    text += shown_path(source, folders[i].path);
   }
-  const std::size_t more = folders.size() - kInsideFoldersShown;
-  std::vector<char> text(shown.size() + 64);
-  std::snprintf(text.data(), text.size(), kInsideFoldersMore, shown.c_str(), more);
-  return text.data();
+  if (folders.size() > shown) {
+    char more[64];
+    std::snprintf(more, sizeof more, kMoreNames, folders.size() - shown);
+    text += " ";
+    text += more;
+  }
+  return text;
 }
 
 }  // namespace

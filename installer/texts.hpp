@@ -28,7 +28,7 @@ inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
 // chosen one: how many folders, how many files.
 inline constexpr const char* kLookedInto = "%zu folders and %zu files looked at";
 // A printf format: the chosen folder, how many pictures the folders inside it
-// hold, and where (kInsideFoldersMore); for one picture or for more. With
+// hold, and where; for one picture or for more. With
 // kInsideAndMore where the survey stopped at its bound.
 inline constexpr const char* kInsideQuestion =
     "The folders inside %s hold %zu more pictures (in %s).%s\nInclude them?";
@@ -38,9 +38,8 @@ inline constexpr const char* kInsideQuestionForOne =
 inline constexpr const char* kInsideAndMore =
     " Only the first %zu,%03zu files in them were looked at; the rest are left out.";
 // Where the pictures inside are: up to kInsideFoldersShown folders by their
-// paths, and how many more.
+// paths, and how many more (kMoreNames).
 inline constexpr std::size_t kInsideFoldersShown = 2;
-inline constexpr const char* kInsideFoldersMore = "%s and %zu more";
 // A printf format: the number of pictures that could be fitted.
 inline constexpr const char* kFitQuestion =
     "%zu pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
