@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -278,6 +281,54 @@ TEST(PicturesInsideTest, AFolderOfOriginalsInsideCannotTakeTheFittedCopies) {
   EXPECT_EQ(files_in(drive, "DCIM/100APPLE").size(), 2u) << "nothing copied there";
 }
 
+// Without fitted copies, a folder whose pictures are in the run may take the
+// copies: whichever answer the user gives to the names the copies would take,
+// every picture of the run is there afterwards, its bytes under some name,
+// and the folder's own pictures are read before anything of theirs is
+// replaced.
+TEST(PicturesInsideTest, AFolderOfOriginalsAsTheDestinationLosesNoPicture) {
+  for (const char* answer : {"Replace", "Keep both"}) {
+    TempDrive drive;
+    drive.write("velcon/games/Lumetra.gamedef", kGamedef);
+    drive.write("DCIM/100APPLE/IMG_0001.JPG", numbered_picture(1));
+    drive.write("DCIM/101APPLE/IMG_0001.JPG", numbered_picture(2));
+    drive.write("DCIM/101APPLE/IMG_0002.JPG", numbered_picture(3));
+    // A file of the user's there that is no picture, of a copy's name: the
+    // question always comes. Where 101APPLE is listed first, its IMG_0001.JPG
+    // keeps that name too, and its copy would replace 100APPLE's own.
+    drive.write("DCIM/100APPLE/IMG_0002.JPG", "not a picture");
+    const Ran ran = run_answering({"C:/DCIM", "Yes", "OK", "C:/DCIM/100APPLE", "OK", answer, "OK"});
+    EXPECT_EQ(ran.answers_left, 0u);
+    EXPECT_TRUE(asked(ran, "ask Found 3 useful files totalling about 0.0 MB | OK, Cancel"));
+    const auto there = files_in(drive, "DCIM/100APPLE");
+    for (const int n : {1, 2, 3}) {
+      EXPECT_EQ(std::ranges::count_if(
+                    there, [&](const auto& file) { return file.second == numbered_picture(n); }),
+                1)
+          << "picture " << n << " after " << answer;
+    }
+    EXPECT_EQ(files_in(drive, "DCIM/101APPLE").size(), 2u) << "only ever read";
+  }
+}
+
+// While the survey looks inside, it counts the folders listed, one after the
+// other; a folder with nothing inside it gives no count.
+TEST(PicturesInsideTest, TheSurveyCountsTheFoldersItLooksInto) {
+  TempDrive drive;
+  lay_out_dcim(drive);
+  drive.write("Flat/a.jpg", numbered_picture(1));
+  std::vector<std::pair<std::size_t, std::size_t>> counts;
+  const auto count = [&](std::size_t folders, std::size_t files) {
+    counts.emplace_back(folders, files);
+  };
+  survey("C:/Flat", kWithoutPng, {}, count);
+  EXPECT_TRUE(counts.empty());
+  survey("C:/DCIM", kWithoutPng, {}, count);
+  // 100APPLE, 101APPLE, empty and recycle.bin.jpg, the hidden ones not.
+  EXPECT_EQ(counts,
+            (std::vector<std::pair<std::size_t, std::size_t>>{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
+}
+
 #ifndef _WIN32
 namespace fs = std::filesystem;
 
@@ -311,6 +362,33 @@ TEST(PicturesInsideTest, TheGamesOwnFoldersGiveNothing) {
   const SurveyResult pictures = survey("C:/ExtraImages", kWithoutPng);
   EXPECT_EQ(names_of(pictures.goodfiles), Calls{"loose.jpg"});
   EXPECT_EQ(pictures.inside.count(), 0u);
+}
+
+// A process that may hold few files open holds a quarter of them as folders
+// inside at most (each included folder stays open for the copy): the first
+// ones in order, and the question says there were more.
+TEST(PicturesInsideTest, AtMostSoManyFoldersHeldOpen) {
+  TempDrive drive;
+  for (int k = 0; k < 24; ++k) {
+    drive.write("Many/f" + std::to_string(100 + k) + "/p.jpg", numbered_picture(k));
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = 64;
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+    const SurveyResult found = survey("C:/Many", kWithoutPng);
+    ::_exit(found.inside.folders.size() == 16 && found.inside.count() == 16 && found.inside.more
+                ? 0
+                : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "the limit could not be lowered";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not 16 folders of the 24, with more said";
 }
 
 // Inside, the survey examines at most so many entries, takes the first in
