@@ -1,7 +1,9 @@
 // The game definition update over any file text and any folder: it never
 // crashes, and it gives exactly what a second, plain reading of the list line
 // gives: the first line with the key and a "[" is the only candidate, its
-// close is the last "]" outside quotes, and only that line changes.
+// close is the last "]" outside quotes, and only that line changes. The
+// list's folders are read back from any text without a crash, and a folder
+// written into a list alone is read back as it was.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -111,5 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const game::ListUpdate update = game::add_folder_to_list(text, folder);
   const game::ListUpdate expected = plain_update(text, folder);
   if (update.outcome != expected.outcome || update.text != expected.text) std::abort();
+
+  static_cast<void>(game::listed_folders(text));
+  static_cast<void>(game::listed_folders(update.text));
+  const std::vector<std::string> alone =
+      game::listed_folders("imagedirlist=[" + game::quoted_path(folder) + ",]");
+  if (alone.size() != 1 || alone[0] != folder) std::abort();
   return 0;
 }
