@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -71,8 +72,12 @@ class Folder {
 #ifdef _WIN32
   // Windows opens no file relative to a folder handle, so the folder is kept
   // as its UTF-16 path, ending in a separator, found to be a folder at open.
-  explicit Folder(std::wstring path) : path_(std::move(path)) {}
+  explicit Folder(std::wstring path);
   std::wstring path_;
+  // Its identity on its volume as it was opened (the volume's serial number
+  // and the folder's index, high and low), where the system gave one: read
+  // once, since telling one folder from another takes a handle of each.
+  std::optional<std::array<std::uint32_t, 3>> identity_;
 #else
   Folder(int fd, std::uint64_t device, std::uint64_t inode)
       : fd_(fd), device_(device), inode_(inode) {}

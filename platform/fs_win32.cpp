@@ -327,10 +327,15 @@ std::optional<Folder> Folder::open(std::string_view path) {
   return Folder(with_separator(std::move(folder)));
 }
 
+Folder::Folder(std::wstring path) : path_(std::move(path)) {
+  if (const auto identity = identity_of(path_)) {
+    identity_ =
+        std::array<std::uint32_t, 3>{identity->volume, identity->index_high, identity->index_low};
+  }
+}
+
 bool Folder::same_as(const Folder& other) const {
-  if (path_ == other.path_) return true;
-  const auto identity = identity_of(path_);
-  return identity && identity == identity_of(other.path_);
+  return path_ == other.path_ || (identity_ && identity_ == other.identity_);
 }
 
 // The listing names each entry's attributes along with it: the entries cost
