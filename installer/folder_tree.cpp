@@ -13,7 +13,7 @@ struct Walk {
   const std::function<bool(const platform::Folder&)>& passed_over;
   const std::function<void(std::size_t)>& listed;
   FolderTree tree;
-  std::size_t inside = 0;  // entries kept inside so far
+  std::size_t inside = 0;  // entries inside listed so far
   std::size_t held = 0;    // folders inside held for their entries
   std::size_t most_held = platform::folders_held_at_most(kMostFoldersHeld);
 
@@ -23,13 +23,18 @@ struct Walk {
     const bool own = place == 0;
     const std::size_t before = tree.entries.size();
     for (std::string& name : listing.names) {
-      if (!wanted(name)) continue;
-      if (!own &&
-          (inside == kMostEntriesInside || (tree.entries.size() == before && held == most_held))) {
+      // Every entry inside counts, wanted or not, so that a tree of folders
+      // without pictures (a system's own, under a drive's root) is not listed
+      // without end.
+      if (!own && inside++ == kMostEntriesInside) {
         tree.more = true;
         return;
       }
-      if (!own) ++inside;
+      if (!wanted(name)) continue;
+      if (!own && tree.entries.size() == before && held == most_held) {
+        tree.more = true;
+        return;
+      }
       if (!own && tree.entries.size() == before) ++held;
       tree.entries.push_back({tree.folders[place].folder.get(), std::move(name)});
       tree.folder_of.push_back(place);

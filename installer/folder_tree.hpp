@@ -16,7 +16,7 @@
 namespace installer {
 
 // How many levels below the chosen folder the survey looks into, and how many
-// entries of the folders there it examines at most.
+// entries of the folders there it looks at at most, pictures or not.
 inline constexpr std::size_t kDeepestInside = 4;
 inline constexpr std::size_t kMostEntriesInside = 100'000;
 // How many folders inside with entries are held open for the run at most (a
@@ -51,8 +51,8 @@ struct FolderTree {
 bool passed_over_by_name(std::string_view name);
 
 // Lists the chosen folder and the folders inside it, down to kDeepestInside
-// levels, keeping the entries wanted, at most kMostEntriesInside of them
-// inside, in at most kMostFoldersHeld folders (a folder without entries
+// levels, keeping the entries wanted, of at most kMostEntriesInside entries
+// inside (wanted or not), in at most kMostFoldersHeld folders (a folder without entries
 // wanted is let go once listed); folders for which passed_over is true are not
 // looked into, nor are links and junctions (the listing gives none); where the
 // chosen folder is such a folder, only its own entries are kept. listed is called after each

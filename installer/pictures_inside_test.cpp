@@ -410,6 +410,25 @@ TEST(PicturesInsideTest, AtMostSoManyEntriesInside) {
   EXPECT_EQ(found.inside.goodfiles.size(), kMostEntriesInside);
   EXPECT_TRUE(found.inside.more);
 }
+
+// Entries that are no pictures count toward the bound too: a folder of a
+// system's own files, under a drive's root, ends the looking, and the
+// pictures after it are not reached.
+TEST(PicturesInsideTest, EntriesThatAreNoPicturesCountToo) {
+  TempDrive drive;
+  // A file takes some 65,000 hard links at most.
+  for (int k = 0; k < 2; ++k) drive.write("Root/system/n" + std::to_string(k) + ".txt", "text");
+  drive.write("Root/system/deeper/picture.jpg", numbered_picture(1));
+  const fs::path system = drive.native("Root/system");
+  for (std::size_t i = 0; i < kMostEntriesInside; ++i) {
+    const fs::path name = system / ("f" + std::to_string(i) + ".txt");
+    const fs::path target = system / ("n" + std::to_string(i / 50'000) + ".txt");
+    ASSERT_EQ(::link(target.c_str(), name.c_str()), 0) << i;
+  }
+  const SurveyResult found = survey("C:/Root", kWithoutPng);
+  EXPECT_EQ(found.inside.count(), 0u);
+  EXPECT_TRUE(found.inside.more);
+}
 #endif
 
 }  // namespace
