@@ -3,10 +3,9 @@
 # Qt tests in a normal build and again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows build's tests under Wine, and every
 # fuzz target for a bounded time. The fuzz targets run beside the later stages
-# at the lowest priority, and the Windows stage beside the sanitizer and
-# package stages: the end-to-end tests run one at a time and leave most cores
-# idle, and a fuzz target's time is bounded by the clock, not by its work.
-# Each stage says how long it took.
+# at the lowest priority: the end-to-end tests run one at a time and leave
+# most cores idle, and a fuzz target's time is bounded by the clock, not by
+# its work. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -31,20 +30,7 @@ echo "== fuzz targets, in the background at the lowest priority"
 fuzz_log=$(mktemp)
 nice -n 19 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}" >"$fuzz_log" 2>&1 &
 fuzz_pid=$!
-
-# The Windows stage shares nothing with the Linux builds (a build folder, an
-# Xvfb display and a Wine prefix of its own), and its end-to-end runs, like
-# the sanitizer build's, leave most cores idle: it runs beside the sanitizer
-# and package stages, its output printed when it ends.
-echo "== Windows build (mingw-w64), its tests under Wine, in the background"
-windows_log=$(mktemp)
-(
-  start=$SECONDS
-  bash scripts/test_windows.sh
-  echo "== Windows build took $((SECONDS - start)) s"
-) >"$windows_log" 2>&1 &
-windows_pid=$!
-trap 'kill "$fuzz_pid" "$windows_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$windows_log"' EXIT
+trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON \
@@ -59,12 +45,9 @@ echo "== the Debian package: built, checked, installed, run, removed"
 bash scripts/test_package.sh
 took "Debian package"
 
-echo "== Windows build (mingw-w64), its tests under Wine: their output"
-windows_status=0
-wait "$windows_pid" || windows_status=$?
-cat "$windows_log"
-took "waiting for the Windows stage"
-[ "$windows_status" = 0 ] || { echo "FAILED: the Windows stage" >&2; exit "$windows_status"; }
+echo "== Windows build (mingw-w64), its tests under Wine"
+bash scripts/test_windows.sh
+took "Windows build"
 
 echo "== fuzz targets: their output"
 fuzz_status=0
