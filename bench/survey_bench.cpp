@@ -9,7 +9,8 @@
 //   survey_bench [ROOT] [--large] [--no-identify] [--tree]
 //   survey_bench --whole-process FOLDER
 //
-// --whole-process times the warm survey of FOLDER and the floor over it as
+// --whole-process times the warm survey of FOLDER (one folder, or a tree as
+// --tree lays out) and a floor that makes the survey's own opens and reads as
 // whole processes (fork, work, exit), in pairs on one pinned core, and gives
 // their wall and user CPU times, medians of 21 pairs: what a user's start of
 // the program pays, start and exit included.
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +50,8 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/other_forms.hpp"
+#include "imaging/picture_layer.hpp"
 #include "installer/survey.hpp"
 
 namespace {
@@ -366,6 +370,95 @@ void time_tree(const fs::path& root, const std::vector<std::string>& seeds,
   }
 }
 
+// The reads the survey makes of one file, in order: found by running the
+// picture layer, as the survey runs it, over the file's bytes in memory.
+class RecordingSource final : public imaging::ByteSource {
+ public:
+  explicit RecordingSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> into) override {
+    reads.emplace_back(offset, into.size());
+    return imaging::MemorySource(bytes_).read_at(offset, into);
+  }
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+struct FileReads {
+  std::string name;
+  std::vector<std::pair<std::uint64_t, std::size_t>> reads;
+};
+
+struct FolderReads {
+  std::string path;
+  std::vector<FileReads> files;
+};
+
+// What the survey reads of a folder (and, for a tree, of each folder inside
+// it): the files it opens, those whose names it examines, and the ranges it
+// reads of each.
+std::vector<FolderReads> survey_reads(const std::string& top,
+                                      const std::vector<std::string>& allowed) {
+  std::vector<std::string> examined = allowed;
+  examined.insert(examined.end(), installer::kOtherFormExtensions.begin(),
+                  installer::kOtherFormExtensions.end());
+  const auto wanted = [&](const std::string& name) {
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string extension = name.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::ranges::find(examined, extension) != examined.end();
+  };
+  std::vector<std::string> folders{top};
+  const std::vector<std::string> names = listing(top);
+  if (!names.empty() && fs::is_directory(fs::path(top) / names.front())) {
+    folders.clear();
+    for (const std::string& name : names) folders.push_back(top + "/" + name);
+  }
+  std::vector<FolderReads> plan;
+  for (const std::string& folder : folders) {
+    FolderReads reads{folder, {}};
+    for (const std::string& name : listing(folder)) {
+      if (!wanted(name)) continue;
+      const std::string bytes = read_all(fs::path(folder) / name);
+      RecordingSource source(
+          std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+      if (!imaging::picture_layer().identify(source)) imaging::other_form(source);
+      reads.files.push_back({name, std::move(source.reads)});
+    }
+    plan.push_back(std::move(reads));
+  }
+  return plan;
+}
+
+// The floor that makes the survey's own reads: each folder listed, then each
+// file the survey opens opened by its name in the folder, its size asked, the
+// same ranges read in the same order, and closed; nothing examined.
+std::uint64_t same_reads_pass(const std::vector<FolderReads>& plan) {
+  std::uint64_t total = 0;
+  char buffer[4096];
+  for (const FolderReads& folder : plan) {
+    total += listing(folder.path).size();
+    const int dir = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) continue;
+    for (const FileReads& file : folder.files) {
+      const int fd = ::openat(dir, file.name.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      struct stat st {};
+      if (::fstat(fd, &st) == 0) total += static_cast<std::uint64_t>(st.st_size);
+      for (const auto& [offset, length] : file.reads) {
+        const ssize_t n =
+            ::pread(fd, buffer, std::min(length, sizeof buffer), static_cast<off_t>(offset));
+        if (n > 0) total += static_cast<std::uint64_t>(n);
+      }
+      ::close(fd);
+    }
+    ::close(dir);
+  }
+  return total;
+}
+
 // One process that does the work pinned to the first core, timed from outside:
 // its wall time and its user CPU time.
 std::pair<double, double> one_process(const std::function<void()>& work) {
@@ -393,16 +486,13 @@ int whole_process(const std::string& folder, const std::vector<std::string>& all
   constexpr int kPairs = 21;
   std::vector<double> survey_wall, floor_wall, survey_user, floor_user;
   const auto survey_work = [&] { installer::survey(folder, allowed); };
-  // A tree of folders (as --tree lays out) has the floor over the tree.
-  const std::vector<std::string> names = listing(folder);
-  const bool tree = !names.empty() && fs::is_directory(fs::path(folder) / names.front());
-  const auto floor_work = [&] {
-    if (tree) {
-      tree_floor_pass(folder);
-    } else {
-      floor_pass(folder, Ahead::none, 0);
-    }
-  };
+  const std::vector<FolderReads> plan = survey_reads(folder, allowed);
+  std::size_t files = 0, reads = 0;
+  for (const FolderReads& in : plan) {
+    files += in.files.size();
+    for (const FileReads& file : in.files) reads += file.reads.size();
+  }
+  const auto floor_work = [&] { same_reads_pass(plan); };
   one_process(survey_work);
   one_process(floor_work);
   for (int pair = 0; pair < kPairs; ++pair) {
@@ -414,6 +504,10 @@ int whole_process(const std::string& folder, const std::vector<std::string>& all
     floor_user.push_back(fu);
   }
   std::printf("whole processes, warm, pinned to one core, medians of %d pairs\n", kPairs);
+  std::printf(
+      "  the floor lists %zu folders, opens the %zu files the survey opens and makes\n"
+      "  its %zu reads of them\n",
+      plan.size(), files, reads);
   std::printf("  survey: %.4f s wall, %.4f s user\n", median(survey_wall), median(survey_user));
   std::printf("  floor:  %.4f s wall, %.4f s user\n", median(floor_wall), median(floor_user));
   std::printf("  survey / floor: %.2fx wall (target at most 1.10x), %.2fx user\n",

@@ -29,20 +29,60 @@ class HeaderReader {
   // The first bytes of the source (kPrefixSize, or fewer if it is shorter).
   std::span<const std::uint8_t> prefix() const;
 
-  // The n bytes at offset (n at most kWindowSize), or truncated.
-  std::expected<std::span<const std::uint8_t>, Error> bytes(std::uint64_t offset, std::size_t n);
+  // The n bytes at offset (n at most kWindowSize), or truncated. A range in
+  // the window (every range of most headers) is answered here, inline, since
+  // the survey asks for a few of them from each of thousands of files.
+  std::expected<std::span<const std::uint8_t>, Error> bytes(std::uint64_t offset, std::size_t n) {
+    if (in_window(offset, n)) {
+      return std::span<const std::uint8_t>(window_.data() + (offset - window_offset_), n);
+    }
+    return bytes_beyond(offset, n);
+  }
 
-  std::expected<std::uint8_t, Error> u8(std::uint64_t offset);
-  std::expected<std::uint16_t, Error> le16(std::uint64_t offset);
-  std::expected<std::uint32_t, Error> le32(std::uint64_t offset);
-  std::expected<std::uint16_t, Error> be16(std::uint64_t offset);
-  std::expected<std::uint32_t, Error> be32(std::uint64_t offset);
+  std::expected<std::uint8_t, Error> u8(std::uint64_t offset) {
+    if (in_window(offset, 1)) return window_[offset - window_offset_];
+    const auto b = bytes_beyond(offset, 1);
+    if (!b) return std::unexpected(b.error());
+    return (*b)[0];
+  }
+  std::expected<std::uint16_t, Error> le16(std::uint64_t offset) {
+    const auto b = bytes(offset, 2);
+    if (!b) return std::unexpected(b.error());
+    return static_cast<std::uint16_t>((*b)[0] | ((*b)[1] << 8));
+  }
+  std::expected<std::uint32_t, Error> le32(std::uint64_t offset) {
+    const auto b = bytes(offset, 4);
+    if (!b) return std::unexpected(b.error());
+    return static_cast<std::uint32_t>((*b)[0]) | (static_cast<std::uint32_t>((*b)[1]) << 8) |
+           (static_cast<std::uint32_t>((*b)[2]) << 16) |
+           (static_cast<std::uint32_t>((*b)[3]) << 24);
+  }
+  std::expected<std::uint16_t, Error> be16(std::uint64_t offset) {
+    const auto b = bytes(offset, 2);
+    if (!b) return std::unexpected(b.error());
+    return static_cast<std::uint16_t>(((*b)[0] << 8) | (*b)[1]);
+  }
+  std::expected<std::uint32_t, Error> be32(std::uint64_t offset) {
+    const auto b = bytes(offset, 4);
+    if (!b) return std::unexpected(b.error());
+    return (static_cast<std::uint32_t>((*b)[0]) << 24) |
+           (static_cast<std::uint32_t>((*b)[1]) << 16) |
+           (static_cast<std::uint32_t>((*b)[2]) << 8) | static_cast<std::uint32_t>((*b)[3]);
+  }
 
   // How many positioned reads beyond the first window were needed (benchmarks
   // and tests look at it).
   std::size_t extra_reads() const { return extra_reads_; }
 
  private:
+  bool in_window(std::uint64_t offset, std::size_t n) const {
+    return offset >= window_offset_ && offset - window_offset_ <= window_length_ &&
+           window_length_ - (offset - window_offset_) >= n;
+  }
+  // A range that the window does not hold: read into it, where a read can help.
+  std::expected<std::span<const std::uint8_t>, Error> bytes_beyond(std::uint64_t offset,
+                                                                   std::size_t n);
+
   ByteSource& source_;
   std::array<std::uint8_t, kPrefixSize> prefix_{};
   std::array<std::uint8_t, kWindowSize> window_;

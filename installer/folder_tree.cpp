@@ -22,6 +22,10 @@ struct Walk {
   void take(std::uint32_t place, platform::FolderListing listing, std::size_t depth) {
     const bool own = place == 0;
     const std::size_t before = tree.entries.size();
+    if (own) {
+      tree.entries.reserve(listing.names.size());
+      tree.folder_of.reserve(listing.names.size());
+    }
     for (std::string& name : listing.names) {
       // Every entry inside counts, wanted or not, so that a tree of folders
       // without pictures (a system's own, under a drive's root) is not listed
@@ -41,6 +45,13 @@ struct Walk {
     }
     if (own) tree.own = tree.entries.size();
     if (depth == kDeepestInside) return;
+    if (own && !listing.folders.empty()) {
+      // Room for as many entries inside as may be taken, at once: room never
+      // written costs no memory, where a list grown entry by entry moves
+      // every entry again, into memory new each time, as it doubles.
+      tree.entries.reserve(tree.entries.size() + kMostEntriesInside);
+      tree.folder_of.reserve(tree.folder_of.size() + kMostEntriesInside);
+    }
     for (const std::string& name : listing.folders) {
       if (tree.more) return;
       if (passed_over_by_name(name)) continue;

@@ -8,28 +8,20 @@
 #include "fitting/fitter.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
+#include "installer/extension_set.hpp"
 #include "installer/file_source.hpp"
 #include "installer/game_update.hpp"
 #include "installer/texts.hpp"
 #include "platform/entries_in_order.hpp"
 #include "platform/fs.hpp"
 #include "platform/path_text.hpp"
-#include "text/ascii.hpp"
 
 namespace installer {
 namespace {
 
-// Compares the extension, from the last "." on, without regard to case and
-// without making a lower-case copy of every name in the folder.
-bool has_extension(std::string_view name, std::span<const std::string> extensions) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos) {
-    return std::ranges::find(extensions, std::string()) != extensions.end();
-  }
-  const std::string_view extension = name.substr(dot);
-  return std::ranges::any_of(extensions, [&](const std::string& allowed) {
-    return text::equal_ignoring_ascii_case(extension, allowed);
-  });
+const ExtensionSet& other_form_extensions() {
+  static const ExtensionSet extensions(kOtherFormExtensions);
+  return extensions;
 }
 
 // What a file's content is: a picture the layer knows, with its size, or one
@@ -85,14 +77,11 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   // The copies of earlier runs and the games' own pictures are no pictures to
   // add. Their folders are opened only where there are folders inside, and
   // let go before the files are examined.
-  const auto tree = [&] {
+  const ExtensionSet examined_extensions(allowed_extensions, kOtherFormExtensions);
+  auto tree = [&] {
     std::optional<std::vector<platform::Folder>> game_folders;
     return list_tree(
-        result.source,
-        [&](std::string_view name) {
-          return has_extension(name, allowed_extensions) ||
-                 has_extension(name, kOtherFormExtensions);
-        },
+        result.source, [&](std::string_view name) { return examined_extensions.holds(name); },
         [&](const platform::Folder& inside) {
           if (!game_folders) {
             game_folders.emplace();
@@ -112,6 +101,11 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   }();
   if (!tree) return result;
   const std::size_t folders_inside = tree->folders.size() - 1;
+  // Room for every entry a picture at once: room never written costs no
+  // memory, where growing a list of thousands of pictures would move it again
+  // and again into memory new each time.
+  result.goodfiles.reserve(tree->own);
+  result.inside.goodfiles.reserve(tree->entries.size() - tree->own);
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   platform::EntriesInOrder<Examined> entries(
       tree->entries, nullptr, platform::files_open_ahead(kSurveyWindow),
@@ -134,8 +128,9 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
     if (!entry->verdict || entry->verdict->content.format == imaging::Format::unknown) continue;
     const Examined& examined = *entry->verdict;
     const LookedInto& in = tree->folders[tree->folder_of[entry->index]];
+    // Each entry is handed out once, and its name is not looked at again.
     Picture picture{in.folder,
-                    tree->entries[entry->index].name,
+                    std::move(tree->entries[entry->index].name),
                     examined.content.format,
                     examined.content.width,
                     examined.content.height,
@@ -200,8 +195,7 @@ bool within_limits(const Picture& picture) {
 }
 
 bool in_other_form(const Picture& picture) {
-  return fitting::is_other_form(picture.format) ||
-         has_extension(picture.name, kOtherFormExtensions);
+  return fitting::is_other_form(picture.format) || other_form_extensions().holds(picture.name);
 }
 
 bool shown_as_it_is(const Picture& picture) {

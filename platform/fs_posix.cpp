@@ -280,7 +280,18 @@ std::optional<FolderListing> Folder::listing() const {
     }
     if (folder) listing.folders.emplace_back(name);
   };
-  if (!for_each_entry(fd_.get(), each)) return std::nullopt;
+  // Room for the names of a large folder at once, guessed from its size (on
+  // ext4 and most others, the bytes its entries take; 24 is an entry of a
+  // 16-byte name), so that a folder of thousands is not moved again and again
+  // into new memory as it is listed; a guess too large costs only room never
+  // written, and at most so many names are guessed.
+  const auto many = [&] {
+    constexpr std::size_t kMostGuessed = 1 << 16;
+    if (struct stat st{}; ::fstat(fd_.get(), &st) == 0 && st.st_size > 0) {
+      listing.names.reserve(std::min(static_cast<std::size_t>(st.st_size) / 24, kMostGuessed));
+    }
+  };
+  if (!for_each_entry(fd_.get(), each, many)) return std::nullopt;
   return listing;
 }
 

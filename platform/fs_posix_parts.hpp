@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform::posix_parts {
 
@@ -42,30 +45,46 @@ int open_folder(std::string_view path, struct stat& st);
 
 // Calls each(name, type) for every entry of the open folder, type being the
 // dirent's d_type (DT_UNKNOWN where the file system does not say); false when
-// the listing fails part way.
+// the listing fails part way. Where the first batch of entries fills the
+// buffer, more follow, and many() is called once, before the first, so that
+// the caller can make room for them.
+//
+// The entries are read with getdents64 into the program's own buffer, from
+// the folder's own descriptor put back to its start: a listing through a
+// directory stream would cost a duplicate of the descriptor, two fcntl calls,
+// a status query and a close more for every folder, and the survey lists
+// hundreds of them.
+template <typename Each, typename Many>
+bool for_each_entry(int folder_fd, Each&& each, Many&& many) {
+  if (::lseek(folder_fd, 0, SEEK_SET) != 0) return false;
+  alignas(dirent64) char buffer[16 * 1024];
+  bool first_batch = true;
+  for (;;) {
+    const ssize_t got = ::getdents64(folder_fd, buffer, sizeof buffer);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    const auto length = static_cast<std::size_t>(got);
+    if (first_batch && length > sizeof buffer / 2) many();
+    first_batch = false;
+    for (std::size_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      constexpr std::size_t kNameAt = offsetof(dirent64, d_name);
+      if (length - at < kNameAt || entry->d_reclen < kNameAt || entry->d_reclen > length - at) {
+        return false;
+      }
+      const std::size_t room = entry->d_reclen - kNameAt;
+      const std::string_view name(entry->d_name, ::strnlen(entry->d_name, room));
+      if (name.size() == room) return false;  // no end to the name within its record
+      at += entry->d_reclen;
+      if (name == "." || name == "..") continue;
+      each(name, entry->d_type);
+    }
+  }
+}
+
 template <typename Each>
 bool for_each_entry(int folder_fd, Each&& each) {
-  // fdopendir takes over the descriptor it is given, so it gets its own copy
-  // and the folder stays open.
-  const int listing_fd = ::dup(folder_fd);
-  if (listing_fd < 0) return false;
-  DIR* dir = ::fdopendir(listing_fd);
-  if (dir == nullptr) {
-    ::close(listing_fd);
-    return false;
-  }
-  ::rewinddir(dir);
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    const std::string_view name(entry->d_name);
-    if (name == "." || name == "..") continue;
-    each(name, entry->d_type);
-  }
-  const bool failed = errno != 0;
-  ::closedir(dir);
-  return !failed;
+  return for_each_entry(folder_fd, std::forward<Each>(each), [] {});
 }
 
 }  // namespace platform::posix_parts
