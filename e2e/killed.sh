@@ -6,10 +6,17 @@
 # picture of that name that was there before. A last run to the end then
 # leaves no temporary file of a killed run behind.
 #
-#   killed.sh PROGRAM OUTDIR
+#   killed.sh PROGRAM OUTDIR [PART/PARTS]
+#
+# With PART/PARTS (1/2, 2/2), only every PARTS-th of the 22 moments is taken,
+# from the PART-th on, so that the parts together take every moment and can
+# run at once, each on a display and a disk of its own.
 set -euo pipefail
 program=$1
 out=$2
+part=${3:-1/1}
+part_index=${part%/*}
+parts=${part#*/}
 source "$(dirname "$0")/lib.sh"
 make_demo_prefix
 source_dir=$prefix/drive_c/Pictures/Big
@@ -51,25 +58,35 @@ start_copy() {
   answer 1
 }
 
+# The sums of the pictures and of the older pictures, by name, so that a
+# check reads each file of the destination once, in one process.
+declare -A picture_sum older_sum
+while read -r sum f; do picture_sum[${f##*/}]=$sum; done < <(md5sum "$source_dir"/*)
+while read -r sum f; do older_sum[${f##*/}]=$sum; done < <(md5sum "$work/older/"*)
+
 check_disk() {
-  local what=$1 f name
+  local what=$1 f name sum
   if cmp -s "$gamedef" "$work/gamedef.new"; then
     new_gamedefs=$((new_gamedefs + 1))
   else
     cmp -s "$gamedef" "$work/gamedef.old" || fail "$what: the game file is neither old nor new"
   fi
+  local files=()
   for f in "$target"/* "$target"/.[!.]*; do
     [ -e "$f" ] || continue
     name=${f##*/}
     case $name in
       .vantrel-copy-*.tmp) temporaries=$((temporaries + 1)); continue ;;
     esac
-    [ -f "$source_dir/$name" ] || fail "$what: unexpected $name"
-    if ! cmp -s "$f" "$source_dir/$name"; then
-      [ -f "$work/older/$name" ] && cmp -s "$f" "$work/older/$name" ||
-        fail "$what: $name is neither the picture whole nor the older one"
-    fi
+    [ -n "${picture_sum[$name]:-}" ] || fail "$what: unexpected $name"
+    files+=("$f")
   done
+  [ ${#files[@]} -gt 0 ] || return 0
+  while read -r sum f; do
+    name=${f##*/}
+    [ "$sum" = "${picture_sum[$name]}" ] || [ "$sum" = "${older_sum[$name]:-}" ] ||
+      fail "$what: $name is neither the picture whole nor the older one"
+  done < <(md5sum "${files[@]}")
 }
 
 # A whole run first, to learn how long the copy and the rewrite take.
@@ -88,7 +105,10 @@ kills=22
 new_gamedefs=0
 temporaries=0
 rewrites_cut=0
+taken=0
 for k in $(seq 0 $((kills - 1))); do
+  [ $((k % parts)) -eq $((part_index - 1)) ] || continue
+  taken=$((taken + 1))
   reset_disk
   start_copy
   # Moments spread evenly from the start of the copy to its end.
@@ -102,10 +122,11 @@ for k in $(seq 0 $((kills - 1))); do
     rm -f "${gamedef%/*}"/.Lumetra.gamedef.*
   fi
 done
-echo "$kills kills: game file new after $new_gamedefs, old after $((kills - new_gamedefs))" \
+echo "$taken of $kills kills: game file new after $new_gamedefs, old after $((taken - new_gamedefs))" \
   "($rewrites_cut of them during its rewrite); $temporaries copies cut short under a temporary" \
   "name, none under a picture's name"
-[ "$new_gamedefs" -lt "$kills" ] || fail "no kill landed before the rewrite"
+# The first moment of each part lies near the start of the copy.
+[ "$new_gamedefs" -lt "$taken" ] || fail "no kill landed before the rewrite"
 
 # The next run into the folder removes what the killed one left (the older
 # pictures are put back, so that it asks as every run here does).
