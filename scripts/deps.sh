@@ -9,7 +9,8 @@ packages=(
   liburing-dev pkg-config                         # reading many files ahead at once
   imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
   libjpeg-turbo-progs                             # djpeg, the JPEG reader's peer in its tests
-  libgs-common                                    # a colour profile for the fitting tests
+  libgs-common colord-data                        # colour profiles for the fitting tests
+  liblcms2-dev zlib1g-dev                         # every copy's colours turned into sRGB
   libjpeg62-turbo-dev                             # the fitter's JPEG writer
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
   openbox weston xwayland qt6-wayland             # ... and on the desktops people use

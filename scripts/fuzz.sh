@@ -18,7 +18,7 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names colour)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -42,6 +42,7 @@ patterns_for() {
     gif) echo '*.gif' ;;
     jpeg | exif) echo '*.jpg' ;;
     wholeness) echo '*.jpg *.bmp' ;;
+    colour) echo '*.jpg *.png' ;;
     netpbm) echo '*.pbm *.pgm *.ppm' ;;
     png) echo '*.png' ;;
     *) ;;  # seeded from fuzz/seeds alone
@@ -67,6 +68,7 @@ for f in "${formats[@]}"; do
   # The wholeness checks read JPEG and BMP files: the seeds of those two.
   seeds=("$root/fuzz/seeds/$f")
   [[ $f != wholeness ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/bmp")
+  [[ $f != colour ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/png")
   for dir in "${seeds[@]}"; do
     for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
   done

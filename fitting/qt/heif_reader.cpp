@@ -3,7 +3,6 @@
 #include <libheif/heif.h>
 
 #include <QByteArray>
-#include <QColorSpace>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -26,15 +25,28 @@ struct OptionsFree {
   void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
-QColorSpace profile_of(const heif_image_handle& handle) {
+// The primary picture's colour: its ICC profile where it carries one, else
+// its coded colour (nclx).
+ColourDescription colour_of(const heif_image_handle& handle) {
+  ColourDescription description;
   const auto type = heif_image_handle_get_color_profile_type(&handle);
-  if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return {};
-  QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(&handle)),
-                     '\0');
-  if (profile.isEmpty() ||
-      heif_image_handle_get_raw_color_profile(&handle, profile.data()).code != heif_error_Ok)
-    return {};
-  return QColorSpace::fromIccProfile(profile);
+  if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(&handle);
+    if (size == 0 || size > kLargestProfile) return description;
+    description.icc.resize(size);
+    if (heif_image_handle_get_raw_color_profile(&handle, description.icc.data()).code !=
+        heif_error_Ok)
+      description.icc.clear();
+    return description;
+  }
+  heif_color_profile_nclx* nclx = nullptr;
+  if (heif_image_handle_get_nclx_color_profile(&handle, &nclx).code == heif_error_Ok &&
+      nclx != nullptr) {
+    description.coded = CodedColour{static_cast<int>(nclx->color_primaries),
+                                    static_cast<int>(nclx->transfer_characteristics)};
+    heif_nclx_color_profile_free(nclx);
+  }
+  return description;
 }
 
 }  // namespace
@@ -50,7 +62,7 @@ std::string heif_decoder_missing(Format format) {
              : "HEIC pictures need libheif's HEVC decoder (libde265).";
 }
 
-QImage read_heif(std::span<const std::uint8_t> bytes) {
+QImage read_heif(std::span<const std::uint8_t> bytes, ColourDescription& colour) {
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) return {};
   // The library's own bound, a square of that side, holds while the file's
@@ -95,7 +107,7 @@ QImage read_heif(std::span<const std::uint8_t> bytes) {
   for (int y = 0; y < out_height; ++y) {
     std::memcpy(image.scanLine(y), plane + std::size_t(y) * std::size_t(stride), row);
   }
-  image.setColorSpace(profile_of(*primary));
+  colour = colour_of(*primary);
   return image;
 }
 

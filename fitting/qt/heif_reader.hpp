@@ -5,15 +5,17 @@
 #include <span>
 #include <string>
 
+#include "fitting/colour_description.hpp"
 #include "fitting/fitter.hpp"
 
 namespace fitting::qt {
 
 // The primary picture of a HEIF or AVIF file, decoded by libheif, upright (its
-// rotation and mirroring applied) and cropped as the file says, with its
-// colour profile where it carries one as ICC. A null image when it cannot be
-// decoded here, or when it would take more than imaging::kMaxPixels.
-QImage read_heif(std::span<const std::uint8_t> bytes);
+// rotation and mirroring applied) and cropped as the file says, and what its
+// colour is (its ICC profile, or its coded colour) into colour. A null image
+// when it cannot be decoded here, or when it would take more than
+// imaging::kMaxPixels.
+QImage read_heif(std::span<const std::uint8_t> bytes, ColourDescription& colour);
 
 // What libheif lacks here to decode pictures of the format (heif or avif), as
 // a sentence for the user; empty where it has a decoder.

@@ -28,14 +28,15 @@ void jpeg_quiet(j_common_ptr) {}
 
 // Everything that may fail in libjpeg is in here, with no objects of its own
 // that a long jump would skip.
-bool compress(JpegWrite& write, const QImage& rgb, const QByteArray& profile) {
+bool compress(JpegWrite& write, const QImage& pixels, const QByteArray& profile) {
+  const bool grey = pixels.format() == QImage::Format_Grayscale8;
   if (setjmp(write.failed) != 0) return false;
   jpeg_create_compress(&write.info);
   jpeg_mem_dest(&write.info, &write.out, &write.out_size);
-  write.info.image_width = static_cast<JDIMENSION>(rgb.width());
-  write.info.image_height = static_cast<JDIMENSION>(rgb.height());
-  write.info.input_components = 3;
-  write.info.in_color_space = JCS_RGB;
+  write.info.image_width = static_cast<JDIMENSION>(pixels.width());
+  write.info.image_height = static_cast<JDIMENSION>(pixels.height());
+  write.info.input_components = grey ? 1 : 3;
+  write.info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&write.info);
   jpeg_set_quality(&write.info, 90, TRUE);
   // Full-resolution colour: halving it, as Qt's writer always does, costs a
@@ -51,7 +52,7 @@ bool compress(JpegWrite& write, const QImage& rgb, const QByteArray& profile) {
   }
   while (write.info.next_scanline < write.info.image_height) {
     JSAMPROW row =
-        const_cast<JSAMPLE*>(rgb.constScanLine(static_cast<int>(write.info.next_scanline)));
+        const_cast<JSAMPLE*>(pixels.constScanLine(static_cast<int>(write.info.next_scanline)));
     jpeg_write_scanlines(&write.info, &row, 1);
   }
   jpeg_finish_compress(&write.info);
@@ -61,17 +62,21 @@ bool compress(JpegWrite& write, const QImage& rgb, const QByteArray& profile) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> jpeg_encoded(const QImage& image) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  // A grey picture's copy stays grey: one component, a third of the bytes.
+  const QImage pixels = image.convertToFormat(image.format() == QImage::Format_Grayscale8 ||
+                                                      image.format() == QImage::Format_Grayscale16
+                                                  ? QImage::Format_Grayscale8
+                                                  : QImage::Format_RGB888);
   const QByteArray profile =
       image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
-  if (rgb.isNull()) return std::nullopt;
+  if (pixels.isNull()) return std::nullopt;
   JpegWrite write;
   write.info.err = jpeg_std_error(&write.errors);
   write.errors.error_exit = jpeg_failed;
   write.errors.output_message = jpeg_quiet;
   write.info.client_data = &write;
   std::optional<std::vector<std::uint8_t>> result;
-  if (compress(write, rgb, profile)) result.emplace(write.out, write.out + write.out_size);
+  if (compress(write, pixels, profile)) result.emplace(write.out, write.out + write.out_size);
   jpeg_destroy_compress(&write.info);
   std::free(write.out);
   return result;

@@ -14,7 +14,9 @@
 #include <mutex>
 
 #include "fitting/bmp_writer.hpp"
+#include "fitting/colour_description.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/qt/colour_to_srgb.hpp"
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_data_watch.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
@@ -97,8 +99,8 @@ QImage smooth_scaled(QImage image, const QSize& size) {
 }
 
 // A HEIF or AVIF picture: libheif hands it over upright and at full size.
-QImage decoded_heif(std::span<const std::uint8_t> picture, Size box) {
-  const QImage image = read_heif(picture);
+QImage decoded_heif(std::span<const std::uint8_t> picture, Size box, ColourDescription& colour) {
+  const QImage image = read_heif(picture, colour);
   if (image.isNull()) return {};
   const Size target = fitted_size(
       {static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())}, box);
@@ -196,10 +198,18 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
     return std::nullopt;
   if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
   if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
-  QImage image = format == Format::heif || format == Format::avif
-                     ? decoded_heif(picture, box)
-                     : decoded_by_qt(picture, format, box);
+  ColourDescription colour;
+  QImage image;
+  if (format == Format::heif || format == Format::avif) {
+    image = decoded_heif(picture, box, colour);
+  } else {
+    image = decoded_by_qt(picture, format, box);
+    colour = colour_description(picture, format);
+  }
   if (image.isNull()) return std::nullopt;
+  // After the scaling: the copy's pixels are converted, a quarter or less of
+  // a camera's, and the scale averages the stored values either way.
+  image = in_srgb(std::move(image), colour);
   Format made = format;
   if (!keeps_its_format(format, png_shown)) {
     // A format with an alpha channel says only that a pixel could be less
@@ -213,7 +223,6 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
                   static_cast<int>(pixels.height), static_cast<qsizetype>(pixels.width) * 4,
                   QImage::Format_ARGB32);
       QImage copied = flat.convertToFormat(QImage::Format_RGB32);
-      copied.setColorSpace(image.colorSpace());
       image = std::move(copied);
     }
   }

@@ -77,13 +77,18 @@ double psnr(const QImage& a, const QImage& b) {
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// A copy's pixels within this of ImageMagick's conversion into sRGB: an
+// RMSE of at most 0.03 of the full scale (the picture's own values, profile
+// ignored, are 18 dB off for Adobe RGB).
+constexpr double kInSrgb = 30.5;
+
 struct Case {
   const char* name;
   Format format;
   Size fitted;
   // identify's "%m %[interlace] %[orientation] %[channels] %[profile:icc]"
   // of the copy: the format, baseline, no orientation tag, the channels, and
-  // the colour profile carried over where the source had one.
+  // no colour profile (its pixels are sRGB).
   const char* identified;
   int bmp_bits = 0;  // of a BMP copy: 24, or 32 with alpha
   // The copy's format, where it is not the source's.
@@ -94,10 +99,17 @@ struct Case {
   double least_psnr = 37;
 };
 
-constexpr const char* kProfile = "Artifex Software A98 ICC Profile ";
-
 const Case kCases[] = {
-    {"photo_o1.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
+    // In Adobe RGB: its copy converted, after the scale (ImageMagick's before).
+    {"photo_o1.jpg",
+     Format::jpeg,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::unknown,
+     true,
+     ".ref.png",
+     kInSrgb},
     {"photo_o6.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
     {"photo_o8.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
     {"progressive.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
@@ -156,6 +168,52 @@ const Case kCases[] = {
      Format::jpeg,
      false,
      ".white.ref.png"},
+    // Photos in colour spaces other than sRGB, their pixels turned into it.
+    {"prophoto16.tif",
+     Format::tiff,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"grey.jpg",
+     Format::jpeg,
+     {1600, 1200},
+     "JPEG None Undefined gray ",
+     0,
+     Format::unknown,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"display_p3.heic",
+     Format::heif,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"display_p3_nclx.heic",
+     Format::heif,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"gamma_chrm.png",
+     Format::png,
+     {1600, 1200},
+     "PNG None Undefined srgb ",
+     0,
+     Format::unknown,
+     true,
+     ".ref.png",
+     kInSrgb},
 };
 
 class FitsRealPictures : public ::testing::TestWithParam<Case> {};
@@ -180,11 +238,10 @@ TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
     out.write(reinterpret_cast<const char*>(copy->bytes.data()),
               static_cast<std::streamsize>(copy->bytes.size()));
   }
-  const bool has_profile = !identified(fixture(c.name), "%[profile:icc]").empty();
   EXPECT_EQ(identified(written, "%w %h"),
             std::to_string(c.fitted.width) + " " + std::to_string(c.fitted.height));
   EXPECT_EQ(identified(written, "%m %[interlace] %[orientation] %[channels] %[profile:icc]"),
-            std::string(c.identified) + (has_profile ? kProfile : ""));
+            c.identified);
   if (made == Format::jpeg) {
     EXPECT_EQ(identified(written, "%Q"), "90");
   }

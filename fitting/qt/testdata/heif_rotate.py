@@ -5,7 +5,12 @@ the file's property container, associated with the primary item. The boxes
 around it grow by its size, and the item locations that point into the file
 after them move with them.
 
+With "nclx" and four numbers instead of ANGLE, the property is a "colr" box
+of coded colour (H.273's colour primaries, transfer characteristics and
+matrix coefficients, and the full-range flag), as phones write it.
+
 usage: heif_rotate.py IN OUT ANGLE
+       heif_rotate.py IN OUT nclx PRIMARIES TRANSFER MATRIX FULL_RANGE
 """
 import struct
 import sys
@@ -38,7 +43,15 @@ def uint(data, at, n):
 
 
 def main():
-    source, target, angle = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    source, target = sys.argv[1], sys.argv[2]
+    if sys.argv[3] == "nclx":
+        primaries, transfer, matrix, full = (int(v) for v in sys.argv[4:8])
+        prop = struct.pack(">I4s4sHHHB", 19, b"colr", b"nclx", primaries, transfer, matrix,
+                           0x80 if full else 0)
+        essential = 0
+    else:
+        prop = struct.pack(">I4sB", 9, b"irot", int(sys.argv[3]) & 3)
+        essential = 0x80
     data = bytearray(open(source, "rb").read())
     meta, meta_size = child(data, 0, len(data), "meta")
     inside = meta + 12  # a full box: version and flags
@@ -61,7 +74,8 @@ def main():
         after = at + id_size + 1 + n * (2 if wide else 1)
         if item == primary:
             data[at + id_size] = n + 1
-            association = struct.pack(">H", 0x8000 | index) if wide else bytes([0x80 | index])
+            association = (struct.pack(">H", (essential << 8) | index) if wide else
+                           bytes([essential | index]))
             data[after:after] = association
             added = len(association)
             after += added
@@ -69,10 +83,9 @@ def main():
     if added is None:
         raise ValueError("the primary item has no properties")
     grow(data, ipma, added)
-    rotation = struct.pack(">I4sB", 9, b"irot", angle & 3)
-    data[ipco + ipco_size:ipco + ipco_size] = rotation
-    grow(data, ipco, len(rotation))
-    delta = added + len(rotation)
+    data[ipco + ipco_size:ipco + ipco_size] = prop
+    grow(data, ipco, len(prop))
+    delta = added + len(prop)
     grow(data, iprp, delta)
     grow(data, meta, delta)
 

@@ -12,12 +12,14 @@
 # (libheif-examples), cwebp and img2webp (webp) and python3.
 set -euo pipefail
 
-if [[ $# -ne 1 ]]; then
-  echo "usage: $0 OUTDIR" >&2
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 OUTDIR MAKE_PROFILES" >&2
   exit 2
 fi
 out=$1
+make_profiles=$2
 profile=/usr/share/color/icc/ghostscript/a98.icc
+colord=/usr/share/color/icc/colord
 for tool in convert identify exiftool heif-enc cwebp img2webp python3; do
   if ! command -v "$tool" >/dev/null; then
     echo "$0: $tool is missing (apt-get install imagemagick libimage-exiftool-perl" \
@@ -27,6 +29,10 @@ for tool in convert identify exiftool heif-enc cwebp img2webp python3; do
 done
 if [[ ! -f $profile ]]; then
   echo "$0: $profile is missing (apt-get install libgs-common)" >&2
+  exit 1
+fi
+if [[ ! -f $colord/sRGB.icc ]]; then
+  echo "$0: $colord/sRGB.icc is missing (apt-get install colord-data)" >&2
   exit 1
 fi
 
@@ -48,6 +54,10 @@ reference() {  # reference NAME [OPTION]...: ImageMagick's fitted copy of NAME
 }
 
 convert -seed 4 -size 4032x3024 plasma: "$work/photo.ppm"
+# A copy's pixels are sRGB: the references of pictures that say what their
+# values mean are ImageMagick's conversions of them into sRGB through Little
+# CMS, with the perceptual intent and black-point compensation.
+to_srgb=(-intent Perceptual -black-point-compensation -profile "$colord/sRGB.icc")
 
 # A camera's photo, stored as the sensor saw it, in the three orientations:
 # upright (1), to be turned clockwise (6) and anticlockwise (8). The upright
@@ -59,7 +69,7 @@ for o in 1 6 8; do
   exiftool -q -overwrite_original -n -Orientation=$o "$out/photo_o$o.jpg"
   [[ $(exiftool -s -s -s -n -Orientation "$out/photo_o$o.jpg") == "$o" ]] ||
     fail "photo_o$o.jpg has no orientation $o"
-  reference "photo_o$o.jpg"
+  reference "photo_o$o.jpg" "${to_srgb[@]}"
 done
 is photo_o1.jpg '%w %h %[interlace] %[profile:icc]' '4032 3024 None Artifex Software A98 ICC Profile '
 
@@ -81,7 +91,7 @@ convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage \
   -alpha off -compose copy_opacity -composite -depth 16 -profile "$profile" \
   PNG64:"$out/alpha16.png"
 is alpha16.png '%w %h %z %A' '2400 1800 16 True'
-reference alpha16.png
+reference alpha16.png "${to_srgb[@]}"
 
 # A 24-bit BMP of 2000 x 1600.
 convert "$work/photo.ppm" -crop 2000x1600+500+300 +repage -type TrueColor BMP3:"$out/picture.bmp"
@@ -152,3 +162,37 @@ is alpha.tif '%m %w %h %A' 'TIFF 2000 1500 True'
 reference alpha.tif -background white -alpha remove -alpha off
 mv "$out/alpha.tif.ref.png" "$out/alpha.tif.white.ref.png"
 reference alpha.tif
+
+# Photos in the colour spaces cameras, scanners and phones tag them with, at
+# a camera's size (the HEIF ones smaller, as above). Display P3 and a grey of
+# gamma 1.8 are made with Little CMS; ProPhoto RGB is colord's.
+"$make_profiles" "$work"
+# A scanner's 16-bit TIFF in ProPhoto RGB.
+convert "$work/photo.ppm" -depth 16 -profile "$colord/ProPhotoRGB.icc" -compress zip \
+  "$out/prophoto16.tif"
+is prophoto16.tif '%m %w %h %z %[profile:icc]' 'TIFF 4032 3024 16 ProPhoto RGB'
+reference prophoto16.tif "${to_srgb[@]}"
+# A grey JPEG with its own grey profile; a grey copy on sRGB's curve. (Given
+# a grey profile, ImageMagick 6 leaves grey values as they are: the
+# reference is the curve's own arithmetic, to linear light and into sRGB.)
+convert "$work/photo.ppm" -colorspace Gray -profile "$work/grey-18.icc" -quality 95 \
+  "$out/grey.jpg"
+is grey.jpg '%[colorspace] %w %h' 'Gray 4032 3024'
+reference grey.jpg +profile '*' -evaluate pow 1.8 -set colorspace LinearGray -colorspace Gray
+# A phone's HEIC in Display P3, told by its ICC profile, and one told by its
+# coded colour (nclx: P3 primaries, sRGB's curve); both of the same values.
+convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage -depth 8 -profile "$work/display-p3.icc" \
+  PNG24:"$work/p3.png"
+heif-enc -q 90 -o "$out/display_p3.heic" "$work/p3.png" >/dev/null
+# (heif-enc 1.15 writes no nclx box of its own: it is put in as a phone's is.)
+python3 "$here/heif_rotate.py" "$work/plain.heic" "$out/display_p3_nclx.heic" nclx 12 13 6 1
+convert "$work/p3.png" "${to_srgb[@]}" -filter Lanczos -resize '1600x1200>' \
+  "$out/display_p3.heic.ref.png"
+cp "$out/display_p3.heic.ref.png" "$out/display_p3_nclx.heic.ref.png"
+# A PNG whose colour only its gAMA and cHRM chunks tell: ProPhoto's
+# primaries and white and a gamma of 1.8, as the ProPhoto profile has them.
+convert "$work/photo.ppm" -depth 8 PNG24:"$work/plain_values.png"
+python3 "$here/png_colour_chunks.py" "$work/plain_values.png" "$out/gamma_chrm.png" 0.55556 \
+  0.3457 0.3585 0.7347 0.2653 0.1596 0.8404 0.0366 0.0001
+convert "$work/plain_values.png" -profile "$colord/ProPhotoRGB.icc" "${to_srgb[@]}" \
+  -filter Lanczos -resize '1600x1200>' "$out/gamma_chrm.png.ref.png"
