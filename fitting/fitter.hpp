@@ -76,7 +76,8 @@ class Fitter {
 
   // The picture, given as its whole file of the format its content has, made
   // to fit within box: upright (its orientation applied and its tag dropped),
-  // colour profile kept, in its own format where keeps_its_format says so
+  // its colours in sRGB where the fitter manages colour (the Qt one; WIC's
+  // keeps the picture's profile), in its own format where keeps_its_format says so
   // (alpha kept), else a JPEG (quality 90, full colour resolution), or a PNG
   // for one with transparent pixels where png_shown, or a JPEG of it on white.
   // The first frame of an animation, the first page of a TIFF, the primary

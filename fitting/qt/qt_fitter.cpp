@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSize>
+#include <QTransform>
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "fitting/bmp_writer.hpp"
 #include "fitting/colour_description.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/qt/cmyk_jpeg.hpp"
 #include "fitting/qt/colour_to_srgb.hpp"
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_data_watch.hpp"
@@ -124,9 +126,21 @@ void limit_qt_allocations() {
   });
 }
 
+// Turned as the reader says the picture stands, mirrored first, as Qt's
+// readers turn their own.
+QImage upright(QImage image, QImageIOHandler::Transformations turn) {
+  image = image.mirrored((turn & QImageIOHandler::TransformationMirror) != 0,
+                         (turn & QImageIOHandler::TransformationFlip) != 0);
+  if ((turn & QImageIOHandler::TransformationRotate90) != 0)
+    image = image.transformed(QTransform().rotate(90));
+  return image;
+}
+
 // Every other picture, through Qt's readers (JPEG, PNG, BMP, GIF and Netpbm
-// built in; WebP and TIFF from its image format plugins).
-QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box) {
+// built in; WebP and TIFF from its image format plugins); a CMYK JPEG's inks
+// through its profile instead.
+QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box,
+                     const ColourDescription& colour) {
   // The reader decodes straight from the file's bytes: no copy of them.
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
                                              static_cast<qsizetype>(picture.size()));
@@ -153,7 +167,12 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
   if (decoded > imaging::kMaxPixels) return {};
   const QSize scaled(static_cast<int>(target_stored.width), static_cast<int>(target_stored.height));
   QImage image;
-  if (format == Format::jpeg) {
+  if (format == Format::jpeg && is_cmyk_jpeg(picture) && cmyk_profile_for(colour)) {
+    image = smooth_scaled(
+        upright(cmyk_jpeg_in_srgb(picture, colour, target_stored), reader.transformation()),
+        QSize(static_cast<int>(across(target_stored).width),
+              static_cast<int>(across(target_stored).height)));
+  } else if (format == Format::jpeg) {
     // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
     reader.setScaledSize(scaled);
     const JpegDataWatch watch;
@@ -203,8 +222,8 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
   if (format == Format::heif || format == Format::avif) {
     image = decoded_heif(picture, box, colour);
   } else {
-    image = decoded_by_qt(picture, format, box);
     colour = colour_description(picture, format);
+    image = decoded_by_qt(picture, format, box, colour);
   }
   if (image.isNull()) return std::nullopt;
   // After the scaling: the copy's pixels are converted, a quarter or less of

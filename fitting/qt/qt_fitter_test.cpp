@@ -113,7 +113,24 @@ const Case kCases[] = {
     {"photo_o6.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
     {"photo_o8.jpg", Format::jpeg, {900, 1200}, "JPEG None Undefined srgb "},
     {"progressive.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
-    {"cmyk.jpg", Format::jpeg, {1600, 1200}, "JPEG None Undefined srgb "},
+    {"cmyk.jpg",
+     Format::jpeg,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::unknown,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"cmyk_profile.jpg",
+     Format::jpeg,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::unknown,
+     true,
+     ".ref.png",
+     kInSrgb},
     {"alpha16.png", Format::png, {1600, 1200}, "PNG None Undefined srgba "},
     {"picture.bmp", Format::bmp, {1500, 1200}, "BMP3 None Undefined srgb ", 24},
     {"alpha.bmp", Format::bmp, {1500, 1200}, "BMP None Undefined srgba ", 32},
@@ -314,6 +331,14 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
   std::vector<std::uint8_t> cut_scan(photo.begin(), photo.begin() + photo.size() / 2);
   cut_scan.insert(cut_scan.end(), {0xFF, 0xD9});
   damaged.push_back({"a JPEG cut in its scan, its end marker kept", cut_scan, Format::jpeg});
+  // The same of a CMYK JPEG, which libjpeg reads for the program itself.
+  const auto cmyk = read_file(fixture("cmyk_profile.jpg"));
+  ASSERT_FALSE(cmyk.empty());
+  std::vector<std::uint8_t> cut_cmyk(cmyk.begin(), cmyk.begin() + cmyk.size() / 2);
+  cut_cmyk.insert(cut_cmyk.end(), {0xFF, 0xD9});
+  damaged.push_back({"a CMYK JPEG cut in its scan, its end marker kept", cut_cmyk, Format::jpeg});
+  damaged.push_back({"a CMYK JPEG whose header claims more than its scan",
+                     testing::with_claimed_size(cmyk, 16000, 12000), Format::jpeg});
   const auto lying = testing::with_claimed_size(photo, 16000, 12000);
   ASSERT_NE(lying, photo) << "no frame header found";
   damaged.push_back({"a JPEG whose header claims more than its scan", lying, Format::jpeg});

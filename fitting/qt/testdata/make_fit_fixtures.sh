@@ -78,11 +78,17 @@ convert "$work/photo.ppm" -interlace JPEG -quality 95 "$out/progressive.jpg"
 is progressive.jpg '%[interlace]' JPEG
 reference progressive.jpg
 
-# A print shop's CMYK JPEG (ImageMagick writes Adobe's inverted CMYK); its
-# reference is ImageMagick's plain conversion to RGB, which is what Qt does.
+# A print shop's CMYK JPEG (ImageMagick writes Adobe's inverted CMYK) without
+# a profile, whose inks are read through the press profile; and one at a
+# camera's size with its own profile (PostScript's CMYK, not the press one).
+gs_icc=/usr/share/color/icc/ghostscript
 convert "$work/photo.ppm" -resize 2400x1800 -colorspace CMYK -quality 95 "$out/cmyk.jpg"
 is cmyk.jpg '%[colorspace] %w %h' 'CMYK 2400 1800'
-reference cmyk.jpg -colorspace sRGB
+reference cmyk.jpg -profile "$gs_icc/default_cmyk.icc" "${to_srgb[@]}"
+convert "$work/photo.ppm" -profile "$colord/sRGB.icc" -intent Perceptual \
+  -black-point-compensation -profile "$gs_icc/ps_cmyk.icc" -quality 95 "$out/cmyk_profile.jpg"
+is cmyk_profile.jpg '%[colorspace] %w %h' 'CMYK 4032 3024'
+reference cmyk_profile.jpg "${to_srgb[@]}"
 
 # A 16-bit PNG whose alpha falls from opaque at the top to clear at the
 # bottom, with the colour profile.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <span>
+
+#include "fitting/colour_description.hpp"
+#include "fitting/fitter.hpp"
+
+namespace fitting::qt {
+
+// Whether the JPEG's frame holds four components: CMYK (or YCCK) inks, as
+// print shops save, which a reader of RGB turns into colours without their
+// profile.
+bool is_cmyk_jpeg(std::span<const std::uint8_t> jpeg);
+
+// Whether the inks of a CMYK JPEG of that colour can be read through a
+// profile: its own, or the press profile where the system has it. Where
+// neither is there, the picture is read as Qt reads it.
+bool cmyk_profile_for(const ColourDescription& colour);
+
+// A CMYK JPEG decoded by libjpeg at the largest of its reductions that still
+// covers stored_target, its inks turned into sRGB through Little CMS
+// (perceptual, black-point compensation) with its own profile, or, where it
+// carries none, the press profile Debian's libgs-common ships (Ghostscript's
+// default CMYK); values stored inverted, as Adobe's writers store them (told
+// by the APP14 marker), are read so. Still as stored: neither turned nor
+// scaled. A null image where the data runs out, the profile is no CMYK one,
+// or the decoded picture would take more than imaging::kMaxPixels.
+QImage cmyk_jpeg_in_srgb(std::span<const std::uint8_t> jpeg, const ColourDescription& colour,
+                         Size stored_target);
+
+}  // namespace fitting::qt
