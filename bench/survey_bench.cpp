@@ -12,7 +12,7 @@
 // --whole-process times the warm survey of FOLDER (one folder, or a tree as
 // --tree lays out) and a floor that makes the survey's own opens and reads as
 // whole processes (fork, work, exit), in pairs on one pinned core, and gives
-// their wall and user CPU times, medians of 21 pairs: what a user's start of
+// their wall and user CPU times, medians of 41 pairs: what a user's start of
 // the program pays, start and exit included.
 //
 // With --tree, also a tree of 10,000 such files in 100 folders of 100 inside
@@ -483,7 +483,7 @@ std::pair<double, double> one_process(const std::function<void()>& work) {
 }
 
 int whole_process(const std::string& folder, const std::vector<std::string>& allowed) {
-  constexpr int kPairs = 21;
+  constexpr int kPairs = 41;
   std::vector<double> survey_wall, floor_wall, survey_user, floor_user;
   const auto survey_work = [&] { installer::survey(folder, allowed); };
   const std::vector<FolderReads> plan = survey_reads(folder, allowed);
@@ -493,11 +493,22 @@ int whole_process(const std::string& folder, const std::vector<std::string>& all
     for (const FileReads& file : in.files) reads += file.reads.size();
   }
   const auto floor_work = [&] { same_reads_pass(plan); };
+  // The earlier floor too, for comparison: by path, one 4 KiB read a file.
+  const bool tree = plan.size() > 1;
+  std::vector<double> first_read_wall;
+  const auto first_read_work = [&] {
+    if (tree) {
+      tree_floor_pass(folder);
+    } else {
+      floor_pass(folder, Ahead::none, 0);
+    }
+  };
   one_process(survey_work);
   one_process(floor_work);
   for (int pair = 0; pair < kPairs; ++pair) {
     const auto [sw, su] = one_process(survey_work);
     const auto [fw, fu] = one_process(floor_work);
+    first_read_wall.push_back(one_process(first_read_work).first);
     survey_wall.push_back(sw);
     survey_user.push_back(su);
     floor_wall.push_back(fw);
@@ -512,6 +523,8 @@ int whole_process(const std::string& folder, const std::vector<std::string>& all
   std::printf("  floor:  %.4f s wall, %.4f s user\n", median(floor_wall), median(floor_user));
   std::printf("  survey / floor: %.2fx wall (target at most 1.10x), %.2fx user\n",
               median(survey_wall) / median(floor_wall), median(survey_user) / median(floor_user));
+  std::printf("  (the floor by path with one 4 KiB read a file: %.4f s wall; survey / it %.2fx)\n",
+              median(first_read_wall), median(survey_wall) / median(first_read_wall));
   return 0;
 }
 

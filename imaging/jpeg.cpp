@@ -79,7 +79,16 @@ std::expected<ImageHeader, Error> read_header(HeaderReader& reader) {
   std::optional<ImageHeader> frame;
   std::optional<ImageHeader> whole_picture;  // from DHP
   for (;;) {
-    const auto marker = next_jpeg_marker(reader, offset, strays);
+    // Most segments follow the one before with no fill bytes and nothing
+    // stray between: the marker is read here, from the window, and the walk
+    // that passes over such bytes is taken only where there are some.
+    std::expected<JpegMarker, Error> marker;
+    const auto next = reader.bytes(offset, 2);
+    if (next && (*next)[0] == 0xFF && (*next)[1] != 0xFF && (*next)[1] != 0) {
+      marker = JpegMarker{(*next)[1], offset + 2};
+    } else {
+      marker = next_jpeg_marker(reader, offset, strays);
+    }
     if (!marker) return std::unexpected(marker.error());
     offset = marker->end;
     if (marker->code == kStartOfImage || marker->code == kEndOfImage) {
