@@ -281,6 +281,35 @@ class WorkerFactory {
   ComPtr<IWICImagingFactory> factory_;
 };
 
+// The pixels, as the picture's profile says they are meant, turned into sRGB
+// through the system's colour transform: a game shows the values as sRGB.
+// False where the system gives none; the pixels are then as they were.
+bool into_srgb(IWICImagingFactory& factory, IWICColorContext& from, Pixels& pixels) {
+  ComPtr<IWICColorContext> srgb;
+  // Exif's colour space 1 is sRGB.
+  if (FAILED(factory.CreateColorContext(&srgb)) || FAILED(srgb->InitializeFromExifColorSpace(1))) {
+    return false;
+  }
+  const UINT stride = pixels.width * 4;
+  ComPtr<IWICBitmap> bitmap;
+  ComPtr<IWICColorTransform> transform;
+  if (FAILED(factory.CreateBitmapFromMemory(
+          pixels.width, pixels.height, GUID_WICPixelFormat32bppBGRA, stride,
+          static_cast<UINT>(pixels.bgra.size()), pixels.bgra.data(), &bitmap)) ||
+      FAILED(factory.CreateColorTransformer(&transform)) ||
+      FAILED(
+          transform->Initialize(bitmap.Get(), &from, srgb.Get(), GUID_WICPixelFormat32bppBGRA))) {
+    return false;
+  }
+  std::vector<std::uint8_t> converted(pixels.bgra.size());
+  if (FAILED(transform->CopyPixels(nullptr, stride, static_cast<UINT>(converted.size()),
+                                   converted.data()))) {
+    return false;
+  }
+  pixels.bgra = std::move(converted);
+  return true;
+}
+
 }  // namespace
 
 IWICImagingFactory* WicFitter::factory_here() const {
@@ -369,6 +398,9 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   const auto profile = embedded_profile(*factory, *frame.Get());
   Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
   pixels.reset();
+  // Turned into sRGB, the copy carries no profile: pixels without one are
+  // sRGB to every viewer. Where the system cannot, it keeps the picture's.
+  const bool in_srgb = profile && into_srgb(*factory, *profile.Get(), fitted);
   Format made = format;
   if (!keeps_its_format(format, png_shown)) {
     const bool transparent = has_alpha(fitted);
@@ -379,7 +411,7 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   // with transparency goes to the program's own writer.
   auto bytes = made == Format::bmp && has_alpha(fitted)
                    ? bmp_with_alpha(fitted.width, fitted.height, fitted.bgra)
-                   : encoded(*factory, fitted, made, profile.Get());
+                   : encoded(*factory, fitted, made, in_srgb ? nullptr : profile.Get());
   if (!bytes) return std::nullopt;
   return Copy{std::move(*bytes), made};
 } catch (const std::bad_alloc&) {

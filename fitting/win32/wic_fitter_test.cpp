@@ -5,6 +5,7 @@
 #include "fitting/win32/wic_fitter.hpp"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cmath>
 #include <cstdio>
@@ -307,6 +308,24 @@ TEST_F(WicFitterTest, CopiesAreAsGoodAsImageMagicksLanczos) {
     std::printf("%s: %.2f dB against ImageMagick's Lanczos\n", m.name, db);
     EXPECT_GE(db, m.at_least) << m.name;
   }
+}
+
+// Wine's colour transform (8.0) ignores the colour contexts it is given and
+// copies the values (24 dB against the conversion, measured): there the copy
+// keeps them, and this row waits for a real Windows.
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+TEST_F(WicFitterTest, AnAdobeRgbPhotoComesOutInSrgb) {
+  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the values as they are";
+  const auto copy = fit("adobe_rgb.jpg", Format::jpeg);
+  ASSERT_TRUE(copy);
+  // An RMSE of at most 0.03 of the full scale.
+  const double db = psnr(decoded(*copy), decoded(fixture("adobe_rgb_in_srgb.png")));
+  std::printf("adobe_rgb.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
+  EXPECT_GE(db, 30.5);
 }
 
 TEST_F(WicFitterTest, APictureWithinTheBoxKeepsItsSize) {

@@ -97,3 +97,15 @@ cwebp -quiet -q 90 "$out/quarters.png" -o "$out/quarters.webp"
 heif-enc -q 90 -o "$out/quarters.heic" "$out/quarters.png" >/dev/null
 heif-enc -A -q 90 -o "$out/quarters.avif" "$out/quarters.png" >/dev/null
 rm "$out/quarters.png"
+
+# A camera's photo in Adobe RGB (its values tagged with the profile), and
+# ImageMagick's conversion of it into sRGB through Little CMS (perceptual,
+# black-point compensation), fitted with Lanczos, to measure its copy against.
+for profile in /usr/share/color/icc/ghostscript/a98.icc /usr/share/color/icc/colord/sRGB.icc; do
+  [[ -f $profile ]] || fail "$profile is missing (libgs-common, colord-data)"
+done
+convert "$out/plasma.jpg" -profile /usr/share/color/icc/ghostscript/a98.icc -quality 95 \
+  "$out/adobe_rgb.jpg"
+convert "$out/adobe_rgb.jpg" -intent Perceptual -black-point-compensation \
+  -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
+  "$out/adobe_rgb_in_srgb.png"
