@@ -12,12 +12,11 @@
 # (libheif-examples), cwebp and img2webp (webp) and python3.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 OUTDIR MAKE_PROFILES" >&2
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 OUTDIR" >&2
   exit 2
 fi
 out=$1
-make_profiles=$2
 profile=/usr/share/color/icc/ghostscript/a98.icc
 colord=/usr/share/color/icc/colord
 for tool in convert identify exiftool heif-enc cwebp img2webp python3; do
@@ -79,16 +78,10 @@ is progressive.jpg '%[interlace]' JPEG
 reference progressive.jpg
 
 # A print shop's CMYK JPEG (ImageMagick writes Adobe's inverted CMYK) without
-# a profile, whose inks are read through the press profile; and one at a
-# camera's size with its own profile (PostScript's CMYK, not the press one).
-gs_icc=/usr/share/color/icc/ghostscript
+# a profile, whose inks are read through the press profile.
 convert "$work/photo.ppm" -resize 2400x1800 -colorspace CMYK -quality 95 "$out/cmyk.jpg"
 is cmyk.jpg '%[colorspace] %w %h' 'CMYK 2400 1800'
-reference cmyk.jpg -profile "$gs_icc/default_cmyk.icc" "${to_srgb[@]}"
-convert "$work/photo.ppm" -profile "$colord/sRGB.icc" -intent Perceptual \
-  -black-point-compensation -profile "$gs_icc/ps_cmyk.icc" -quality 95 "$out/cmyk_profile.jpg"
-is cmyk_profile.jpg '%[colorspace] %w %h' 'CMYK 4032 3024'
-reference cmyk_profile.jpg "${to_srgb[@]}"
+reference cmyk.jpg -profile /usr/share/color/icc/ghostscript/default_cmyk.icc "${to_srgb[@]}"
 
 # A 16-bit PNG whose alpha falls from opaque at the top to clear at the
 # bottom, with the colour profile.
@@ -168,37 +161,3 @@ is alpha.tif '%m %w %h %A' 'TIFF 2000 1500 True'
 reference alpha.tif -background white -alpha remove -alpha off
 mv "$out/alpha.tif.ref.png" "$out/alpha.tif.white.ref.png"
 reference alpha.tif
-
-# Photos in the colour spaces cameras, scanners and phones tag them with, at
-# a camera's size (the HEIF ones smaller, as above). Display P3 and a grey of
-# gamma 1.8 are made with Little CMS; ProPhoto RGB is colord's.
-"$make_profiles" "$work"
-# A scanner's 16-bit TIFF in ProPhoto RGB.
-convert "$work/photo.ppm" -depth 16 -profile "$colord/ProPhotoRGB.icc" -compress zip \
-  "$out/prophoto16.tif"
-is prophoto16.tif '%m %w %h %z %[profile:icc]' 'TIFF 4032 3024 16 ProPhoto RGB'
-reference prophoto16.tif "${to_srgb[@]}"
-# A grey JPEG with its own grey profile; a grey copy on sRGB's curve. (Given
-# a grey profile, ImageMagick 6 leaves grey values as they are: the
-# reference is the curve's own arithmetic, to linear light and into sRGB.)
-convert "$work/photo.ppm" -colorspace Gray -profile "$work/grey-18.icc" -quality 95 \
-  "$out/grey.jpg"
-is grey.jpg '%[colorspace] %w %h' 'Gray 4032 3024'
-reference grey.jpg +profile '*' -evaluate pow 1.8 -set colorspace LinearGray -colorspace Gray
-# A phone's HEIC in Display P3, told by its ICC profile, and one told by its
-# coded colour (nclx: P3 primaries, sRGB's curve); both of the same values.
-convert "$work/photo.ppm" -crop 2400x1800+0+0 +repage -depth 8 -profile "$work/display-p3.icc" \
-  PNG24:"$work/p3.png"
-heif-enc -q 90 -o "$out/display_p3.heic" "$work/p3.png" >/dev/null
-# (heif-enc 1.15 writes no nclx box of its own: it is put in as a phone's is.)
-python3 "$here/heif_rotate.py" "$work/plain.heic" "$out/display_p3_nclx.heic" nclx 12 13 6 1
-convert "$work/p3.png" "${to_srgb[@]}" -filter Lanczos -resize '1600x1200>' \
-  "$out/display_p3.heic.ref.png"
-cp "$out/display_p3.heic.ref.png" "$out/display_p3_nclx.heic.ref.png"
-# A PNG whose colour only its gAMA and cHRM chunks tell: ProPhoto's
-# primaries and white and a gamma of 1.8, as the ProPhoto profile has them.
-convert "$work/photo.ppm" -depth 8 PNG24:"$work/plain_values.png"
-python3 "$here/png_colour_chunks.py" "$work/plain_values.png" "$out/gamma_chrm.png" 0.55556 \
-  0.3457 0.3585 0.7347 0.2653 0.1596 0.8404 0.0366 0.0001
-convert "$work/plain_values.png" -profile "$colord/ProPhotoRGB.icc" "${to_srgb[@]}" \
-  -filter Lanczos -resize '1600x1200>' "$out/gamma_chrm.png.ref.png"

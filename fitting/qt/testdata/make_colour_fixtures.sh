@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Writes the pictures in colour spaces other than sRGB that the Qt fitter's
+# test fits into OUTDIR, beside the other fixtures and at the same time as
+# they are made, each with ImageMagick's conversion of it into sRGB (through
+# Little CMS, perceptual with black-point compensation, then Lanczos within
+# 1600 x 1200) as NAME.ref.png: photos as cameras, scanners, phones and print
+# shops tag them, at a camera's size, the HEIF ones at the largest size the
+# game shows (x265 takes seconds for every few megapixels). Display P3 and a
+# grey of gamma 1.8 are made with Little CMS (MAKE_PROFILES); ProPhoto RGB and
+# sRGB are colord's, the CMYK ones Ghostscript's.
+#
+# Needs: imagemagick, colord-data, libgs-common, heif-enc (libheif-examples),
+# python3.
+set -euo pipefail
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: $0 OUTDIR MAKE_PROFILES" >&2
+  exit 2
+fi
+out=$1
+make_profiles=$2
+colord=/usr/share/color/icc/colord
+gs_icc=/usr/share/color/icc/ghostscript
+for f in "$colord/sRGB.icc" "$colord/ProPhotoRGB.icc" "$gs_icc/ps_cmyk.icc"; do
+  [[ -f $f ]] || { echo "$0: $f is missing (apt-get install colord-data libgs-common)" >&2; exit 1; }
+done
+for tool in convert identify heif-enc python3; do
+  command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
+done
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-colour.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+  echo "$0: $*" >&2
+  exit 1
+}
+is() {  # is FILE FORMAT EXPECTED
+  local got
+  got=$(identify -format "$2" "$out/$1")
+  [[ $got == "$3" ]] || fail "$1: '$2' is '$got', not '$3'"
+}
+to_srgb=(-intent Perceptual -black-point-compensation -profile "$colord/sRGB.icc")
+reference() {  # reference NAME [OPTION]...: ImageMagick's fitted copy of NAME
+  convert "$out/$1" -auto-orient "${@:2}" -filter Lanczos -resize '1600x1200>' "$out/$1.ref.png"
+}
+
+convert -seed 4 -size 4032x3024 plasma: "$work/photo.ppm"
+"$make_profiles" "$work"
+
+# A print shop's CMYK JPEG with its own profile (PostScript's CMYK, not the
+# press profile the fitter takes for one without).
+convert "$work/photo.ppm" -profile "$colord/sRGB.icc" -intent Perceptual \
+  -black-point-compensation -profile "$gs_icc/ps_cmyk.icc" -quality 95 "$out/cmyk_profile.jpg"
+is cmyk_profile.jpg '%[colorspace] %w %h' 'CMYK 4032 3024'
+reference cmyk_profile.jpg "${to_srgb[@]}"
+
+# A scanner's 16-bit TIFF in ProPhoto RGB.
+convert "$work/photo.ppm" -depth 16 -profile "$colord/ProPhotoRGB.icc" -compress zip \
+  "$out/prophoto16.tif"
+is prophoto16.tif '%m %w %h %z %[profile:icc]' 'TIFF 4032 3024 16 ProPhoto RGB'
+reference prophoto16.tif "${to_srgb[@]}"
+# A grey JPEG with its own grey profile; a grey copy on sRGB's curve. (Given
+# a grey profile, ImageMagick 6 leaves grey values as they are: the
+# reference is the curve's own arithmetic, to linear light and into sRGB.)
+convert "$work/photo.ppm" -colorspace Gray -profile "$work/grey-18.icc" -quality 95 \
+  "$out/grey.jpg"
+is grey.jpg '%[colorspace] %w %h' 'Gray 4032 3024'
+reference grey.jpg +profile '*' -evaluate pow 1.8 -set colorspace LinearGray -colorspace Gray
+# A phone's HEIC in Display P3, told by its ICC profile, and one told by its
+# coded colour (nclx: P3 primaries, sRGB's curve); both of the same values.
+convert "$work/photo.ppm" -resize 1600x1200 -depth 8 PNG24:"$work/photo.png"
+convert "$work/photo.png" -profile "$work/display-p3.icc" PNG24:"$work/p3.png"
+heif-enc -q 90 -o "$out/display_p3.heic" "$work/p3.png" >/dev/null
+heif-enc -q 90 -o "$work/plain.heic" "$work/photo.png" >/dev/null
+# (heif-enc 1.15 writes no nclx box of its own: it is put in as a phone's is.)
+python3 "$here/heif_rotate.py" "$work/plain.heic" "$out/display_p3_nclx.heic" nclx 12 13 6 1
+convert "$work/p3.png" "${to_srgb[@]}" -filter Lanczos -resize '1600x1200>' \
+  "$out/display_p3.heic.ref.png"
+cp "$out/display_p3.heic.ref.png" "$out/display_p3_nclx.heic.ref.png"
+# A PNG whose colour only its gAMA and cHRM chunks tell: ProPhoto's
+# primaries and white and a gamma of 1.8, as the ProPhoto profile has them.
+convert "$work/photo.ppm" -depth 8 PNG24:"$work/plain_values.png"
+python3 "$here/png_colour_chunks.py" "$work/plain_values.png" "$out/gamma_chrm.png" 0.55556 \
+  0.3457 0.3585 0.7347 0.2653 0.1596 0.8404 0.0366 0.0001
+convert "$work/plain_values.png" -profile "$colord/ProPhotoRGB.icc" "${to_srgb[@]}" \
+  -filter Lanczos -resize '1600x1200>' "$out/gamma_chrm.png.ref.png"
