@@ -21,8 +21,10 @@ namespace fitting::win32 {
 // PNG, a BMP a 24-bit BMP, or a 32-bit one where the picture has transparent
 // pixels and the encoder takes them; a picture of any other format that WIC
 // decodes (GIF and TIFF always, WebP, HEIF and AVIF where the system has
-// their codecs) becomes a JPEG, or a PNG as Fitter::fit says. An embedded colour profile goes along
-// where the decoder gives it and the encoder takes it.
+// their codecs) becomes a JPEG, or a PNG as Fitter::fit says. A picture with
+// an embedded colour profile is turned into sRGB through WIC's colour
+// transform and its copy carries no profile; where no transform can be made,
+// the profile goes along where the encoder takes it.
 class WicFitter final : public Fitter {
  public:
   // Joins the thread to COM (balanced when the fitter goes) and makes the
