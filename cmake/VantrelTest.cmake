@@ -23,3 +23,30 @@ function(vantrel_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${discovery} PROPERTIES ${ARG_PROPERTIES})
 endfunction()
+
+# Picture fixtures are written by ImageMagick and the other tools, not by the
+# program, so a build of the same checkout may take another build's instead
+# of making them again (the test command's sanitizer build takes the normal
+# build's): VANTREL_FIXTURES_FROM names that build's folder.
+set(VANTREL_FIXTURES_FROM "" CACHE PATH
+    "A build of the same checkout whose picture fixtures this build takes")
+
+# Adds the test NAME that makes the fixture folder OUT_DIR by running SCRIPT
+# with OUT_DIR and ARGS, or, with VANTREL_FIXTURES_FROM, copies that build's
+# folder of the same place; ALSO_MADE marks a second script into a folder
+# another test makes, which then has nothing to copy.
+function(vantrel_fixture name script out_dir)
+  cmake_parse_arguments(ARG "ALSO_MADE" "" "ARGS" ${ARGN})
+  if(VANTREL_FIXTURES_FROM)
+    file(RELATIVE_PATH place ${CMAKE_BINARY_DIR} ${out_dir})
+    if(ARG_ALSO_MADE)
+      add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -E true)
+    else()
+      add_test(NAME ${name}
+               COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTREL_FIXTURES_FROM}/${place}
+                       ${out_dir})
+    endif()
+  else()
+    add_test(NAME ${name} COMMAND bash ${script} ${out_dir} ${ARG_ARGS})
+  endif()
+endfunction()

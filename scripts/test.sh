@@ -33,8 +33,10 @@ fuzz_pid=$!
 trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
+# The picture fixtures, made by ImageMagick and the other tools rather than
+# by the program, are the normal build's.
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON \
-  -DVANTREL_BENCH=OFF >/dev/null
+  -DVANTREL_BENCH=OFF -DVANTREL_FIXTURES_FROM="$PWD/build/release" >/dev/null
 cmake --build build/sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
