@@ -10,7 +10,7 @@
 # sRGB are colord's, the CMYK ones Ghostscript's.
 #
 # Needs: imagemagick, colord-data, libgs-common, heif-enc (libheif-examples),
-# python3.
+# cwebp (webp), python3.
 set -euo pipefail
 
 if [[ $# -ne 2 ]]; then
@@ -86,3 +86,11 @@ python3 "$here/png_colour_chunks.py" "$work/plain_values.png" "$out/gamma_chrm.p
   0.3457 0.3585 0.7347 0.2653 0.1596 0.8404 0.0366 0.0001
 convert "$work/plain_values.png" -profile "$colord/ProPhotoRGB.icc" "${to_srgb[@]}" \
   -filter Lanczos -resize '1600x1200>' "$out/gamma_chrm.png.ref.png"
+# A web picture in Adobe RGB, its profile in the WebP's ICCP chunk.
+command -v cwebp >/dev/null || fail "cwebp is missing (apt-get install webp)"
+convert "$work/photo.ppm" -resize 2000x1500 -depth 8 -profile /usr/share/color/icc/ghostscript/a98.icc \
+  PNG24:"$work/a98.png"
+cwebp -quiet -q 95 -metadata icc "$work/a98.png" -o "$out/adobe_rgb.webp"
+is adobe_rgb.webp '%m %w %h %[profile:icc]' 'WEBP 2000 1500 Artifex Software A98 ICC Profile '
+convert "$work/a98.png" "${to_srgb[@]}" -filter Lanczos -resize '1600x1200>' \
+  "$out/adobe_rgb.webp.ref.png"
