@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <jpeglib.h>
 // clang-format on
-#include <lcms2.h>
 
 #include <QtGlobal>
 #include <csetjmp>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "fitting/qt/lcms_handles.hpp"
 #include "imaging/image.hpp"
 #include "imaging/jpeg_segments.hpp"
 
@@ -80,18 +80,6 @@ bool decompress(JpegRead& read, std::span<const std::uint8_t> jpeg, Size stored_
   return read.errors.num_warnings == 0;
 }
 
-struct ContextDelete {
-  void operator()(cmsContext context) const { cmsDeleteContext(context); }
-};
-struct ProfileClose {
-  void operator()(void* profile) const { cmsCloseProfile(static_cast<cmsHPROFILE>(profile)); }
-};
-struct TransformDelete {
-  void operator()(void* transform) const {
-    cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform));
-  }
-};
-
 }  // namespace
 
 bool cmyk_profile_for(const ColourDescription& colour) {
@@ -124,21 +112,19 @@ QImage cmyk_jpeg_in_srgb(std::span<const std::uint8_t> jpeg, const ColourDescrip
   jpeg_destroy_decompress(&read.info);
   if (!decoded) return {};
 
-  const std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDelete> context(
-      cmsCreateContext(nullptr, nullptr));
+  const lcms::Context context(cmsCreateContext(nullptr, nullptr));
   if (!context) return {};
   const std::vector<std::uint8_t>& icc = colour.icc.empty() ? press_profile() : colour.icc;
-  const std::unique_ptr<void, ProfileClose> in(cmsOpenProfileFromMemTHR(
-      context.get(), icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+  const lcms::Profile in(cmsOpenProfileFromMemTHR(context.get(), icc.data(),
+                                                  static_cast<cmsUInt32Number>(icc.size())));
   if (!in || cmsGetColorSpace(in.get()) != cmsSigCmykData) return {};
-  const std::unique_ptr<void, ProfileClose> out(cmsCreate_sRGBProfileTHR(context.get()));
+  const lcms::Profile out(cmsCreate_sRGBProfileTHR(context.get()));
   if (!out) return {};
   // Adobe's writers store each ink inverted (255 is none of it).
   const cmsUInt32Number inks = colour.adobe_marker ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
-  const cmsUInt32Number rgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TYPE_BGRA_8 : TYPE_ARGB_8;
-  const std::unique_ptr<void, TransformDelete> transform(
-      cmsCreateTransformTHR(context.get(), in.get(), inks, out.get(), rgb32, INTENT_PERCEPTUAL,
-                            cmsFLAGS_BLACKPOINTCOMPENSATION));
+  const lcms::Transform transform(cmsCreateTransformTHR(context.get(), in.get(), inks, out.get(),
+                                                        lcms::kArgb32, INTENT_PERCEPTUAL,
+                                                        cmsFLAGS_BLACKPOINTCOMPENSATION));
   if (!transform) return {};
   QImage image(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_RGB32);
   if (image.isNull()) return {};

@@ -1,35 +1,19 @@
 #include "fitting/qt/colour_to_srgb.hpp"
 
-#include <lcms2.h>
-
 #include <QColorSpace>
-#include <QtGlobal>
 #include <cmath>
-#include <memory>
-#include <type_traits>
 #include <vector>
+
+#include "fitting/qt/lcms_handles.hpp"
 
 namespace fitting::qt {
 namespace {
 
-struct ContextDelete {
-  void operator()(cmsContext context) const { cmsDeleteContext(context); }
-};
-struct ProfileClose {
-  void operator()(void* profile) const { cmsCloseProfile(static_cast<cmsHPROFILE>(profile)); }
-};
-struct TransformDelete {
-  void operator()(void* transform) const {
-    cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform));
-  }
-};
-struct CurveFree {
-  void operator()(cmsToneCurve* curve) const { cmsFreeToneCurve(curve); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextDelete>;
-using Profile = std::unique_ptr<void, ProfileClose>;
-using Transform = std::unique_ptr<void, TransformDelete>;
-using Curve = std::unique_ptr<cmsToneCurve, CurveFree>;
+using lcms::Context;
+using lcms::Curve;
+using lcms::kArgb32;
+using lcms::Profile;
+using lcms::Transform;
 
 // sRGB's tone curve as Little CMS's parametric type 4: Y = ((aX + b)^g) for
 // X >= d, else cX.
@@ -123,9 +107,6 @@ Profile input_profile(cmsContext context, const ColourDescription& description) 
 bool is_grey(QImage::Format format) {
   return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
 }
-
-// Qt's 32-bit ARGB pixels as they lie in memory.
-constexpr cmsUInt32Number kArgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? TYPE_BGRA_8 : TYPE_ARGB_8;
 
 }  // namespace
 
