@@ -11,7 +11,7 @@ packages=(
   libjpeg-turbo-progs                             # djpeg, the JPEG reader's peer in its tests
   libgs-common colord-data                        # colour profiles for the fitting tests
   liblcms2-dev zlib1g-dev                         # every copy's colours turned into sRGB
-  libjpeg62-turbo-dev                             # the fitter's JPEG writer
+  libjpeg62-turbo-dev libtiff-dev                 # the fitter's JPEG writer, CMYK JPEGs and TIFFs
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window
   openbox weston xwayland qt6-wayland             # ... and on the desktops people use
   dbus at-spi2-core python3-pyatspi               # ... and through a screen reader's interface

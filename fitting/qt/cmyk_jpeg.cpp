@@ -5,31 +5,15 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include <QtGlobal>
 #include <csetjmp>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <vector>
 
-#include "fitting/qt/lcms_handles.hpp"
+#include "fitting/qt/cmyk_inks.hpp"
 #include "imaging/image.hpp"
 #include "imaging/jpeg_segments.hpp"
 
 namespace fitting::qt {
 namespace {
-
-// The press profile for CMYK JPEGs that carry none.
-constexpr const char* kPressProfile = "/usr/share/color/icc/ghostscript/default_cmyk.icc";
-
-const std::vector<std::uint8_t>& press_profile() {
-  static const std::vector<std::uint8_t> bytes = [] {
-    std::ifstream in(kPressProfile, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
-                                     std::istreambuf_iterator<char>());
-  }();
-  return bytes;
-}
 
 struct JpegRead {
   jpeg_decompress_struct info{};
@@ -82,10 +66,6 @@ bool decompress(JpegRead& read, std::span<const std::uint8_t> jpeg, Size stored_
 
 }  // namespace
 
-bool cmyk_profile_for(const ColourDescription& colour) {
-  return !colour.icc.empty() || !press_profile().empty();
-}
-
 bool is_cmyk_jpeg(std::span<const std::uint8_t> jpeg) {
   std::size_t at = 2;
   while (at < jpeg.size()) {
@@ -112,30 +92,13 @@ QImage cmyk_jpeg_in_srgb(std::span<const std::uint8_t> jpeg, const ColourDescrip
   jpeg_destroy_decompress(&read.info);
   if (!decoded) return {};
 
-  const lcms::Context context(cmsCreateContext(nullptr, nullptr));
-  if (!context) return {};
-  const std::vector<std::uint8_t>& icc = colour.icc.empty() ? press_profile() : colour.icc;
-  const lcms::Profile in(cmsOpenProfileFromMemTHR(context.get(), icc.data(),
-                                                  static_cast<cmsUInt32Number>(icc.size())));
-  if (!in || cmsGetColorSpace(in.get()) != cmsSigCmykData) return {};
-  const lcms::Profile out(cmsCreate_sRGBProfileTHR(context.get()));
-  if (!out) return {};
   // Adobe's writers store each ink inverted (255 is none of it).
-  const cmsUInt32Number inks = colour.adobe_marker ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
-  const lcms::Transform transform(cmsCreateTransformTHR(context.get(), in.get(), inks, out.get(),
-                                                        lcms::kArgb32, INTENT_PERCEPTUAL,
-                                                        cmsFLAGS_BLACKPOINTCOMPENSATION));
-  if (!transform) return {};
+  const InksToSrgb to_srgb(colour, colour.adobe_marker ? TYPE_CMYK_8_REV : TYPE_CMYK_8);
+  if (!to_srgb) return {};
   QImage image(static_cast<int>(size.width), static_cast<int>(size.height), QImage::Format_RGB32);
   if (image.isNull()) return {};
-  for (int y = 0; y < image.height(); ++y) {
-    std::uint8_t* line = image.scanLine(y);
-    cmsDoTransform(transform.get(), cmyk.data() + std::size_t(y) * size.width * 4, line,
-                   size.width);
-    // The transform leaves the fourth byte alone; RGB32 wants it opaque.
-    for (std::uint32_t x = 0; x < size.width; ++x)
-      line[4 * x + (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0)] = 0xFF;
-  }
+  for (int y = 0; y < image.height(); ++y)
+    to_srgb.convert(cmyk.data() + std::size_t(y) * size.width * 4, image.scanLine(y), size.width);
   return image;
 }
 

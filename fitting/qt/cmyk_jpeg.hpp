@@ -14,18 +14,11 @@ namespace fitting::qt {
 // profile.
 bool is_cmyk_jpeg(std::span<const std::uint8_t> jpeg);
 
-// Whether the inks of a CMYK JPEG of that colour can be read through a
-// profile: its own, or the press profile where the system has it. Where
-// neither is there, the picture is read as Qt reads it.
-bool cmyk_profile_for(const ColourDescription& colour);
-
 // A CMYK JPEG decoded by libjpeg at the largest of its reductions that still
-// covers stored_target, its inks turned into sRGB through Little CMS
-// (perceptual, black-point compensation) with its own profile, or, where it
-// carries none, the press profile Debian's libgs-common ships (Ghostscript's
-// default CMYK); values stored inverted, as Adobe's writers store them (told
-// by the APP14 marker), are read so. Still as stored: neither turned nor
-// scaled. A null image where the data runs out, the profile is no CMYK one,
+// covers stored_target, its inks turned into sRGB (its own profile, or the
+// press profile: cmyk_inks.hpp); values stored inverted, as Adobe's writers
+// store them (told by the APP14 marker), are read so. Still as stored:
+// neither turned nor scaled. A null image where the data runs out, the profile is no CMYK one,
 // or the decoded picture would take more than imaging::kMaxPixels.
 QImage cmyk_jpeg_in_srgb(std::span<const std::uint8_t> jpeg, const ColourDescription& colour,
                          Size stored_target);

@@ -17,7 +17,9 @@
 #include "fitting/bmp_writer.hpp"
 #include "fitting/colour_description.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/qt/cmyk_inks.hpp"
 #include "fitting/qt/cmyk_jpeg.hpp"
+#include "fitting/qt/cmyk_tiff.hpp"
 #include "fitting/qt/colour_to_srgb.hpp"
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_data_watch.hpp"
@@ -137,8 +139,8 @@ QImage upright(QImage image, QImageIOHandler::Transformations turn) {
 }
 
 // Every other picture, through Qt's readers (JPEG, PNG, BMP, GIF and Netpbm
-// built in; WebP and TIFF from its image format plugins); a CMYK JPEG's inks
-// through its profile instead.
+// built in; WebP and TIFF from its image format plugins); the inks of a CMYK
+// JPEG or TIFF through their profile instead.
 QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box,
                      const ColourDescription& colour) {
   // The reader decodes straight from the file's bytes: no copy of them.
@@ -166,12 +168,17 @@ QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size 
       ceil_div(stored.width, reduction) * ceil_div(stored.height, reduction);
   if (decoded > imaging::kMaxPixels) return {};
   const QSize scaled(static_cast<int>(target_stored.width), static_cast<int>(target_stored.height));
+  const QSize upright_size(static_cast<int>(across(target_stored).width),
+                           static_cast<int>(across(target_stored).height));
   QImage image;
+  std::optional<QImage> inks;
   if (format == Format::jpeg && is_cmyk_jpeg(picture) && cmyk_profile_for(colour)) {
-    image = smooth_scaled(
-        upright(cmyk_jpeg_in_srgb(picture, colour, target_stored), reader.transformation()),
-        QSize(static_cast<int>(across(target_stored).width),
-              static_cast<int>(across(target_stored).height)));
+    inks = cmyk_jpeg_in_srgb(picture, colour, target_stored);
+  } else if (format == Format::tiff && cmyk_profile_for(colour)) {
+    inks = cmyk_tiff_in_srgb(picture, colour);
+  }
+  if (inks) {
+    image = smooth_scaled(upright(std::move(*inks), reader.transformation()), upright_size);
   } else if (format == Format::jpeg) {
     // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
     reader.setScaledSize(scaled);

@@ -195,6 +195,24 @@ const Case kCases[] = {
      true,
      ".ref.png",
      kInSrgb},
+    {"cmyk16_tiles.tif",
+     Format::tiff,
+     {900, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     true,
+     ".ref.png",
+     kInSrgb},
+    {"cmyk.tif",
+     Format::tiff,
+     {1600, 1200},
+     "JPEG None Undefined srgb ",
+     0,
+     Format::jpeg,
+     true,
+     ".ref.png",
+     kInSrgb},
     {"grey.jpg",
      Format::jpeg,
      {1600, 1200},
@@ -348,6 +366,15 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
   damaged.push_back({"a CMYK JPEG cut in its scan, its end marker kept", cut_cmyk, Format::jpeg});
   damaged.push_back({"a CMYK JPEG whose header claims more than its scan",
                      testing::with_claimed_size(cmyk, 16000, 12000), Format::jpeg});
+  // A CMYK TIFF, which libtiff reads for the program itself, cut short or
+  // with its compressed inks damaged halfway.
+  const auto cmyk_tiff = read_file(fixture("cmyk.tif"));
+  ASSERT_GT(cmyk_tiff.size(), 8192u);
+  damaged.push_back({"a CMYK TIFF cut off halfway", half(cmyk_tiff), Format::tiff});
+  auto spoilt_tiff = cmyk_tiff;
+  std::fill_n(spoilt_tiff.begin() + static_cast<std::ptrdiff_t>(spoilt_tiff.size() / 2), 4096,
+              std::uint8_t{0xA5});
+  damaged.push_back({"a CMYK TIFF whose inks are damaged halfway", spoilt_tiff, Format::tiff});
   const auto lying = testing::with_claimed_size(photo, 16000, 12000);
   ASSERT_NE(lying, photo) << "no frame header found";
   damaged.push_back({"a JPEG whose header claims more than its scan", lying, Format::jpeg});

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <new>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -156,6 +157,65 @@ ComPtr<IWICColorContext> embedded_profile(IWICImagingFactory& factory,
     }
   }
   return nullptr;
+}
+
+// Windows' own press profile (SWOP), for CMYK pictures that carry none.
+ComPtr<IWICColorContext> press_profile(IWICImagingFactory& factory) {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(system, length) + L"\\spool\\drivers\\color\\RSWOP.icm";
+  ComPtr<IWICColorContext> context;
+  if (FAILED(factory.CreateColorContext(&context)) ||
+      FAILED(context->InitializeFromFilename(path.c_str()))) {
+    return nullptr;
+  }
+  return context;
+}
+
+// A CMYK picture (a print shop's JPEG, a prepress TIFF) at full size, its
+// inks turned into sRGB by the system's colour transform through its own
+// profile or the press profile: a format converter would turn them into
+// colours without any. Nothing where the picture is not CMYK or the system
+// cannot; it is then decoded as any other.
+std::optional<Pixels> cmyk_decode(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame,
+                                  Size stored, IWICColorContext* profile) {
+  WICPixelFormatGUID format;
+  if (FAILED(frame.GetPixelFormat(&format)) ||
+      (format != GUID_WICPixelFormat32bppCMYK && format != GUID_WICPixelFormat64bppCMYK) ||
+      !fits_in(stored.width, stored.height)) {
+    return std::nullopt;
+  }
+  const ComPtr<IWICColorContext> inks = profile != nullptr ? profile : press_profile(factory);
+  ComPtr<IWICColorContext> srgb;
+  if (!inks || FAILED(factory.CreateColorContext(&srgb)) ||
+      FAILED(srgb->InitializeFromExifColorSpace(1))) {
+    return std::nullopt;
+  }
+  // The transform takes 8 bits an ink.
+  ComPtr<IWICBitmapSource> source(&frame);
+  if (format == GUID_WICPixelFormat64bppCMYK) {
+    ComPtr<IWICFormatConverter> converter;
+    if (FAILED(factory.CreateFormatConverter(&converter)) ||
+        FAILED(converter->Initialize(&frame, GUID_WICPixelFormat32bppCMYK, WICBitmapDitherTypeNone,
+                                     nullptr, 0, WICBitmapPaletteTypeCustom))) {
+      return std::nullopt;
+    }
+    source = converter;
+  }
+  ComPtr<IWICColorTransform> transform;
+  if (FAILED(factory.CreateColorTransformer(&transform)) ||
+      FAILED(transform->Initialize(source.Get(), inks.Get(), srgb.Get(),
+                                   GUID_WICPixelFormat32bppBGRA))) {
+    return std::nullopt;
+  }
+  Pixels pixels{stored.width, stored.height,
+                std::vector<std::uint8_t>(std::size_t{stored.width} * stored.height * 4)};
+  if (FAILED(transform->CopyPixels(nullptr, stored.width * 4, static_cast<UINT>(pixels.bgra.size()),
+                                   pixels.bgra.data()))) {
+    return std::nullopt;
+  }
+  return pixels;
 }
 
 const GUID& container_of(Format format) {
@@ -390,17 +450,18 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   // The fitted size as the file stores its pixels, before they are turned.
   const Size unturned = sideways ? Size{target.height, target.width} : target;
 
-  auto pixels = format == Format::jpeg
-                    ? scaled_decode(*frame.Get(), stored, unturned.width, unturned.height)
-                    : std::nullopt;
+  const auto profile = embedded_profile(*factory, *frame.Get());
+  auto pixels = cmyk_decode(*factory, *frame.Get(), stored, profile.Get());
+  const bool inks_in_srgb = pixels.has_value();
+  if (!pixels && format == Format::jpeg)
+    pixels = scaled_decode(*frame.Get(), stored, unturned.width, unturned.height);
   if (!pixels) pixels = full_decode(*factory, *frame.Get(), stored);
   if (!pixels) return std::nullopt;
-  const auto profile = embedded_profile(*factory, *frame.Get());
   Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
   pixels.reset();
   // Turned into sRGB, the copy carries no profile: pixels without one are
   // sRGB to every viewer. Where the system cannot, it keeps the picture's.
-  const bool in_srgb = profile && into_srgb(*factory, *profile.Get(), fitted);
+  const bool in_srgb = inks_in_srgb || (profile && into_srgb(*factory, *profile.Get(), fitted));
   Format made = format;
   if (!keeps_its_format(format, png_shown)) {
     const bool transparent = has_alpha(fitted);

@@ -328,6 +328,18 @@ TEST_F(WicFitterTest, AnAdobeRgbPhotoComesOutInSrgb) {
   EXPECT_GE(db, 30.5);
 }
 
+// A CMYK JPEG's inks through its profile. Under Wine, whose transform turns
+// inks into colours without it, the copy is still made at its size.
+TEST_F(WicFitterTest, ACmykJpegComesOutInSrgb) {
+  const auto copy = fit("cmyk.jpg", Format::jpeg);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(*copy), (Size{1600, 1200}));
+  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the profile out";
+  const double db = psnr(decoded(*copy), decoded(fixture("cmyk_in_srgb.png")));
+  std::printf("cmyk.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
+  EXPECT_GE(db, 30.5);
+}
+
 TEST_F(WicFitterTest, APictureWithinTheBoxKeepsItsSize) {
   const auto copy = fit("picture.bmp", Format::bmp, {4000, 4000});
   ASSERT_TRUE(copy);

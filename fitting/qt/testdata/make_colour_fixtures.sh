@@ -56,6 +56,18 @@ convert "$work/photo.ppm" -profile "$colord/sRGB.icc" -intent Perceptual \
 is cmyk_profile.jpg '%[colorspace] %w %h' 'CMYK 4032 3024'
 reference cmyk_profile.jpg "${to_srgb[@]}"
 
+# Prepress CMYK TIFFs: 16 bits an ink in tiles, with their own profile and
+# standing on their side (orientation 6), smaller (its file is large); and 8
+# bits in strips without one, read through the press profile.
+convert "$work/photo.ppm" -resize 2400x1800 -profile "$colord/sRGB.icc" -intent Perceptual \
+  -black-point-compensation -profile "$gs_icc/ps_cmyk.icc" -depth 16 -compress lzw \
+  -define tiff:tile-geometry=256x256 -orient RightTop "$out/cmyk16_tiles.tif"
+is cmyk16_tiles.tif '%[colorspace] %w %h %z %[orientation]' 'CMYK 2400 1800 16 RightTop'
+reference cmyk16_tiles.tif "${to_srgb[@]}"
+convert "$work/photo.ppm" -colorspace CMYK -depth 8 -compress zip "$out/cmyk.tif"
+is cmyk.tif '%[colorspace] %w %h %z' 'CMYK 4032 3024 8'
+reference cmyk.tif -profile "$gs_icc/default_cmyk.icc" "${to_srgb[@]}"
+
 # A scanner's 16-bit TIFF in ProPhoto RGB.
 convert "$work/photo.ppm" -depth 16 -profile "$colord/ProPhotoRGB.icc" -compress zip \
   "$out/prophoto16.tif"

@@ -101,7 +101,7 @@ rm "$out/quarters.png"
 # A camera's photo in Adobe RGB (its values tagged with the profile), and
 # ImageMagick's conversion of it into sRGB through Little CMS (perceptual,
 # black-point compensation), fitted with Lanczos, to measure its copy against.
-for profile in /usr/share/color/icc/ghostscript/a98.icc /usr/share/color/icc/colord/sRGB.icc; do
+for profile in /usr/share/color/icc/ghostscript/{a98,ps_cmyk}.icc /usr/share/color/icc/colord/sRGB.icc; do
   [[ -f $profile ]] || fail "$profile is missing (libgs-common, colord-data)"
 done
 convert "$out/plasma.jpg" -profile /usr/share/color/icc/ghostscript/a98.icc -quality 95 \
@@ -109,3 +109,12 @@ convert "$out/plasma.jpg" -profile /usr/share/color/icc/ghostscript/a98.icc -qua
 convert "$out/adobe_rgb.jpg" -intent Perceptual -black-point-compensation \
   -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
   "$out/adobe_rgb_in_srgb.png"
+# A print shop's CMYK JPEG with its own profile, and its conversion the same
+# way.
+convert "$out/plasma.jpg" -resize 2400x1800 -profile /usr/share/color/icc/colord/sRGB.icc \
+  -intent Perceptual -black-point-compensation -profile /usr/share/color/icc/ghostscript/ps_cmyk.icc \
+  -quality 95 "$out/cmyk.jpg"
+[[ $(identify -format %[colorspace] "$out/cmyk.jpg") == CMYK ]] || fail "cmyk.jpg is not CMYK"
+convert "$out/cmyk.jpg" -intent Perceptual -black-point-compensation \
+  -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
+  "$out/cmyk_in_srgb.png"
