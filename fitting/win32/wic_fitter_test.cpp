@@ -365,5 +365,21 @@ TEST_F(WicFitterTest, DamagedOrTooLargePicturesGiveNothing) {
   EXPECT_FALSE(fitter_.fit({}, Format::png, kBox, true));
 }
 
+// A JPEG cut in its scan with its end marker kept, and one whose frame claims
+// 16000 x 12000 over scans long enough for the frame: every marker is whole,
+// and only the decoder can tell that the data ran out. Wine's decoder (8.0)
+// greys the rest without a word to its caller, so these wait for a real
+// Windows.
+TEST_F(WicFitterTest, AJpegWhoseDataRunsOutGivesNothing) {
+  if (under_wine()) GTEST_SKIP() << "Wine's JPEG decoder tells no one that the data ran out";
+  const Bytes photo = fixture("plasma.jpg");
+  Bytes cut_scan(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2));
+  cut_scan.insert(cut_scan.end(), {0xFF, 0xD9});
+  EXPECT_FALSE(fitter_.fit(cut_scan, Format::jpeg, kBox, true));
+  const Bytes lying = testing::with_claimed_size(photo, 16000, 12000);
+  ASSERT_NE(lying, photo);
+  EXPECT_FALSE(fitter_.fit(lying, Format::jpeg, kBox, true));
+}
+
 }  // namespace
 }  // namespace fitting::win32
