@@ -3,11 +3,14 @@
 // libvips-tools) and ImageMagick's mogrify, in the same run, each in a process
 // of its own so that its peak memory is its own. The fitter and vipsthumbnail
 // run twice: with a thread per core (the fitter as many pictures at once as
-// it has workers, as the program fits them), and held to one thread.
+// it has workers, as the program fits them), and held to one thread. The
+// fitter runs again over the same photos tagged Adobe RGB (the same scans,
+// the profile put in by exiftool): what turning a copy into sRGB adds to a
+// photo.
 //
 //   fit_bench [FOLDER]
 //
-// The photos are made with ImageMagick into FOLDER (a temporary folder
+// The photos are made with ImageMagick and exiftool into FOLDER (a temporary folder
 // without one) on the first run and kept there.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,6 +92,26 @@ std::vector<std::string> make_photos(const fs::path& folder) {
   return photos;
 }
 
+// The same photos tagged with a profile, their scans untouched.
+std::vector<std::string> tagged(const std::vector<std::string>& photos, const fs::path& folder,
+                                const char* profile) {
+  fs::create_directories(folder);
+  std::vector<std::string> out;
+  for (const auto& p : photos) {
+    const fs::path photo = folder / fs::path(p).filename();
+    if (!fs::exists(photo)) {
+      const fs::path part = folder / "part.jpg";
+      fs::copy_file(p, part, fs::copy_options::overwrite_existing);
+      if (!shell("exiftool -q -overwrite_original '-icc_profile<=" + std::string(profile) + "' '" +
+                 part.string() + "'"))
+        return {};
+      fs::rename(part, photo);
+    }
+    out.push_back(photo.string());
+  }
+  return out;
+}
+
 // The child that fits: the program's fitter over each photo, each copy
 // written beside the others, as many pictures in memory at a time as there
 // are workers.
@@ -130,9 +153,11 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--fit")
     return fit_all(argv[3], static_cast<unsigned>(std::atoi(argv[2])), argc - 4, argv + 4);
 
-  for (const char* tool : {"convert", "mogrify", "vipsthumbnail"}) {
+  for (const char* tool : {"convert", "mogrify", "vipsthumbnail", "exiftool"}) {
     if (!shell(std::string("command -v ") + tool + " >/dev/null")) {
-      std::fprintf(stderr, "fit_bench: %s is missing (apt-get install imagemagick libvips-tools)\n",
+      std::fprintf(stderr,
+                   "fit_bench: %s is missing (apt-get install imagemagick libvips-tools "
+                   "libimage-exiftool-perl)\n",
                    tool);
       return 1;
     }
@@ -141,6 +166,12 @@ int main(int argc, char** argv) {
       argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "vantrel-fit-bench";
   const auto photos = make_photos(folder / "photos");
   if (photos.empty()) return 1;
+  constexpr const char* kAdobeRgb = "/usr/share/color/icc/ghostscript/a98.icc";
+  const auto adobe_rgb = tagged(photos, folder / "adobe-rgb", kAdobeRgb);
+  if (adobe_rgb.empty()) {
+    std::fprintf(stderr, "fit_bench: could not tag the photos with %s (libgs-common)\n", kAdobeRgb);
+    return 1;
+  }
   const fs::path out = folder / "out";
 
   const std::string workers = std::to_string(fitting::qt::QtFitter().workers());
@@ -150,6 +181,12 @@ int main(int argc, char** argv) {
                                 (out / "%s.jpg[Q=90]").string()};
   std::vector<std::string> magick{"mogrify",   "-auto-orient", "-resize",
                                   "1600x1200", "-quality",     "90"};
+  std::vector<std::string> tagged_ours{"/proc/self/exe", "--fit", workers, out.string()};
+  std::vector<std::string> tagged_alone{"/proc/self/exe", "--fit", "1", out.string()};
+  for (const auto& p : adobe_rgb) {
+    tagged_ours.push_back(p);
+    tagged_alone.push_back(p);
+  }
   for (const auto& p : photos) {
     ours.push_back(p);
     ours_alone.push_back(p);
@@ -157,9 +194,13 @@ int main(int argc, char** argv) {
     magick.push_back((out / fs::path(p).filename()).string());
   }
   std::vector<Contender> contenders{
-      {"vantrel QtFitter", ours, {}}, {"vantrel QtFitter, 1 thread", ours_alone, {}},
-      {"vipsthumbnail", vips, {}},    {"vipsthumbnail, 1 thread", vips, {"VIPS_CONCURRENCY=1"}},
+      {"vantrel QtFitter", ours, {}},
+      {"vantrel QtFitter, 1 thread", ours_alone, {}},
+      {"vipsthumbnail", vips, {}},
+      {"vipsthumbnail, 1 thread", vips, {"VIPS_CONCURRENCY=1"}},
       {"mogrify", magick, {}, true},
+      {"vantrel QtFitter, Adobe RGB", tagged_ours, {}},
+      {"vantrel, Adobe RGB, 1 thread", tagged_alone, {}},
   };
 
   std::printf("%d photos of 4032 x 3024 into 1600 x 1200, best of %d rounds\n", kPhotos, kRounds);
@@ -189,5 +230,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(m.peak_kib) / 1024.0, m.wall / reference.wall,
                 static_cast<double>(m.peak_kib) / static_cast<double>(reference.peak_kib));
   }
+  std::printf("turning a copy into sRGB adds %.1f ms a photo on one thread (%.1f ms of cpu)\n",
+              (best[6].wall - best[1].wall) * 1000 / kPhotos,
+              (best[6].cpu - best[1].cpu) * 1000 / kPhotos);
   return 0;
 }
