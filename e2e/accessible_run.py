@@ -7,11 +7,17 @@ mouse event is sent, so the run works wherever the program's windows are
 (native Wayland, XWayland, X11).
 
 While the busy window is up, the program must answer the accessibility bus,
-and two screenshots taken a moment apart (by SHOT, a command given the file
-name) must show its count moving.
+the window must be an alert named "Busy..." that says its message, its status
+line must be announced (a change of its name, as announcements.py hears them,
+writing OUTDIR/announcements.txt)
+at least once and at most twice in every second of the work, and two
+screenshots taken a moment apart (by SHOT, a command given the file name) must
+show its count moving. Each question is named by the program's name and says
+its message once, as its description.
 
 usage: accessible_run.py OUTDIR SHOT_COMMAND
 """
+import os
 import subprocess
 import sys
 import time
@@ -119,13 +125,13 @@ def choose(title, folder):
 
 def answer(message_start, button):
     """Answers the question whose message begins so, read from its accessible
-    name and description, with the button."""
+    description, with the button."""
     question = wait_window(
-        lambda w: w.getRoleName() in ("dialog", "alert") and w.name.startswith(message_start),
-        "a question saying '%s'" % message_start)
-    if not question.description.startswith(message_start):
-        fail("the question's description is '%s'" % question.description)
-    print("question: %s -> %s" % (question.name.replace("\n", " | "), button))
+        lambda w: w.getRoleName() in ("dialog", "alert") and
+        w.description.startswith(message_start), "a question saying '%s'" % message_start)
+    if question.name != "Vantrel":
+        fail("the question is named '%s', not by the program's name" % question.name)
+    print("question: %s -> %s" % (question.description.replace("\n", " | "), button))
     press(question, button)
     wait_gone(question)
 
@@ -134,8 +140,12 @@ def shot(name):
     subprocess.run(shot_command.split() + ["%s/%s.png" % (out, name)], check=True)
 
 
-def watch_busy():
-    busy = wait_window(lambda w: w.name == "Busy...", "the busy window", 120)
+def watch_busy(message):
+    busy = wait_window(lambda w: w.name == "Busy..." and w.description == message,
+                       "the busy window saying '%s'" % message, 120)
+    seen = time.time()
+    if busy.getRoleName() not in ("alert", "dialog"):
+        fail("the busy window is a '%s', which a screen reader passes over" % busy.getRoleName())
     time.sleep(0.5)
     shot("busy-1")
     # The program answers the bus while it works: the window's name and its
@@ -157,7 +167,41 @@ def watch_busy():
             break
         time.sleep(0.5)
     wait_gone(busy, 300)
+    return seen, time.time()
 
+
+def check_announcements(seen, gone):
+    """The status line's announcements while the busy window was up: the first
+    within a second, then at least one and at most two in every second."""
+    heard = []
+    with open(heard_file) as lines:
+        for line in lines:
+            if line == "listening\n":
+                continue
+            when, role, name = (line.rstrip("\n").split("\t") + ["", ""])[:3]
+            if role == "status bar" and seen - 1 <= float(when) <= gone:
+                heard.append((float(when), name))
+    print("announced while fitting: %d, from %s to %s" % (
+        len(heard), heard[0][1] if heard else "-", heard[-1][1] if heard else "-"))
+    if not heard:
+        fail("nothing of the status was announced")
+    # The listener hears of each change when it gets to it: a little later.
+    slack = 0.35
+    times = [t for t, _ in heard]
+    if times[0] - seen > 1 + slack:
+        fail("the first announcement came %.2f s after the window" % (times[0] - seen))
+    gaps = [b - a for a, b in zip(times, times[1:])]
+    if gaps and max(gaps) > 1 + slack:
+        fail("%.2f s without an announcement" % max(gaps))
+    for i, t in enumerate(times):
+        within = sum(1 for u in times[i:] if u < t + 1 - slack)
+        if within > 2:
+            fail("%d announcements within a second from %.2f s on" % (within, t - seen))
+
+
+# Started before the program (see wayland.sh): a program that met no listener
+# on the bus as it started may never learn of one that comes later.
+heard_file = os.path.join(out, "announcements.txt")
 
 # The chooser opens in C:\Pictures.
 source_prompt = "Please select which set of pictures to install"
@@ -165,7 +209,8 @@ choose(source_prompt, "Empty")
 answer("NO GOOD FILES FOUND!", "OK")
 choose(source_prompt, "Camera")
 answer("60 pictures are larger than 1600 x 1200.", "Yes")
-watch_busy()
+seen, gone = watch_busy("Busy fitting pictures...")
+check_announcements(seen, gone)
 answer("Found 60 useful files totalling about", "OK")
 choose("Please select/create folder for pictures to be stored on your hard drive",
        "C:\\ExtraImages\\Camera fitted")

@@ -1,5 +1,7 @@
 #include "ui/qt/busy_box.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -8,6 +10,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <mutex>
 
 namespace ui::qt {
 namespace {
@@ -29,11 +32,36 @@ class RefusesClose final : public QObject {
   }
 };
 
+// A screen reader meets the busy window as an alert, named by its title with
+// its message as the description, and its status line as a status bar whose
+// name is what it last announced.
+constexpr const char* kWindowName = "vantrel-busy-window";
+constexpr const char* kStatusName = "vantrel-busy-status";
+
+QAccessibleInterface* busy_accessible(const QString&, QObject* object) {
+  if (object == nullptr || !object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (object->objectName() == QLatin1String(kWindowName))
+    return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+  if (object->objectName() == QLatin1String(kStatusName))
+    return new QAccessibleWidget(widget, QAccessible::StatusBar);
+  return nullptr;
+}
+
+void install_busy_accessible() {
+  static std::once_flag once;
+  std::call_once(once, [] { QAccessible::installFactory(busy_accessible); });
+}
+
 }  // namespace
 
 BusyBox::BusyBox(const std::string& text, QWidget* owner)
     : window_(new QWidget(owner, Qt::Window)) {
+  install_busy_accessible();
+  window_->setObjectName(QLatin1String(kWindowName));
   window_->setWindowTitle(QStringLiteral("Busy..."));
+  window_->setAccessibleName(window_->windowTitle());
+  window_->setAccessibleDescription(QString::fromStdString(text));
   // The main window's own size and frame position, the way its geometry was
   // set, so that the busy window hides it exactly rather than sitting centred.
   if (owner != nullptr) {
@@ -48,8 +76,12 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   message_->setAlignment(Qt::AlignCenter);
 
   lbl_ = new QLabel(window_);
+  lbl_->setObjectName(QLatin1String(kStatusName));
   lbl_->setTextFormat(Qt::PlainText);
   lbl_->setAlignment(Qt::AlignCenter);
+  // The keyboard focus rests on the status line, so that a screen reader
+  // reads out what it announces; it takes no key.
+  lbl_->setFocusPolicy(Qt::StrongFocus);
 
   // The free space around the message is the layout's, because the style
   // resets a label's own margins when it polishes it.
@@ -73,6 +105,7 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   window_->setWindowModality(Qt::ApplicationModal);
   window_->installEventFilter(new RefusesClose(window_));
   window_->show();
+  lbl_->setFocus(Qt::OtherFocusReason);
   // A window manager or compositor puts the window on the screen in its own
   // time, and until then nothing drawn reaches it: the work waits for that,
   // boundedly. Input stays queued meanwhile, as while the work goes on.
@@ -99,7 +132,16 @@ BusyBox::~BusyBox() {
 
 void BusyBox::set_status(const std::string& text) {
   if (lbl_ == nullptr) return;
-  lbl_->setText(QString::fromStdString(text));
+  const QString status = QString::fromStdString(text);
+  // Announced to assistive technology (a change of the status line's name) at
+  // most every kAnnounceEvery, so that a screen reader is not flooded with
+  // counts: the status as it is then. (The name is set before the text: a
+  // label without a name of its own announces every text it is given.)
+  if (!status.isEmpty() && (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery)) {
+    lbl_->setAccessibleName(status);
+    announced_.start();
+  }
+  lbl_->setText(status);
   // Drawn at once: the work may not let the toolkit draw before the next.
   lbl_->repaint();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,11 @@ class BusyBox final : public ui::BusyWindow {
 
   void set_status(const std::string& text) override;
 
+  // How often, at most, the status is announced to assistive technology, in
+  // milliseconds: more than once a second while it moves, never more than
+  // twice.
+  static constexpr qint64 kAnnounceEvery = 750;
+
   // Null once the window has gone, which happens early only when the main
   // window is destroyed first and takes it along.
   QWidget* window() const { return window_; }
@@ -35,6 +41,7 @@ class BusyBox final : public ui::BusyWindow {
   QPointer<QWidget> window_;
   QPointer<QLabel> message_;
   QPointer<QLabel> lbl_;
+  QElapsedTimer announced_;
 };
 
 }  // namespace ui::qt

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,10 +11,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ui/qt/qt_main_window.hpp"
 #include "ui/testing/port_cases.hpp"
@@ -163,6 +166,34 @@ TEST_F(BusyBoxTest, SetStatusShowsTheTextWithoutTheEventLoop) {
     EXPECT_EQ(box->lbl()->text().toStdString(), status);
     EXPECT_TRUE(recorder.painted(box->lbl()));
   }
+}
+
+// A screen reader meets an alert named "Busy..." that says the message, and a
+// status bar that announces the count (its name changes: the desktop's bridge
+// is told each change) at once, then at most every kAnnounceEvery, however
+// often it moves meanwhile. (Qt's offscreen platform has no bridge to watch:
+// the end-to-end runs count what reaches the desktop's.)
+TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
+  open_main("800x600+0+0");
+  BusyBox* box = open_busy("Busy fitting pictures...");
+  ASSERT_TRUE(box != nullptr && box->lbl() != nullptr);
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(box->window());
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->role(), QAccessible::AlertMessage);
+  EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Busy..."));
+  EXPECT_EQ(window->text(QAccessible::Description), QStringLiteral("Busy fitting pictures..."));
+  QAccessibleInterface* status = QAccessible::queryAccessibleInterface(box->lbl());
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->role(), QAccessible::StatusBar);
+  EXPECT_TRUE(box->lbl()->hasFocus()) << "the status line is not where a reader looks";
+
+  for (int i = 1; i <= 100; ++i) box->set_status(std::to_string(i) + " of 200");
+  EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("1 of 200"));
+  EXPECT_EQ(box->lbl()->text(), QStringLiteral("100 of 200"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(BusyBox::kAnnounceEvery + 50));
+  for (int i = 101; i <= 200; ++i) box->set_status(std::to_string(i) + " of 200");
+  EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("101 of 200"));
+  busy_.reset();
 }
 
 TEST_F(BusyBoxTest, IsOnTheScreenAndDrawnWhenBusyBoxReturns) {

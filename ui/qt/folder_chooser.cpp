@@ -16,6 +16,10 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
                              QWidget* parent)
     : QFileDialog(parent, prompt, directory), allow_new_(allow_new) {
   setOption(QFileDialog::DontUseNativeDialog);
+  // A screen reader says the prompt as the chooser opens, rather than the
+  // first label it finds.
+  setAccessibleName(prompt);
+  setAccessibleDescription(prompt);
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);
   setAcceptMode(QFileDialog::AcceptOpen);

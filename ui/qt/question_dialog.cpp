@@ -38,9 +38,10 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
     : QDialog(parent), labels_(labels) {
   auto* text = new QLabel(QString::fromStdString(message), this);
   text->setTextFormat(Qt::PlainText);
-  // A screen reader names the dialog by its message, as it has no title of
-  // its own.
-  setAccessibleName(text->text());
+  // A screen reader names the dialog as the desktop titles a window without a
+  // title of its own, by the program's name, and reads the message once, as
+  // its description.
+  setAccessibleName(QGuiApplication::applicationDisplayName());
   setAccessibleDescription(text->text());
 
   auto* row = new QHBoxLayout;

@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
@@ -100,11 +101,13 @@ TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon
     ASSERT_FALSE(buttons.empty());
     const QRect text_area(labels.front()->mapTo(dialog, QPoint(0, 0)), labels.front()->size());
     EXPECT_GE(buttons.front()->mapTo(dialog, QPoint(0, 0)).y(), text_area.bottom());
-    // A screen reader meets a dialog named and described by its message.
+    // A screen reader meets a dialog named as the desktop titles it, by the
+    // program's name, and described by its message: the message said once.
     QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(dialog);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->role(), QAccessible::Dialog);
-    EXPECT_EQ(seen->text(QAccessible::Name).toStdString(), message);
+    EXPECT_EQ(seen->text(QAccessible::Name), QGuiApplication::applicationDisplayName());
+    EXPECT_NE(seen->text(QAccessible::Name).toStdString(), message);
     EXPECT_EQ(seen->text(QAccessible::Description).toStdString(), message);
     buttons.front()->click();
   });
