@@ -1,5 +1,7 @@
 #include "ui/win32/busy_box.hpp"
 
+#include <oleacc.h>
+
 #include "platform/wide_text.hpp"
 #include "ui/win32/window_support.hpp"
 
@@ -11,6 +13,10 @@ constexpr int kPointSize = 32;
 // How long, at most, the window manager is given to put the window on the
 // screen, in milliseconds.
 constexpr DWORD kLongestWaitToBeSeen = 500;
+// How often, at most, the status is announced to assistive technology, in
+// milliseconds: more than once a second while it moves, never more than
+// twice.
+constexpr ULONGLONG kAnnounceEvery = 750;
 
 }  // namespace
 
@@ -38,6 +44,18 @@ BusyBox::BusyBox(const std::string& text, HWND owner)
   owner_was_enabled_ = owner != nullptr && ::IsWindowEnabled(owner);
   if (owner_was_enabled_) ::EnableWindow(owner, FALSE);
   if (window_ == nullptr) return;
+  // The status line is a window of its own, so that a screen reader meets it
+  // as a status bar whose name is what it last announced.
+  const RECT line = status_area();
+  status_window_ = ::CreateWindowExW(
+      0, window_class(L"VantrelBusyStatus", &BusyBox::status_procedure), L"", WS_CHILD | WS_VISIBLE,
+      line.left, line.top, line.right - line.left, line.bottom - line.top, window_, nullptr,
+      ::GetModuleHandleW(nullptr), this);
+  // A screen reader meets an alert named by its title that says the message.
+  notes_.set_role(window_, ROLE_SYSTEM_ALERT);
+  notes_.set_description(window_, text_);
+  notes_.set_role(status_window_, ROLE_SYSTEM_STATUSBAR);
+  notes_.make_live(status_window_);
   ::ShowWindow(window_, SW_SHOW);
   // The work then lets the window be drawn only now and then (see
   // keep_alive), so it is drawn whole now; a window manager puts it on the
@@ -56,6 +74,9 @@ BusyBox::~BusyBox() {
   // The owner first, so that the activation goes back to it.
   if (owner_was_enabled_) ::EnableWindow(owner_, TRUE);
   if (window_ != nullptr) {
+    notes_.forget(status_window_);
+    notes_.forget(window_);
+    if (status_window_ != nullptr) ::SetWindowLongPtrW(status_window_, GWLP_USERDATA, 0);
     ::SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     ::DestroyWindow(window_);
   }
@@ -65,10 +86,35 @@ BusyBox::~BusyBox() {
 
 void BusyBox::set_status(const std::string& text) {
   status_ = platform::widen(text);
-  if (window_ == nullptr) return;
+  if (status_window_ == nullptr) return;
+  // Announced at most every kAnnounceEvery, so that a screen reader is not
+  // flooded with counts: the status as it is then.
+  const ULONGLONG now = ::GetTickCount64();
+  if (!status_.empty() && (!announced_ || now - announced_at_ >= kAnnounceEvery)) {
+    announce(status_window_, status_);
+    announced_ = true;
+    announced_at_ = now;
+  }
   // Drawn at once: the work may not let the window be drawn before the next.
-  ::InvalidateRect(window_, nullptr, TRUE);
-  ::UpdateWindow(window_);
+  ::InvalidateRect(status_window_, nullptr, TRUE);
+  ::UpdateWindow(status_window_);
+}
+
+LRESULT CALLBACK BusyBox::status_procedure(HWND window, UINT message, WPARAM wparam,
+                                           LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lparam);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  const auto* box = reinterpret_cast<const BusyBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (message == WM_PAINT) {
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(window, &paint);
+    if (box != nullptr) box->paint_status(window, dc);
+    ::EndPaint(window, &paint);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
 LRESULT CALLBACK BusyBox::procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -86,6 +132,11 @@ LRESULT CALLBACK BusyBox::procedure(HWND window, UINT message, WPARAM wparam, LP
       return 0;
     }
     case WM_SIZE:
+      if (box != nullptr && box->status_window_ != nullptr) {
+        const RECT line = box->status_area();
+        ::MoveWindow(box->status_window_, line.left, line.top, line.right - line.left,
+                     line.bottom - line.top, TRUE);
+      }
       ::InvalidateRect(window, nullptr, TRUE);
       return 0;
     case WM_CLOSE:
@@ -115,14 +166,9 @@ void BusyBox::paint(HDC dc) const {
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
 
-  // The status line: one line of the ordinary font at the bottom, centred.
-  RECT status = status_area();
-  HGDIOBJ old = ::SelectObject(dc, message_font());
-  ::DrawTextW(dc, status_.c_str(), -1, &status, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
-
+  HGDIOBJ old = ::SelectObject(dc, font_);
   // The message, wrapped within the free space around it and centred both
   // ways in what is left above the status line.
-  ::SelectObject(dc, font_);
   RECT area = message_area();
   if (area.right > area.left && area.bottom > area.top) {
     RECT measured = area;
@@ -135,6 +181,17 @@ void BusyBox::paint(HDC dc) const {
     }
     ::DrawTextW(dc, text_.c_str(), -1, &area, DT_WORDBREAK | DT_CENTER | DT_NOPREFIX);
   }
+  ::SelectObject(dc, old);
+}
+
+// The status line: one line of the ordinary font, centred.
+void BusyBox::paint_status(HWND window, HDC dc) const {
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+  RECT line{};
+  ::GetClientRect(window, &line);
+  HGDIOBJ old = ::SelectObject(dc, message_font());
+  ::DrawTextW(dc, status_.c_str(), -1, &line, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
   ::SelectObject(dc, old);
 }
 

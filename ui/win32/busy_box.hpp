@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/port.hpp"
+#include "ui/win32/accessible_notes.hpp"
 
 namespace ui::win32 {
 
@@ -21,6 +22,8 @@ class BusyBox : public ui::BusyWindow {
   void set_status(const std::string& text) override;
 
   HWND window() const { return window_; }
+  // The status line's own window (its text is what it last announced).
+  HWND status_window() const { return status_window_; }
   HFONT font() const { return font_; }
   // Where the message goes in the window: all of it but the free space around
   // it and the status line at the bottom.
@@ -29,11 +32,17 @@ class BusyBox : public ui::BusyWindow {
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  static LRESULT CALLBACK status_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   void paint(HDC dc) const;
+  void paint_status(HWND window, HDC dc) const;
 
   HWND owner_ = nullptr;
   bool owner_was_enabled_ = false;
   HWND window_ = nullptr;
+  HWND status_window_ = nullptr;
+  AccessibleNotes notes_;
+  bool announced_ = false;
+  ULONGLONG announced_at_ = 0;
   HFONT font_ = nullptr;
   std::wstring text_;
   std::wstring status_;

@@ -1,9 +1,13 @@
 #include "ui/win32/busy_box.hpp"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/wide_text.hpp"
@@ -247,6 +251,117 @@ TEST_F(BusyBoxTest, CloseRequestsWhileBusyAreDropped) {
   // Once the busy window has gone, a close request is the main window's again.
   ::PostMessageW(main_.handle(), WM_CLOSE, 0, 0);
   EXPECT_TRUE(pump_until([&] { return !::IsWindowVisible(main_.handle()); }));
+}
+
+// What the system tells a screen reader of a window's changes (a hook out
+// of the program's context: told as the thread takes its messages): its
+// name's, and a live region's.
+constexpr DWORD kLiveRegionChanged = 0x8019;
+struct Told {
+  DWORD event;
+  HWND window;
+};
+std::vector<Told> g_told;
+void CALLBACK tell(HWINEVENTHOOK, DWORD event, HWND window, LONG object, LONG, DWORD, DWORD) {
+  if (object == OBJID_WINDOW || object == OBJID_CLIENT) g_told.push_back({event, window});
+}
+
+int told(DWORD event, HWND window) {
+  MSG message;
+  while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+  int count = 0;
+  for (const Told& t : g_told) count += t.event == event && t.window == window;
+  return count;
+}
+
+std::wstring window_text(HWND window) {
+  wchar_t text[256] = {};
+  ::GetWindowTextW(window, text, 256);
+  return text;
+}
+
+// What the system's accessibility says of the window, where it says it.
+struct Seen {
+  long role = 0;
+  std::wstring name;
+  std::wstring description;
+};
+std::optional<Seen> seen(HWND window) {
+  // IID_IAccessible, which two of mingw-w64's libraries define.
+  constexpr GUID kIAccessible = {
+      0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+  IAccessible* accessible = nullptr;
+  if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), kIAccessible,
+                                          reinterpret_cast<void**>(&accessible)))) {
+    return std::nullopt;
+  }
+  Seen got;
+  VARIANT self;
+  ::VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role;
+  ::VariantInit(&role);
+  if (SUCCEEDED(accessible->get_accRole(self, &role)) && role.vt == VT_I4) got.role = role.lVal;
+  BSTR text = nullptr;
+  if (SUCCEEDED(accessible->get_accName(self, &text)) && text != nullptr) got.name = text;
+  ::SysFreeString(text);
+  text = nullptr;
+  if (SUCCEEDED(accessible->get_accDescription(self, &text)) && text != nullptr)
+    got.description = text;
+  ::SysFreeString(text);
+  accessible->Release();
+  return got;
+}
+
+bool under_wine() {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A screen reader meets an alert named "Busy..." that says the message, and a
+// status bar, a live region whose name is announced at once, then at most
+// every 750 ms however often the status moves meanwhile. (Wine tells of no
+// change of a window's text, and its accessibility takes no annotation: under
+// it only the live region's own events and the names are checked.)
+TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
+  open_main("800x600+0+0");
+  g_told.clear();
+  HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, tell,
+                                         ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  BusyBox* box = open_busy("Busy fitting pictures...");
+  ASSERT_TRUE(box != nullptr && box->status_window() != nullptr);
+  const HWND status = box->status_window();
+  EXPECT_TRUE(::IsWindowVisible(status));
+  EXPECT_TRUE(window_text(status).empty());
+  const bool wine = under_wine();
+
+  for (int i = 1; i <= 100; ++i) box->set_status(std::to_string(i) + " of 200");
+  EXPECT_EQ(window_text(status), L"1 of 200");
+  EXPECT_EQ(told(kLiveRegionChanged, status), 1);
+  if (!wine) {
+    EXPECT_EQ(told(EVENT_OBJECT_NAMECHANGE, status), 1);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  for (int i = 101; i <= 200; ++i) box->set_status(std::to_string(i) + " of 200");
+  EXPECT_EQ(window_text(status), L"101 of 200");
+  EXPECT_EQ(told(kLiveRegionChanged, status), 2);
+  if (!wine) {
+    EXPECT_EQ(told(EVENT_OBJECT_NAMECHANGE, status), 2);
+  }
+  ::UnhookWinEvent(hook);
+
+  const auto window = seen(box->window());
+  ASSERT_TRUE(window.has_value());
+  EXPECT_EQ(window->name, L"Busy...");
+  const auto line = seen(status);
+  ASSERT_TRUE(line.has_value());
+  EXPECT_EQ(line->name, L"101 of 200");
+  if (wine) GTEST_SKIP() << "Wine's accessibility takes no annotation of a window";
+  EXPECT_EQ(window->role, ROLE_SYSTEM_ALERT);
+  EXPECT_EQ(window->description, L"Busy fitting pictures...");
+  EXPECT_EQ(line->role, ROLE_SYSTEM_STATUSBAR);
 }
 
 }  // namespace
