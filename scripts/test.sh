@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the unit, scenario and
 # Qt tests in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build's tests under Wine, and every
-# fuzz target for a bounded time. The fuzz targets run beside the later stages
-# at the lowest priority: the end-to-end tests run one at a time and leave
-# most cores idle, and a fuzz target's time is bounded by the clock, not by
-# its work. Each stage says how long it took.
+# UndefinedBehaviorSanitizer, the Debian package, the Windows build's tests
+# under Wine, and every fuzz target for a bounded time. The fuzz targets run
+# beside the later stages at the lowest priority: the end-to-end tests run one
+# at a time and leave most cores idle, and a fuzz target's time is bounded by
+# the clock, not by its work. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -43,13 +43,24 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 took "sanitizer build"
 
-echo "== the Debian package: built, checked, installed, run, removed"
-bash scripts/test_package.sh
-took "Debian package"
+# The Debian package beside the Windows build: the Wine tests spend most of
+# their time waiting on Wine, not on the cores.
+echo "== the Debian package (built, checked, installed, run, removed), beside the Windows build"
+package_log=$(mktemp)
+bash scripts/test_package.sh >"$package_log" 2>&1 &
+package_pid=$!
+trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
 
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
 took "Windows build"
+
+echo "== the Debian package: its output"
+package_status=0
+wait "$package_pid" || package_status=$?
+cat "$package_log"
+took "waiting for the Debian package"
+[ "$package_status" -eq 0 ] || { echo "FAILED: the Debian package" >&2; exit "$package_status"; }
 
 echo "== fuzz targets: their output"
 fuzz_status=0
