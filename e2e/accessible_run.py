@@ -15,6 +15,9 @@ screenshots taken a moment apart (by SHOT, a command given the file name) must
 show its count moving. Each question is named by the program's name and says
 its message once, as its description.
 
+With VANTREL_TYPE_DESTINATION set (a command given the text, as
+"xdotool type --delay 20"), the destination is typed by real keys instead.
+
 usage: accessible_run.py OUTDIR SHOT_COMMAND
 """
 import os
@@ -115,10 +118,27 @@ def press(acc, label):
     fail("button '%s' cannot be pressed" % label)
 
 
-def choose(title, folder):
+def choose(title, folder, typed=None):
+    """Chooses the folder: its name put into the chooser's field through the
+    accessibility interface; or, where VANTREL_TYPE_DESTINATION is given (a
+    command given the text), the name typed (its name inside the folder the
+    chooser opens in) typed there by real keys, after the text there is taken
+    away (the field has the keyboard focus)."""
     chooser = wait_window(lambda w: w.name == title, "the chooser '%s'" % title)
     field = find(chooser, "text", "Directory:")
-    field.queryEditableText().setTextContents(folder)
+    type_command = os.environ.get("VANTREL_TYPE_DESTINATION")
+    if typed and type_command:
+        field.queryEditableText().setTextContents("")
+        time.sleep(0.5)
+        subprocess.run(type_command.split() + [typed], check=True)
+        time.sleep(1)
+        got = field.queryText().getText(0, -1)
+        print("typed into the chooser: '%s'" % got)
+        if got != typed:
+            shot("typed")
+            fail("typed '%s', the chooser holds '%s'" % (typed, got))
+    else:
+        field.queryEditableText().setTextContents(folder)
     press(chooser, "Choose")
     wait_gone(chooser)
 
@@ -213,7 +233,7 @@ seen, gone = watch_busy("Busy fitting pictures...")
 check_announcements(seen, gone)
 answer("Found 60 useful files totalling about", "OK")
 choose("Please select/create folder for pictures to be stored on your hard drive",
-       "C:\\ExtraImages\\Camera fitted")
+       "C:\\ExtraImages\\Camera fitted", typed="Camera fitted")
 shot("completed")
 answer("Installation process completed.", "OK")
 print("accessible run: every dialog named, every button pressed by its action")

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -33,6 +34,20 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
     }
   }
   if (accept_button_ != nullptr) accept_button_->installEventFilter(this);
+  // On Wayland the name typed is not completed: Qt shows the completions in a
+  // popup that takes the keyboard, and where it goes as the typed name stops
+  // matching, GNOME Shell sends the next key to the popup's destroyed surface,
+  // where it is lost (typing "Camera" past a folder "Cats" gave "Camra"). A
+  // popup that took no keys could not be walked with the arrow keys either.
+  // The list of folders is still there to pick from.
+  if (!completes_typed_names()) {
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr)
+      name->setCompleter(nullptr);
+  }
+}
+
+bool FolderChooser::completes_typed_names() {
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 std::optional<FolderChooser::Choice> FolderChooser::choose() {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The real program on GNOME Shell (43: mutter as the Wayland compositor, nested
+# in a window of the test's Xvfb) as a native Wayland client, driven through
+# the accessibility interface as on Weston (accessible_run.py), the
+# destination typed into its chooser by real keys at 20 ms a key, as a fast
+# typist types: the folder must be named exactly, the copies made there. The
+# screenshots land in OUTDIR.
+#
+# GNOME Shell wants logind and UPower: it is given a private system bus, and
+# /run/systemd is hidden in a mount namespace of the test's own (as root), so
+# that it takes the session for one without logind.
+#
+#   gnome.sh PROGRAM OUTDIR
+set -euo pipefail
+program=$1
+out=$2
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+command -v gnome-shell >/dev/null || fail "gnome-shell is missing (apt-get install gnome-shell)"
+make_demo_prefix
+lay_out_camera 60
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cat >"$work/session.sh" <<SESSION
+set -eu
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+gnome-shell --nested --wayland --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
+for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: gnome-shell did not start" >&2; exit 1; }
+# GNOME Shell starts in its overview: left for the desktop, the pointer (and
+# with it the display's keyboard) in the shell's window.
+sleep 4
+xdotool mousemove 400 300 key Escape
+sleep 1
+/usr/bin/python3 "$here/announcements.py" "$out/announcements.txt" &
+listener=\$!
+for _ in \$(seq 100); do
+  [ "\$(head -1 "$out/announcements.txt" 2>/dev/null)" = listening ] && break
+  sleep 0.1
+done
+taskset -c 0 env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WINEPREFIX="$prefix" \\
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 'C:\\Pictures' >"$out/program.log" 2>&1 &
+status=0
+VANTREL_TYPE_DESTINATION="xdotool type --delay 20" \\
+  /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
+kill \$listener
+exit \$status
+SESSION
+cat >"$work/namespace.sh" <<NAMESPACE
+set -eu
+mount -t tmpfs none /run/systemd
+dbus-daemon --config-file=/usr/share/dbus-1/system.conf --address=unix:path=$work/system_bus \\
+  --nofork --nopidfile >"$out/system-bus.log" 2>&1 &
+for _ in \$(seq 100); do [ -S "$work/system_bus" ] && break; sleep 0.1; done
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus timeout 600 dbus-run-session -- bash "$work/session.sh"
+NAMESPACE
+unshare --mount --propagation private bash "$work/namespace.sh" || fail "the run on GNOME Shell failed"
+
+count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" 2>/dev/null | wc -l)
+[ "$count" = 60 ] || fail "copied $count pictures into 'Camera fitted', expected 60: $(ls "$prefix/drive_c/ExtraImages")"
+grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+  fail "the game file names another folder: $(grep imagedirlist "$prefix/drive_c/velcon/games/Lumetra.gamedef")"
+[ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
+echo "gnome shell: a whole run through the accessibility interface, the destination typed"
