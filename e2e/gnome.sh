@@ -3,8 +3,9 @@
 # in a window of the test's Xvfb) as a native Wayland client, driven through
 # the accessibility interface as on Weston (accessible_run.py), the
 # destination typed into its chooser by real keys at 20 ms a key, as a fast
-# typist types: the folder must be named exactly, the copies made there. The
-# screenshots land in OUTDIR.
+# typist types: the folder must be named exactly, the copies made there. What
+# the program asked of the compositor is in OUTDIR/wayland.log, beside the
+# screenshots.
 #
 # GNOME Shell wants logind and UPower: it is given a private system bus, and
 # /run/systemd is hidden in a mount namespace of the test's own (as root), so
@@ -17,6 +18,10 @@ out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 command -v gnome-shell >/dev/null || fail "gnome-shell is missing (apt-get install gnome-shell)"
+if ! unshare --mount --propagation private true 2>/dev/null; then
+  echo "SKIPPED: no mount namespace of the test's own here (run as root)"
+  exit 77
+fi
 make_demo_prefix
 lay_out_camera 60
 
@@ -25,7 +30,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 cat >"$work/session.sh" <<SESSION
 set -eu
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-gnome-shell --nested --wayland --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
+# Its window as large as a laptop's screen, so that where it puts the program's
+# windows shows.
+MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
+  --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
 for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: gnome-shell did not start" >&2; exit 1; }
 # GNOME Shell starts in its overview: left for the desktop, the pointer (and
@@ -39,8 +47,10 @@ for _ in \$(seq 100); do
   [ "\$(head -1 "$out/announcements.txt" 2>/dev/null)" = listening ] && break
   sleep 0.1
 done
+# What the program asks of the compositor is written down (WAYLAND_DEBUG) apart.
 taskset -c 0 env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WINEPREFIX="$prefix" \\
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" 'C:\\Pictures' >"$out/program.log" 2>&1 &
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client "$program" 'C:\\Pictures' \\
+  >"$out/program.log" 2>"$out/wayland.log" &
 status=0
 VANTREL_TYPE_DESTINATION="xdotool type --delay 20" \\
   /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
@@ -61,5 +71,6 @@ count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" 2>/dev/null | wc -l)
 [ "$count" = 60 ] || fail "copied $count pictures into 'Camera fitted', expected 60: $(ls "$prefix/drive_c/ExtraImages")"
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game file names another folder: $(grep imagedirlist "$prefix/drive_c/velcon/games/Lumetra.gamedef")"
+grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reached the program"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

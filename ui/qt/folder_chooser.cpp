@@ -3,13 +3,13 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include "platform/fs.hpp"
+#include "ui/qt/on_wayland.hpp"
 
 namespace ui::qt {
 
@@ -40,14 +40,10 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
   // where it is lost (typing "Camera" past a folder "Cats" gave "Camra"). A
   // popup that took no keys could not be walked with the arrow keys either.
   // The list of folders is still there to pick from.
-  if (!completes_typed_names()) {
+  if (on_wayland()) {
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr)
       name->setCompleter(nullptr);
   }
-}
-
-bool FolderChooser::completes_typed_names() {
-  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 std::optional<FolderChooser::Choice> FolderChooser::choose() {

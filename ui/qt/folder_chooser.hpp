@@ -28,10 +28,6 @@ class FolderChooser : public QFileDialog {
 
   void accept() override;
 
-  // Whether a typed name is completed from the folders there: not on Wayland
-  // (see the constructor).
-  static bool completes_typed_names();
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
