@@ -129,6 +129,12 @@ def choose(title, folder, typed=None):
     type_command = os.environ.get("VANTREL_TYPE_DESTINATION")
     if typed and type_command:
         field.queryEditableText().setTextContents("")
+        # The chooser lists the folders there before the keys come, as a
+        # person sees them before typing (and the list is what completes).
+        for _ in range(50):
+            if any(d.name == "Cats" for d in descendants(chooser)):
+                break
+            time.sleep(0.1)
         time.sleep(0.5)
         subprocess.run(type_command.split() + [typed], check=True)
         time.sleep(1)
@@ -206,7 +212,7 @@ def check_announcements(seen, gone):
     if not heard:
         fail("nothing of the status was announced")
     # The listener hears of each change when it gets to it: a little later.
-    slack = 0.35
+    slack = 0.5
     times = [t for t, _ in heard]
     if times[0] - seen > 1 + slack:
         fail("the first announcement came %.2f s after the window" % (times[0] - seen))

@@ -36,10 +36,27 @@ MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
   --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
 for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: gnome-shell did not start" >&2; exit 1; }
-# GNOME Shell starts in its overview: left for the desktop, the pointer (and
-# with it the display's keyboard) in the shell's window.
-sleep 4
-xdotool mousemove 400 300 key Escape
+# GNOME Shell starts in its overview, which would take the typed keys: it is
+# left for the desktop once the shell answers on the bus, and the pointer
+# (with it the display's keyboard) put in the shell's window.
+overview() {
+  gdbus call --session --timeout 2 --dest org.gnome.Shell --object-path /org/gnome/Shell \
+    --method org.freedesktop.DBus.Properties."\$@" 2>/dev/null
+}
+# (The shell enters the overview as its start ends: that is waited for.)
+for _ in \$(seq 200); do
+  [ "\$(overview Get org.gnome.Shell OverviewActive)" = "(<true>,)" ] && break
+  sleep 0.1
+done
+sleep 1
+for _ in \$(seq 100); do
+  overview Set org.gnome.Shell OverviewActive '<false>' >/dev/null || true
+  sleep 0.5
+  [ "\$(overview Get org.gnome.Shell OverviewActive)" = "(<false>,)" ] && break
+done
+[ "\$(overview Get org.gnome.Shell OverviewActive)" = "(<false>,)" ] ||
+  { echo "FAILED: GNOME Shell stayed in its overview" >&2; exit 1; }
+xdotool mousemove 400 300
 sleep 1
 /usr/bin/python3 "$here/announcements.py" "$out/announcements.txt" &
 listener=\$!
@@ -62,8 +79,10 @@ set -eu
 mount -t tmpfs none /run/systemd
 dbus-daemon --config-file=/usr/share/dbus-1/system.conf --address=unix:path=$work/system_bus \\
   --nofork --nopidfile >"$out/system-bus.log" 2>&1 &
+system_bus=\$!
+trap 'kill \$system_bus' EXIT
 for _ in \$(seq 100); do [ -S "$work/system_bus" ] && break; sleep 0.1; done
-DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus timeout 600 dbus-run-session -- bash "$work/session.sh"
+DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus timeout 240 dbus-run-session -- bash "$work/session.sh"
 NAMESPACE
 unshare --mount --propagation private bash "$work/namespace.sh" || fail "the run on GNOME Shell failed"
 
