@@ -39,18 +39,25 @@ cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVA
   -DVANTREL_BENCH=OFF -DVANTREL_FIXTURES_FROM="$PWD/build/release" >/dev/null
 cmake --build build/sanitize -j"$jobs"
 
-# The Debian package beside the sanitizer build's tests, below their priority:
-# their end-to-end runs go one at a time and leave most cores idle.
-echo "== the Debian package (built, checked, installed, run, removed), beside the tests"
-package_log=$(mktemp)
-nice -n 10 bash scripts/test_package.sh >"$package_log" 2>&1 &
-package_pid=$!
-trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
 
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
 took "sanitizer build"
+
+# The Debian package beside the Windows build, below its priority: the Wine
+# tests mostly wait on Wine, not on the cores. (Not beside the Linux tests:
+# installing and removing the package changes the system's icons and menus
+# under the programs they run.)
+echo "== the Debian package (built, checked, installed, run, removed), beside the Windows build"
+package_log=$(mktemp)
+nice -n 10 bash scripts/test_package.sh >"$package_log" 2>&1 &
+package_pid=$!
+trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
+
+echo "== Windows build (mingw-w64), its tests under Wine"
+bash scripts/test_windows.sh
+took "Windows build"
 
 echo "== the Debian package: its output"
 package_status=0
@@ -58,10 +65,6 @@ wait "$package_pid" || package_status=$?
 cat "$package_log"
 took "waiting for the Debian package"
 [ "$package_status" -eq 0 ] || { echo "FAILED: the Debian package" >&2; exit "$package_status"; }
-
-echo "== Windows build (mingw-w64), its tests under Wine"
-bash scripts/test_windows.sh
-took "Windows build"
 
 echo "== fuzz targets: their output"
 fuzz_status=0
