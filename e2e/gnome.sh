@@ -31,8 +31,9 @@ cat >"$work/session.sh" <<SESSION
 set -eu
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 # Its window as large as a laptop's screen, so that where it puts the program's
-# windows shows.
-MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
+# windows shows; what it does with them written to its log (a window marked as
+# needing attention is a "… is ready" notification).
+MUTTER_DEBUG=window-ops,placement MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
   --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
 for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: gnome-shell did not start" >&2; exit 1; }
@@ -91,5 +92,12 @@ count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" 2>/dev/null | wc -l)
 grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
   fail "the game file names another folder: $(grep imagedirlist "$prefix/drive_c/velcon/games/Lumetra.gamedef")"
 grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reached the program"
+# The compositor gives the keyboard to each window as it opens: a request for
+# activation besides is at best needless, and one that comes late is shown as
+# a notification.
+! grep -q 'get_activation_token' "$out/wayland.log" ||
+  fail "the program asked for activation $(grep -c 'get_activation_token' "$out/wayland.log") times"
+! grep -q 'Marking .* as needing attention' "$out/gnome-shell.log" ||
+  fail "GNOME Shell notified that a window of the program needs attention"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

@@ -10,6 +10,7 @@
 #include "fitting/qt/qt_fitter.hpp"
 #include "installer/run.hpp"
 #include "platform/command_line.hpp"
+#include "ui/qt/on_wayland.hpp"
 #include "ui/qt/qt_toolkit.hpp"
 #include "vantrel/version.hpp"
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("Vantrel"));
   QGuiApplication::setDesktopFileName(QStringLiteral("org.vantrel.Vantrel"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vantrel.png")));
+  ui::qt::leave_activation_to_the_compositor();
   // Qt has taken its own options out of the arguments by now.
   std::vector<std::string> arguments;
   const QStringList left = QCoreApplication::arguments();

@@ -10,6 +10,7 @@
 #include "ui/layout.hpp"
 #include "ui/qt/busy_box.hpp"
 #include "ui/qt/folder_chooser.hpp"
+#include "ui/qt/on_wayland.hpp"
 #include "ui/qt/question_dialog.hpp"
 
 namespace ui::qt {
@@ -81,10 +82,10 @@ std::optional<std::string> QtMainWindow::ask(const std::string& message,
   std::optional<std::string> answer = dialog->ask();
   delete dialog;
   if (had_focus != nullptr && had_focus->isVisible()) {
-    had_focus->activateWindow();
+    activate_window(*had_focus);
     had_focus->setFocus(Qt::OtherFocusReason);
   } else if (window_->isVisible()) {
-    window_->activateWindow();
+    activate_window(*window_);
   }
   return answer;
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/layout.hpp"
+#include "ui/qt/on_wayland.hpp"
 
 namespace ui::qt {
 namespace {
@@ -92,7 +93,7 @@ void QuestionDialog::showEvent(QShowEvent* event) {
   // the screen, so it appears in place; this also overrides QDialog's own
   // placement over the parent's centre.
   place();
-  activateWindow();
+  activate_window(*this);
   // The focus rests on the dialog itself rather than on a button, so that Space
   // does not answer either; Tab still reaches the buttons.
   setFocus(Qt::ActiveWindowFocusReason);
