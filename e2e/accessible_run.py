@@ -149,14 +149,17 @@ def choose(title, folder, typed=None):
     wait_gone(chooser)
 
 
-def answer(message_start, button):
+def answer(message_start, button, shot_as=None):
     """Answers the question whose message begins so, read from its accessible
-    description, with the button."""
+    description, with the button; a screenshot of it first, given a name."""
     question = wait_window(
         lambda w: w.getRoleName() in ("dialog", "alert") and
         w.description.startswith(message_start), "a question saying '%s'" % message_start)
     if question.name != "Vantrel":
         fail("the question is named '%s', not by the program's name" % question.name)
+    if shot_as:
+        time.sleep(0.5)  # the compositor shows it in its own time
+        shot(shot_as)
     print("question: %s -> %s" % (question.description.replace("\n", " | "), button))
     press(question, button)
     wait_gone(question)
@@ -237,7 +240,7 @@ choose(source_prompt, "Camera")
 answer("60 pictures are larger than 1600 x 1200.", "Yes")
 seen, gone = watch_busy("Busy fitting pictures...")
 check_announcements(seen, gone)
-answer("Found 60 useful files totalling about", "OK")
+answer("Found 60 useful files totalling about", "OK", shot_as="report")
 choose("Please select/create folder for pictures to be stored on your hard drive",
        "C:\\ExtraImages\\Camera fitted", typed="Camera fitted")
 shot("completed")

@@ -3,9 +3,12 @@
 # in a window of the test's Xvfb) as a native Wayland client, driven through
 # the accessibility interface as on Weston (accessible_run.py), the
 # destination typed into its chooser by real keys at 20 ms a key, as a fast
-# typist types: the folder must be named exactly, the copies made there. What
-# the program asked of the compositor is in OUTDIR/wayland.log, beside the
-# screenshots.
+# typist types: the folder must be named exactly, the copies made there. The
+# questions and the busy window must be over the main window, and no window
+# of the program may be marked as needing attention (GNOME Shell's "… is
+# ready" notification). What the program asked of the compositor is in
+# OUTDIR/wayland.log, what the compositor did in OUTDIR/gnome-shell.log, beside
+# the screenshots.
 #
 # GNOME Shell wants logind and UPower: it is given a private system bus, and
 # /run/systemd is hidden in a mount namespace of the test's own (as root), so
@@ -99,5 +102,19 @@ grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reac
   fail "the program asked for activation $(grep -c 'get_activation_token' "$out/wayland.log") times"
 ! grep -q 'Marking .* as needing attention' "$out/gnome-shell.log" ||
   fail "GNOME Shell notified that a window of the program needs attention"
+# Where mutter put the windows. Every question is centred over the main
+# window (mutter says so in its log; a question is a window named "Vantrel").
+questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
+centred=$(grep -c 'Centered window .* over transient parent' "$out/gnome-shell.log" || true)
+[ "$centred" -ge "$questions" ] || fail "$centred of $questions questions were put over the main window"
+# The busy window covers the main window: the two take the same room on the
+# screen (the windows' grey, below the shell's top bar) as the main window
+# with the report centred over it.
+room() {
+  convert "$out/$1.png" -crop 1280x920+0+34 +repage -fill black +opaque 'rgb(239,239,239)' \
+    -format '%@' info:
+}
+[ "$(room busy-2)" = "$(room report)" ] ||
+  fail "the busy window ($(room busy-2)) is not where the main window is ($(room report))"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake googletest libgtest-dev   # the build and the unit tests
   qt6-base-dev libgl-dev                          # the Qt program
+  qt6-base-private-dev libwayland-dev             # ... and GNOME's dialogs protocol under Wayland
   liburing-dev pkg-config                         # reading many files ahead at once
   imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
   libjpeg-turbo-progs                             # djpeg, the JPEG reader's peer in its tests

@@ -105,6 +105,7 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   window_->setWindowModality(Qt::ApplicationModal);
   window_->installEventFilter(new RefusesClose(window_));
   window_->show();
+  over_main_ = std::make_unique<ModalOnMutter>(*window_);
   lbl_->setFocus(Qt::OtherFocusReason);
   // A window manager or compositor puts the window on the screen in its own
   // time, and until then nothing drawn reaches it: the work waits for that,

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "ui/port.hpp"
+#include "ui/qt/modal_on_mutter.hpp"
 
 namespace ui::qt {
 
@@ -41,6 +43,7 @@ class BusyBox final : public ui::BusyWindow {
   QPointer<QWidget> window_;
   QPointer<QLabel> message_;
   QPointer<QLabel> lbl_;
+  std::unique_ptr<ModalOnMutter> over_main_;
   QElapsedTimer announced_;
 };
 

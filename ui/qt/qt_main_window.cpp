@@ -10,6 +10,7 @@
 #include "ui/layout.hpp"
 #include "ui/qt/busy_box.hpp"
 #include "ui/qt/folder_chooser.hpp"
+#include "ui/qt/modal_on_mutter.hpp"
 #include "ui/qt/on_wayland.hpp"
 #include "ui/qt/question_dialog.hpp"
 
@@ -22,6 +23,15 @@ namespace {
 constexpr qint64 kAliveInterval = 50;
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
+
+// As QMessageBox's own functions show it (over the window that has the
+// keyboard), shown before it waits so that mutter learns it is a dialog.
+void show_message(QMessageBox::Icon icon, const std::string& title, const std::string& text) {
+  QMessageBox box(icon, qstring(title), qstring(text), QMessageBox::Ok);
+  box.show();
+  const ModalOnMutter over_main(box);
+  box.exec();
+}
 
 // Through UTF-16 both ways, so that names outside ASCII survive on Windows,
 // where a narrow path string is in the ANSI code page.
@@ -103,11 +113,11 @@ void QtMainWindow::keep_alive() {
 }
 
 void QtMainWindow::show_info(const std::string& title, const std::string& text) {
-  QMessageBox::information(nullptr, qstring(title), qstring(text));
+  show_message(QMessageBox::Information, title, text);
 }
 
 void QtMainWindow::show_error(const std::string& title, const std::string& text) {
-  QMessageBox::critical(nullptr, qstring(title), qstring(text));
+  show_message(QMessageBox::Critical, title, text);
 }
 
 }  // namespace ui::qt

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "ui/layout.hpp"
+#include "ui/qt/modal_on_mutter.hpp"
 #include "ui/qt/on_wayland.hpp"
 
 namespace ui::qt {
@@ -74,6 +75,10 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
 std::optional<std::string> QuestionDialog::ask() {
   answer_.reset();
   setWindowModality(Qt::ApplicationModal);
+  // Shown before exec() shows it, so that mutter learns it is a dialog before
+  // it places it.
+  show();
+  const ModalOnMutter over_main(*this);
   exec();
   if (!answer_) return std::nullopt;
   return labels_[*answer_];
