@@ -228,7 +228,7 @@ def check_announcements(seen, gone):
             fail("%d announcements within a second from %.2f s on" % (within, t - seen))
 
 
-# Started before the program (see wayland.sh): a program that met no listener
+# Started before the program (see listener.sh): a program that met no listener
 # on the bus as it started may never learn of one that comes later.
 heard_file = os.path.join(out, "announcements.txt")
 

@@ -41,11 +41,14 @@ esac
 
 snap() { import -window root "$out/$1.png"; }
 # The frame's place of a window, as the X server has it: "X Y".
+# Where window $1 stands (its inside's top left), and with "inside" its size.
 place_of() {
   local geometry
   geometry=$(xdotool getwindowgeometry --shell "$1") || fail "window $1 vanished"
-  eval "$geometry"
-  echo "$X $Y"
+  (
+    eval "$geometry"
+    if [ "${2:-}" = inside ]; then echo "$X $Y ${WIDTH}x$HEIGHT"; else echo "$X $Y"; fi
+  )
 }
 # Gives the answer typed into the chooser whose title matches.
 answer_chooser() {
@@ -87,6 +90,11 @@ first_button  # "Yes": make copies that fit
 busy=$(wait_window '^Busy\.\.\.$')
 eval "$(xdotool getwindowgeometry --shell "$busy")"
 snap busy-1
+# It covers the main window exactly: the same inside in the same place (the
+# manager's frames around the two then coincide).
+main_inside=$(place_of "$main" inside)
+[ "$X $Y ${WIDTH}x$HEIGHT" = "$main_inside" ] ||
+  fail "the busy window ($X $Y ${WIDTH}x$HEIGHT) does not cover the main window ($main_inside)"
 # The message fills the middle of the window; the status line is its bottom.
 message_area=$((WIDTH - 200))x$((HEIGHT / 3))+$((X + 100))+$((Y + HEIGHT / 3))
 status_area=${WIDTH}x30+$X+$((Y + HEIGHT - 30))

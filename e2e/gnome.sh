@@ -62,12 +62,8 @@ done
   { echo "FAILED: GNOME Shell stayed in its overview" >&2; exit 1; }
 xdotool mousemove 400 300
 sleep 1
-/usr/bin/python3 "$here/announcements.py" "$out/announcements.txt" &
-listener=\$!
-for _ in \$(seq 100); do
-  [ "\$(head -1 "$out/announcements.txt" 2>/dev/null)" = listening ] && break
-  sleep 0.1
-done
+source "$here/listener.sh"
+start_listener "$out/announcements.txt"
 # What the program asks of the compositor is written down (WAYLAND_DEBUG) apart.
 taskset -c 0 env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WINEPREFIX="$prefix" \\
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client "$program" 'C:\\Pictures' \\
@@ -90,16 +86,7 @@ DBUS_SYSTEM_BUS_ADDRESS=unix:path=$work/system_bus timeout 240 dbus-run-session 
 NAMESPACE
 unshare --mount --propagation private bash "$work/namespace.sh" || fail "the run on GNOME Shell failed"
 
-count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" 2>/dev/null | wc -l)
-[ "$count" = 60 ] || fail "copied $count pictures into 'Camera fitted', expected 60: $(ls "$prefix/drive_c/ExtraImages")"
-grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
-  fail "the game file names another folder: $(grep imagedirlist "$prefix/drive_c/velcon/games/Lumetra.gamedef")"
-grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reached the program"
-# The compositor gives the keyboard to each window as it opens: a request for
-# activation besides is at best needless, and one that comes late is shown as
-# a notification.
-! grep -q 'get_activation_token' "$out/wayland.log" ||
-  fail "the program asked for activation $(grep -c 'get_activation_token' "$out/wayland.log") times"
+check_typed_wayland_run
 ! grep -q 'Marking .* as needing attention' "$out/gnome-shell.log" ||
   fail "GNOME Shell notified that a window of the program needs attention"
 # Where mutter put the windows. Every question is centred over the main
@@ -107,14 +94,6 @@ grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reac
 questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
 centred=$(grep -c 'Centered window .* over transient parent' "$out/gnome-shell.log" || true)
 [ "$centred" -ge "$questions" ] || fail "$centred of $questions questions were put over the main window"
-# The busy window covers the main window: the two take the same room on the
-# screen (the windows' grey, below the shell's top bar) as the main window
-# with the report centred over it.
-room() {
-  convert "$out/$1.png" -crop 1280x920+0+34 +repage -fill black +opaque 'rgb(239,239,239)' \
-    -format '%@' info:
-}
-[ "$(room busy-2)" = "$(room report)" ] ||
-  fail "the busy window ($(room busy-2)) is not where the main window is ($(room report))"
+check_busy_over_main 34
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

@@ -211,3 +211,46 @@ check_whole_run_disk() {
   cmp "$work/expected.gamedef" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
     fail "the game definition file is not as expected"
 }
+
+# After accessible_run.py took the camera photos whole, the destination typed
+# into the chooser: the 60 copies are in the folder typed, and the game file
+# names it.
+check_typed_run() {
+  local count
+  count=$(ls "$prefix/drive_c/ExtraImages/Camera fitted" 2>/dev/null | wc -l)
+  [ "$count" = 60 ] ||
+    fail "copied $count pictures into 'Camera fitted', expected 60: $(ls "$prefix/drive_c/ExtraImages")"
+  grep -q "'C:/ExtraImages/Camera fitted'" "$prefix/drive_c/velcon/games/Lumetra.gamedef" ||
+    fail "the game file names another folder: $(grep imagedirlist "$prefix/drive_c/velcon/games/Lumetra.gamedef")"
+}
+
+# ... as a Wayland client, its requests and events in $out/wayland.log: typed
+# keys reached the program, and it asked for no activation (the compositor
+# gives the keyboard to each window as it opens: a request besides is at best
+# needless, and one that comes late is shown as a notification on GNOME).
+check_typed_wayland_run() {
+  check_typed_run
+  grep -q 'wl_keyboard@[0-9]*\.key(' "$out/wayland.log" || fail "no typed key reached the program"
+  ! grep -q 'get_activation_token' "$out/wayland.log" ||
+    fail "the program asked for activation $(grep -c 'get_activation_token' "$out/wayland.log") times"
+}
+
+# The room the program's windows take in the screenshot $out/$1.png: the
+# bounding box of their grey, below the first $2 rows (a shell's top bar).
+window_room() {
+  convert "$out/$1.png" -crop "1280x$((1024 - $2))+0+$2" +repage \
+    -fill black +opaque 'rgb(239,239,239)' -format '%@' info:
+}
+
+# The busy window covers the main window: it takes the same room on the
+# screen as the main window with the report centred over it (to a pixel or
+# two: a compositor may draw a window's edge in a shade of its own).
+check_busy_over_main() {
+  local busy main
+  busy=$(window_room busy-2 "$1")
+  main=$(window_room report "$1")
+  awk -v a="$busy" -v b="$main" 'BEGIN {
+    n = split(a, x, /[x+]/); split(b, y, /[x+]/)
+    for (i = 1; i <= 4; i++) if (n != 4 || x[i] - y[i] > 2 || y[i] - x[i] > 2) exit 1
+  }' || fail "the busy window ($busy) is not where the main window is ($main)"
+}

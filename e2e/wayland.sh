@@ -63,13 +63,8 @@ watch_place() {
 cat >"$work/session.sh" <<SESSION
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 sleep 1
-# What a screen reader hears, from before the program starts.
-/usr/bin/python3 "$here/announcements.py" "$out/announcements.txt" &
-listener=\$!
-for _ in \$(seq 100); do
-  [ "\$(head -1 "$out/announcements.txt" 2>/dev/null)" = listening ] && break
-  sleep 0.1
-done
+source "$here/listener.sh"
+start_listener "$out/announcements.txt" || exit 1
 taskset -c 0 env ${platform[*]} WINEPREFIX="$prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \\
   "$program" 'C:\\Pictures' >"$out/program.log" 2>&1 &
 /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root"

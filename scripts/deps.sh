@@ -32,6 +32,7 @@ packages=(
 # tests do not need: without them.
 bare=(
   gnome-shell                                     # the program on GNOME Shell
+  kwin-wayland kwin-style-breeze                  # ... and on KWin, with Plasma's window frames
 )
 
 not_installed() {

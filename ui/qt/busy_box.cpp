@@ -62,12 +62,13 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   window_->setWindowTitle(QStringLiteral("Busy..."));
   window_->setAccessibleName(window_->windowTitle());
   window_->setAccessibleDescription(QString::fromStdString(text));
-  // The main window's own size and frame position, the way its geometry was
-  // set, so that the busy window hides it exactly rather than sitting centred.
-  if (owner != nullptr) {
-    window_->resize(owner->size());
-    window_->move(owner->pos());
-  }
+  // The main window's own place and size, so that the busy window hides it
+  // exactly rather than sitting centred. The place is its inside's (the
+  // window manager puts a frame around it as around the main window's): the
+  // main window's frame position is only known once the manager has told its
+  // frame, which some (KWin) do after the window is shown, and a frame
+  // position taken before is the inside's, one title bar too low.
+  if (owner != nullptr) window_->setGeometry(owner->geometry());
 
   message_ = new QLabel(QString::fromStdString(text), window_);
   message_->setTextFormat(Qt::PlainText);

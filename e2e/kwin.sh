@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The real program on KWin (Plasma's compositor, in a window of the test's
+# Xvfb through its X11 backend, with Plasma's window decoration), as a native
+# Wayland client or through KWin's XWayland, driven through the accessibility
+# interface as on Weston and GNOME Shell (accessible_run.py), the destination
+# typed into its chooser by real keys at 20 ms a key: the folder must be named
+# exactly and the copies made there, and the busy window must cover the main
+# window. As a Wayland client the program must ask for no activation; its
+# requests and events are in OUTDIR/wayland.log, beside the screenshots.
+#
+#   kwin.sh PROGRAM OUTDIR wayland|xwayland
+set -euo pipefail
+program=$1
+out=$2
+mode=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+kwin=$(command -v kwin_wayland) || fail "kwin_wayland is missing (apt-get install kwin-wayland)"
+make_demo_prefix
+lay_out_camera 60
+
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Debian gives kwin_wayland a file capability, with which the system refuses
+# to start it as root; a copy has none.
+cp "$kwin" "$work/kwin_wayland"
+# KWin starts its XWayland with the first X client; it gives its display to the
+# programs it starts, so one of them tells it.
+cat >"$work/tell_display.sh" <<TELL
+#!/bin/sh
+echo "\$DISPLAY" >"$work/xwayland_display.new"
+mv "$work/xwayland_display.new" "$work/xwayland_display"
+TELL
+chmod +x "$work/tell_display.sh"
+case $mode in
+  wayland)
+    kwin_options=()
+    platform="QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WAYLAND_DEBUG=client"
+    ;;
+  xwayland)
+    kwin_options=(--xwayland "$work/tell_display.sh")
+    platform="QT_QPA_PLATFORM=xcb DISPLAY=\$(cat $work/xwayland_display)"
+    ;;
+  *) fail "no such mode: $mode" ;;
+esac
+cat >"$work/session.sh" <<SESSION
+set -eu
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+"$work/kwin_wayland" --x11-display "$DISPLAY" --socket wayland-vantrel --width 1280 --height 960 \\
+  ${kwin_options[*]} >"$out/kwin.log" 2>&1 &
+# Stopped with the session: left behind, it would spin once the display goes.
+kwin=\$!
+trap 'kill \$kwin 2>/dev/null || true' EXIT
+for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: kwin did not start" >&2; exit 1; }
+if [ $mode = xwayland ]; then
+  for _ in \$(seq 200); do [ -s "$work/xwayland_display" ] && break; sleep 0.1; done
+  [ -s "$work/xwayland_display" ] || { echo "FAILED: kwin started no XWayland" >&2; exit 1; }
+fi
+# The pointer (with it the display's keyboard) in KWin's window.
+xdotool mousemove 400 300
+source "$here/listener.sh"
+start_listener "$out/announcements.txt"
+taskset -c 0 env $platform WINEPREFIX="$prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \\
+  "$program" 'C:\\Pictures' >"$out/program.log" 2>"$out/wayland.log" &
+status=0
+VANTREL_TYPE_DESTINATION="xdotool type --delay 20" \\
+  /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
+kill \$listener
+exit \$status
+SESSION
+timeout 240 dbus-run-session -- bash "$work/session.sh" || fail "the run on KWin ($mode) failed"
+
+if [ "$mode" = wayland ]; then check_typed_wayland_run; else check_typed_run; fi
+check_busy_over_main 0
+[ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
+echo "kwin ($mode): a whole run through the accessibility interface, the destination typed"
