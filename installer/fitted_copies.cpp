@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/pictures.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/copy_names.hpp"
@@ -84,8 +85,8 @@ bool has_room_for(const std::string& folder, std::uint64_t bytes) {
 // is made (at 24 bits), a compressed copy's are not.
 std::uint64_t least_copy_bytes(const Picture& picture) {
   if (picture.format != imaging::Format::bmp) return 0;
-  const auto size =
-      fitting::fitted_size({picture.width, picture.height}, {kMaxPictureWidth, kMaxPictureHeight});
+  const auto size = fitting::fitted_size({picture.width, picture.height},
+                                         {game::kLargestPictureWidth, game::kLargestPictureHeight});
   return 54 + (std::uint64_t{size.width} * 3 + 3) / 4 * 4 * size.height;
 }
 
@@ -164,8 +165,8 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
 std::string question_for(const std::vector<PictureToFit>& to_fit) {
   const bool other_forms = std::ranges::any_of(
       to_fit, [](const PictureToFit& fit) { return in_other_form(fit.picture); });
-  return other_forms ? counted(to_fit.size(), kCopyQuestionForOne, kCopyQuestion)
-                     : counted(to_fit.size(), kFitQuestionForOne, kFitQuestion);
+  return other_forms ? counted(to_fit.size(), kCopyQuestionForOne.c_str(), kCopyQuestion.c_str())
+                     : counted(to_fit.size(), kFitQuestionForOne.c_str(), kFitQuestion.c_str());
 }
 
 }  // namespace

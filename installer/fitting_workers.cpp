@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "game/pictures.hpp"
 #include "installer/survey.hpp"
 
 namespace installer {
@@ -32,7 +33,8 @@ FittingWorkers::~FittingWorkers() {
 void FittingWorkers::start(FittingJob& job) {
   Task task([this, bytes = std::move(job.bytes), format = job.format]() {
     try {
-      return fitter_.fit(bytes, format, {kMaxPictureWidth, kMaxPictureHeight}, png_shown_);
+      return fitter_.fit(bytes, format, {game::kLargestPictureWidth, game::kLargestPictureHeight},
+                         png_shown_);
     } catch (const std::bad_alloc&) {
       // A picture too large for the memory there is, although within the limit.
       return std::optional<fitting::Copy>();

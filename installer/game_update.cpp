@@ -9,14 +9,14 @@
 
 namespace installer {
 
-bool check_game(ui::MainWindow& root, std::vector<std::string>& allowed_extensions) {
+bool check_game(ui::MainWindow& root, game::Png& png) {
   if (!platform::exists(kGameDefinitionFile)) {
     // Only an explicit "No" stops: a closed question goes on as "Yes" does.
     return root.ask(kGameMissingQuestion, {"Yes", "No"}) != "No";
   }
   if (platform::exists(kGameLibrary)) {
     const auto version = game::calcversioninfo(kGameLibrary, true);
-    if (version && game::png_allowed(*version)) allowed_extensions.push_back(".png");
+    if (version && game::png_allowed(*version)) png = game::Png::shown;
   }
   return true;
 }

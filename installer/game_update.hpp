@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "game/pictures.hpp"
 #include "ui/port.hpp"
 
 namespace installer {
 
 // The game check before the first question: asks whether to go on when the
-// game is not installed (false when the user says "No"), and appends ".png" to
-// the allowed extensions for game releases that show PNG pictures.
-bool check_game(ui::MainWindow& root, std::vector<std::string>& allowed_extensions);
+// game is not installed (false when the user says "No"), and sets png to shown
+// for game releases that show PNG pictures.
+bool check_game(ui::MainWindow& root, game::Png& png);
 
 // The folders that hold the game's pictures already: the root of the picture
 // folders, the suite's own folder, and every folder the game definition file

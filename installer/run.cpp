@@ -50,13 +50,14 @@ std::string geometry_text(int width, int height) {
 
 void main(ui::MainWindow& root, fitting::Fitter& fitter,
           std::optional<std::string> basedir_argument) {
-  std::vector<std::string> allowed_extensions{".bmp", ".jpg", ".jpeg"};
+  game::Png png = game::Png::not_shown;
   // Copies that fit, left behind by runs that were killed, go first.
   platform::TemporaryFolder::remove_left_behind();
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
 
-  if (!check_game(root, allowed_extensions)) return;
+  if (!check_game(root, png)) return;
+  const std::vector<std::string> allowed_extensions = game::shown_extensions(png);
 
   std::string basedir = basedir_argument.value_or("");
   if (basedir.empty()) basedir = kDefaultBaseFolder;
@@ -79,9 +80,7 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     offer_pictures_inside(root, *source, found);
     // Goes, with the copies in it, when the loop goes round again and when
     // the run ends.
-    const auto fitted = offer_fitted_copies(
-        root, fitter, found,
-        std::ranges::find(allowed_extensions, ".png") != allowed_extensions.end());
+    const auto fitted = offer_fitted_copies(root, fitter, found, png == game::Png::shown);
     name_copies(found.goodfiles);
     if (found.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fitting/fitter.hpp"
+#include "game/pictures.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/extension_set.hpp"
@@ -191,7 +192,8 @@ std::string SurveyResult::path_of(std::string_view source_path, const Picture& p
 }
 
 bool within_limits(const Picture& picture) {
-  return picture.width <= kMaxPictureWidth && picture.height <= kMaxPictureHeight;
+  return picture.width <= game::kLargestPictureWidth &&
+         picture.height <= game::kLargestPictureHeight;
 }
 
 bool in_other_form(const Picture& picture) {

@@ -16,10 +16,6 @@
 
 namespace installer {
 
-// The largest picture the game shows; the two limits apply separately.
-inline constexpr std::uint32_t kMaxPictureWidth = 1600;
-inline constexpr std::uint32_t kMaxPictureHeight = 1200;
-
 // How many entries ahead of the one being examined the survey asks the system
 // to open and read, so that a cold disk serves many requests at once. On a
 // cold folder of 10,000 pictures, medians of eight runs: 32 files 0.48 s, 64

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "game/pictures.hpp"
 #include "vantrel/version.hpp"
 
 // The fixed paths, limits and texts of a run, all compiled in.
@@ -41,17 +42,18 @@ inline constexpr const char* kInsideAndMore =
 // paths, and how many more (kMoreNames).
 inline constexpr std::size_t kInsideFoldersShown = 2;
 // A printf format: the number of pictures that could be fitted.
-inline constexpr const char* kFitQuestion =
-    "%zu pictures are larger than 1600 x 1200.\nMake copies of them that fit?";
-inline constexpr const char* kFitQuestionForOne =
-    "1 picture is larger than 1600 x 1200.\nMake a copy of it that fits?";
+inline const std::string kFitQuestion = "%zu pictures are larger than " +
+                                        game::largest_picture_text() +
+                                        ".\nMake copies of them that fit?";
+inline const std::string kFitQuestionForOne =
+    "1 picture is larger than " + game::largest_picture_text() + ".\nMake a copy of it that fits?";
 // The question when some of the pictures are in forms the game cannot show.
-inline constexpr const char* kCopyQuestion =
-    "%zu pictures are larger than 1600 x 1200 or in a form the game cannot show.\nMake copies of "
-    "them that it can show?";
-inline constexpr const char* kCopyQuestionForOne =
-    "1 picture is larger than 1600 x 1200 or in a form the game cannot show.\nMake a copy of it "
-    "that it can show?";
+inline const std::string kCopyQuestion =
+    "%zu pictures are larger than " + game::largest_picture_text() +
+    " or in a form the game cannot show.\nMake copies of them that it can show?";
+inline const std::string kCopyQuestionForOne =
+    "1 picture is larger than " + game::largest_picture_text() +
+    " or in a form the game cannot show.\nMake a copy of it that it can show?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
 // The notice of pictures that were to be fitted and could not be: a printf
 // format of how many of how many, then why, for one picture or for more.
