@@ -50,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/pictures.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/survey.hpp"
@@ -401,8 +402,8 @@ struct FolderReads {
 std::vector<FolderReads> survey_reads(const std::string& top,
                                       const std::vector<std::string>& allowed) {
   std::vector<std::string> examined = allowed;
-  examined.insert(examined.end(), installer::kOtherFormExtensions.begin(),
-                  installer::kOtherFormExtensions.end());
+  const std::vector<std::string> other_forms = game::other_form_extensions();
+  examined.insert(examined.end(), other_forms.begin(), other_forms.end());
   const auto wanted = [&](const std::string& name) {
     const auto dot = name.rfind('.');
     if (dot == std::string::npos) return false;

@@ -26,33 +26,6 @@ struct Size {
 // The picture formats, as the image layer's drivers tell them.
 using Format = imaging::Format;
 
-// Whether the format is one of the forms the game cannot show, by the
-// content alone (a GIF is shown; one named ".gif" is not, but that is its
-// name's doing).
-constexpr bool is_other_form(Format format) {
-  return format == Format::heif || format == Format::avif || format == Format::webp ||
-         format == Format::tiff;
-}
-
-// Whether the game shows pictures of the format: JPEG and BMP, and PNG where
-// it shows PNG.
-constexpr bool game_shows(Format format, bool png_shown) {
-  return format == Format::jpeg || format == Format::bmp || (format == Format::png && png_shown);
-}
-
-// Whether a copy of a picture of the format keeps the format: where the game
-// shows it. Every other picture becomes a new_copy_format one.
-constexpr bool keeps_its_format(Format format, bool png_shown) {
-  return game_shows(format, png_shown);
-}
-
-// The format of a copy that does not keep its source's: a PNG where the
-// picture has transparent pixels and the game shows PNG, else a JPEG (of the
-// picture laid on white, where it has them).
-constexpr Format new_copy_format(bool transparent, bool png_shown) {
-  return transparent && png_shown ? Format::png : Format::jpeg;
-}
-
 // A fitted copy: its bytes and the format they are in.
 struct Copy {
   std::vector<std::uint8_t> bytes;
@@ -77,12 +50,12 @@ class Fitter {
   // The picture, given as its whole file of the format its content has, made
   // to fit within box: upright (its orientation applied and its tag dropped),
   // its colours in sRGB where the fitter manages colour (the Qt one; WIC's
-  // keeps the picture's profile), in its own format where keeps_its_format says so
-  // (alpha kept), else a JPEG (quality 90, full colour resolution), or a PNG
-  // for one with transparent pixels where png_shown, or a JPEG of it on white.
-  // The first frame of an animation, the first page of a TIFF, the primary
-  // picture of a HEIF. Nothing when the picture cannot be decoded here or
-  // would take more than imaging::kMaxPixels once decoded.
+  // keeps the picture's profile), in its own format where the game shows it
+  // (game::game_shows; alpha kept), else (game::new_copy_format) a JPEG (quality 90, full colour
+  // resolution), or a PNG for one with transparent pixels where png_shown, or a JPEG of it on
+  // white. The first frame of an animation, the first page of a TIFF, the primary picture of a
+  // HEIF. Nothing when the picture cannot be decoded here or would take more than
+  // imaging::kMaxPixels once decoded.
   virtual std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                   bool png_shown) = 0;
 

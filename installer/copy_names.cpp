@@ -1,21 +1,11 @@
 #include "installer/copy_names.hpp"
 
 #include "fitting/fitter.hpp"
+#include "game/pictures.hpp"
 #include "text/windows_names.hpp"
 
 namespace installer {
 namespace {
-
-const char* extension_for(imaging::Format format) {
-  switch (format) {
-    case imaging::Format::png:
-      return ".png";
-    case imaging::Format::bmp:
-      return ".bmp";
-    default:
-      return ".jpg";
-  }
-}
 
 // Enough numbers for every picture a folder can hold.
 constexpr unsigned kMostNumbers = 1'000'000;
@@ -51,14 +41,15 @@ CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const std::vector<Pi
                      bool png_shown) {
   for (const Picture& picture : goodfiles) kept_.take(text::windows_name(picture.name));
   for (const PictureToFit& fit : to_fit) {
-    if (fitting::keeps_its_format(fit.picture.format, png_shown) && !in_other_form(fit.picture))
+    if (game::game_shows(fit.picture.format, game::png_shown_if(png_shown)) &&
+        !in_other_form(fit.picture))
       kept_.take(text::windows_name(fit.picture.name));
   }
 }
 
 std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
   if (copy == source.format && !in_other_form(source)) return written_.claim(source.name);
-  const std::string extension = extension_for(copy);
+  const std::string extension(game::copy_extension(copy));
   const std::string stem(text::stem_of(source.name));
   std::string name;
   for (const std::string& candidate : {stem + extension, source.name + extension}) {

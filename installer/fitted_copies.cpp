@@ -141,7 +141,7 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
   if (!copy) return Outcome::unreadable;
   imaging::MemorySource source(copy->bytes);
   const auto identified = imaging::picture_layer().identify(source);
-  if (!fitting::game_shows(copy->format, png_shown) || !identified ||
+  if (!game::game_shows(copy->format, game::png_shown_if(png_shown)) || !identified ||
       identified->driver->format != copy->format)
     return Outcome::unreadable;
   Picture fitted{folder.folder(),

@@ -21,7 +21,7 @@ namespace installer {
 namespace {
 
 const ExtensionSet& other_form_extensions() {
-  static const ExtensionSet extensions(kOtherFormExtensions);
+  static const ExtensionSet extensions(game::other_form_extensions());
   return extensions;
 }
 
@@ -78,7 +78,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   // The copies of earlier runs and the games' own pictures are no pictures to
   // add. Their folders are opened only where there are folders inside, and
   // let go before the files are examined.
-  const ExtensionSet examined_extensions(allowed_extensions, kOtherFormExtensions);
+  const ExtensionSet examined_extensions(allowed_extensions, game::other_form_extensions());
   auto tree = [&] {
     std::optional<std::vector<platform::Folder>> game_folders;
     return list_tree(
@@ -197,7 +197,7 @@ bool within_limits(const Picture& picture) {
 }
 
 bool in_other_form(const Picture& picture) {
-  return fitting::is_other_form(picture.format) || other_form_extensions().holds(picture.name);
+  return game::is_other_form(picture.format) || other_form_extensions().holds(picture.name);
 }
 
 bool shown_as_it_is(const Picture& picture) {

@@ -23,12 +23,6 @@ namespace installer {
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 
-// The extensions (in lower case) of pictures in forms the game cannot show:
-// the survey examines these entries too, so that copies the game shows can be
-// offered of them.
-inline const std::vector<std::string> kOtherFormExtensions{".heic", ".heif", ".avif", ".webp",
-                                                           ".tif",  ".tiff", ".gif"};
-
 // A picture that the survey passed over: larger than the game shows, or in a
 // form it cannot show (by its content, or by its name: a GIF named ".gif").
 struct PictureToFit {

@@ -25,6 +25,7 @@
 #include "fitting/qt/jpeg_data_watch.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
 #include "fitting/wholeness.hpp"
+#include "game/pictures.hpp"
 #include "imaging/image.hpp"
 
 namespace fitting::qt {
@@ -237,12 +238,12 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
   // a camera's, and the scale averages the stored values either way.
   image = in_srgb(std::move(image), colour);
   Format made = format;
-  if (!keeps_its_format(format, png_shown)) {
+  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
     // A format with an alpha channel says only that a pixel could be less
     // than opaque.
     Pixels pixels = image.hasAlphaChannel() ? pixels_of(image) : Pixels{};
     const bool transparent = has_alpha(pixels);
-    made = new_copy_format(transparent, png_shown);
+    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
     if (transparent && made == Format::jpeg) {
       pixels = on_white(std::move(pixels));
       QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width),

@@ -14,6 +14,7 @@
 #include "fitting/exif_orientation.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/wholeness.hpp"
+#include "game/pictures.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;
@@ -463,9 +464,9 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   // sRGB to every viewer. Where the system cannot, it keeps the picture's.
   const bool in_srgb = inks_in_srgb || (profile && into_srgb(*factory, *profile.Get(), fitted));
   Format made = format;
-  if (!keeps_its_format(format, png_shown)) {
+  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
     const bool transparent = has_alpha(fitted);
-    made = new_copy_format(transparent, png_shown);
+    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
     if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
   }
   // WIC's BMP encoder writes no alpha under Wine, nor on every Windows: a BMP

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/pictures.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/testing/pictures.hpp"
@@ -32,16 +33,16 @@ std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> pi
   const std::string_view text(reinterpret_cast<const char*>(picture.data()), picture.size());
   if (text.find("undecodable") != std::string_view::npos) return std::nullopt;
   fitting::Size size{2000, 1000};
-  if (!fitting::is_other_form(format)) {
+  if (!game::is_other_form(format)) {
     imaging::MemorySource source(picture);
     const auto identified = imaging::picture_layer().identify(source);
     if (!identified) return std::nullopt;
     size = {identified->header.width, identified->header.height};
   }
   fitting::Format made = format;
-  if (!fitting::keeps_its_format(format, png_shown)) {
+  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
     const bool transparent = text.find("transparent") != std::string_view::npos;
-    made = fitting::new_copy_format(transparent, png_shown);
+    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
   }
   const std::string copy = stand_in_copy(made, fitting::fitted_size(size, box));
   return fitting::Copy{std::vector<std::uint8_t>(copy.begin(), copy.end()), made};
