@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,94 @@ TEST(CopyNamesTest, ACopyInAnotherFormatKeepsClearOfTheNamesPicturesKeep) {
   // NAME.HEIC.jpg is too long, and cut short it is the photo's name.
   EXPECT_EQ(heic_copy, std::string(247, 'N') + " (2).jpg");
   EXPECT_EQ(names.name_for(small_heic, imaging::Format::jpeg), "IMG_0002.heic.jpg");
+}
+
+Picture picture_of(const std::string& name, imaging::Format format, std::uint32_t width = 100,
+                   std::uint32_t height = 100) {
+  Picture picture;
+  picture.name = name;
+  picture.format = format;
+  picture.width = width;
+  picture.height = height;
+  return picture;
+}
+
+// The rule case by case: the pictures the run keeps, those it fits, whether
+// the game shows PNG, and the copies asked for in order, each of one of the
+// pictures fitted in a format, with the name it is given.
+TEST(CopyNamesTest, EachCopyIsNamedByTheRule) {
+  using imaging::Format;
+  struct Copy {
+    std::size_t of;
+    Format format;
+    std::string name;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Picture> kept;
+    std::vector<Picture> fitted;
+    bool png_shown;
+    std::vector<Copy> copies;
+  };
+  const Picture large_jpeg = picture_of("big.JPG", Format::jpeg, 4000, 3000);
+  const Picture large_png = picture_of("shot.png", Format::png, 4000, 3000);
+  const Case kCases[] = {
+      {"another format: the stem and its extension",
+       {picture_of("a.jpg", Format::jpeg)},
+       {picture_of("IMG_1.HEIC", Format::heif)},
+       false,
+       {{0, Format::jpeg, "IMG_1.jpg"}}},
+      {"a picture kept has the stem's name, as Windows compares names",
+       {picture_of("img_1.JPG", Format::jpeg)},
+       {picture_of("IMG_1.heic", Format::heif)},
+       false,
+       {{0, Format::jpeg, "IMG_1.heic.jpg"}}},
+      {"and the whole name's too: numbered",
+       {picture_of("img_1.JPG", Format::jpeg), picture_of("IMG_1.heic.jpg", Format::jpeg)},
+       {picture_of("IMG_1.heic", Format::heif)},
+       false,
+       {{0, Format::jpeg, "IMG_1.heic (2).jpg"}}},
+      {"its own format keeps its name", {}, {large_jpeg}, false, {{0, Format::jpeg, "big.JPG"}}},
+      {"a PNG where the game shows none becomes a JPEG",
+       {},
+       {large_png},
+       false,
+       {{0, Format::jpeg, "shot.jpg"}}},
+      {"a PNG where the game shows PNG keeps its name",
+       {},
+       {large_png},
+       true,
+       {{0, Format::png, "shot.png"}}},
+      {"a transparent picture's PNG copy",
+       {picture_of("logo.png", Format::png)},
+       {picture_of("logo.webp", Format::webp)},
+       true,
+       {{0, Format::png, "logo.webp.png"}}},
+      {"two copies of one stem",
+       {},
+       {picture_of("p.heic", Format::heif), picture_of("p.webp", Format::webp)},
+       false,
+       {{0, Format::jpeg, "p.jpg"}, {1, Format::jpeg, "p.webp.jpg"}}},
+      {"a name Windows cannot hold",
+       {},
+       {picture_of("a:b.heic", Format::heif)},
+       false,
+       {{0, Format::jpeg, "a_b.jpg"}}},
+      {"a GIF, offered a copy by its name",
+       {},
+       {picture_of("anim.gif", Format::gif)},
+       false,
+       {{0, Format::jpeg, "anim.jpg"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::vector<PictureToFit> to_fit;
+    for (std::size_t i = 0; i < c.fitted.size(); ++i) to_fit.push_back({c.fitted[i], i});
+    CopyNames names(c.kept, to_fit, c.png_shown);
+    for (const Copy& copy : c.copies) {
+      EXPECT_EQ(names.name_for(c.fitted[copy.of], copy.format), copy.name);
+    }
+  }
 }
 
 }  // namespace
