@@ -9,9 +9,9 @@
 #include "platform/copy_target.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
-#include "platform/fs_win32_parts.hpp"
+#include "platform/internal/fs_win32_parts.hpp"
+#include "platform/internal/seen_win32.hpp"
 #include "platform/processes.hpp"
-#include "platform/seen_win32.hpp"
 #include "platform/wide_text.hpp"
 
 namespace platform {

@@ -1,7 +1,7 @@
 // Path text as both systems read it.
 #include "platform/path_text.hpp"
 
-#include "platform/path_text_parts.hpp"
+#include "platform/internal/path_text_parts.hpp"
 
 namespace platform {
 namespace {

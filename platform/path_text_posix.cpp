@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/internal/path_text_parts.hpp"
 #include "platform/path_text.hpp"
-#include "platform/path_text_parts.hpp"
 #include "text/ascii.hpp"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // Path text on Windows: the system's own paths, in UTF-8.
+#include "platform/internal/path_text_parts.hpp"
 #include "platform/path_text.hpp"
-#include "platform/path_text_parts.hpp"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #ifdef _WIN32
-#include "platform/unique_handle_win32.hpp"
+#include "platform/internal/unique_handle_win32.hpp"
 #else
-#include "platform/unique_fd_posix.hpp"
+#include "platform/internal/unique_fd_posix.hpp"
 #endif
 
 namespace platform {

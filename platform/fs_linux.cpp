@@ -18,14 +18,14 @@
 
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
-#include "platform/fs_posix_parts.hpp"
-#include "platform/open_entry_posix.hpp"
+#include "platform/internal/fs_linux_parts.hpp"
+#include "platform/internal/open_entry_posix.hpp"
 #include "platform/path_text.hpp"
 
 namespace platform {
 namespace {
 
-using namespace posix_parts;
+using namespace linux_parts;
 
 using faults::Step;
 using Kind = faults::Operation::Kind;
@@ -249,7 +249,7 @@ std::size_t folders_held_at_most(std::size_t wanted) { return files_open_ahead(w
 
 std::optional<Folder> Folder::open(std::string_view path) {
   struct stat st {};
-  const int fd = posix_parts::open_folder(path, st);
+  const int fd = linux_parts::open_folder(path, st);
   if (fd < 0) return std::nullopt;
   return Folder(fd, st.st_dev, st.st_ino);
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/fault_injection.hpp"
-#include "platform/native_access_posix.hpp"
-#include "platform/open_entry_posix.hpp"
+#include "platform/internal/native_access_posix.hpp"
+#include "platform/internal/open_entry_posix.hpp"
 #include "platform/processes.hpp"
 #include "platform/temporary_folder.hpp"
 

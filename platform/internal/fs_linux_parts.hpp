@@ -15,7 +15,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform::posix_parts {
+namespace platform::linux_parts {
 
 // A folder's key in the record of what the layer did.
 std::string key_of(std::uint64_t device, std::uint64_t inode);
@@ -87,4 +87,4 @@ bool for_each_entry(int folder_fd, Each&& each) {
   return for_each_entry(folder_fd, std::forward<Each>(each), [] {});
 }
 
-}  // namespace platform::posix_parts
+}  // namespace platform::linux_parts

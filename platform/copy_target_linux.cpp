@@ -12,15 +12,15 @@
 #include "platform/copy_target.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
-#include "platform/fs_posix_parts.hpp"
-#include "platform/native_access_posix.hpp"
-#include "platform/open_entry_posix.hpp"
+#include "platform/internal/fs_linux_parts.hpp"
+#include "platform/internal/native_access_posix.hpp"
+#include "platform/internal/open_entry_posix.hpp"
 #include "platform/processes.hpp"
 
 namespace platform {
 namespace {
 
-using namespace posix_parts;
+using namespace linux_parts;
 using faults::Step;
 using Kind = faults::Operation::Kind;
 

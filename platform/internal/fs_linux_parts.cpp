@@ -1,14 +1,14 @@
-#include "platform/fs_posix_parts.hpp"
+#include "platform/internal/fs_linux_parts.hpp"
 
 #include <sys/sendfile.h>
 
 #include <algorithm>
 
 #include "platform/fault_injection.hpp"
-#include "platform/open_entry_posix.hpp"
+#include "platform/internal/open_entry_posix.hpp"
 #include "platform/path_text.hpp"
 
-namespace platform::posix_parts {
+namespace platform::linux_parts {
 
 using faults::Step;
 
@@ -118,4 +118,4 @@ Contents copy_contents(int from, int to, std::uint64_t size) {
   return Contents::copied;
 }
 
-}  // namespace platform::posix_parts
+}  // namespace platform::linux_parts

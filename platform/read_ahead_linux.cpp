@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/native_access_posix.hpp"
-#include "platform/open_entry_posix.hpp"
+#include "platform/internal/native_access_posix.hpp"
+#include "platform/internal/open_entry_posix.hpp"
 #include "platform/read_ahead.hpp"
 
 namespace platform {
