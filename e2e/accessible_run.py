@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A whole run of the program through the accessibility interface alone, as a
 screen reader's user makes it: each dialog is found by its accessible name,
-its message read from its name and description, a folder typed into the
+its message read from its labels, a folder typed into the
 chooser's text field and every button pressed by its action. No keyboard or
 mouse event is sent, so the run works wherever the program's windows are
 (native Wayland, XWayland, X11).
@@ -13,7 +13,9 @@ writing OUTDIR/announcements.txt)
 at least once and at most twice in every second of the work, and two
 screenshots taken a moment apart (by SHOT, a command given the file name) must
 show its count moving. Each question is named by the program's name and says
-its message once, as its description.
+its message once, by its label: a screen reader (Orca) reads a window's name,
+its role, its labels, then its description, so no description may say the
+message again.
 
 With VANTREL_TYPE_DESTINATION set (a command given the text, as
 "xdotool type --delay 20"), the destination is typed by real keys instead.
@@ -108,6 +110,18 @@ def find(acc, role, name):
     fail("no %s '%s' in '%s'" % (role, name, acc.name))
 
 
+def message_of(window):
+    """What the window says: the text of its labels, which a screen reader
+    reads after the window's name and role (and its description besides,
+    which so must not say it again)."""
+    texts = [d.name for d in descendants(window) if d.getRoleName() == "label" and d.name]
+    message = "\n".join(texts)
+    if message and window.description and (window.description in message or
+                                           message in window.description):
+        fail("'%s' says its message twice: in its description and its labels" % window.name)
+    return message
+
+
 def press(acc, label):
     button = find(acc, "push button", label)
     actions = button.queryAction()
@@ -154,13 +168,13 @@ def answer(message_start, button, shot_as=None):
     description, with the button; a screenshot of it first, given a name."""
     question = wait_window(
         lambda w: w.getRoleName() in ("dialog", "alert") and
-        w.description.startswith(message_start), "a question saying '%s'" % message_start)
+        message_of(w).startswith(message_start), "a question saying '%s'" % message_start)
     if question.name != "Vantrel":
         fail("the question is named '%s', not by the program's name" % question.name)
     if shot_as:
         time.sleep(0.5)  # the compositor shows it in its own time
         shot(shot_as)
-    print("question: %s -> %s" % (question.description.replace("\n", " | "), button))
+    print("question: %s -> %s" % (message_of(question).replace("\n", " | "), button))
     press(question, button)
     wait_gone(question)
 
@@ -170,7 +184,7 @@ def shot(name):
 
 
 def watch_busy(message):
-    busy = wait_window(lambda w: w.name == "Busy..." and w.description == message,
+    busy = wait_window(lambda w: w.name == "Busy..." and message_of(w) == message,
                        "the busy window saying '%s'" % message, 120)
     seen = time.time()
     if busy.getRoleName() not in ("alert", "dialog"):

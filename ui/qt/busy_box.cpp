@@ -60,8 +60,10 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   install_busy_accessible();
   window_->setObjectName(QLatin1String(kWindowName));
   window_->setWindowTitle(QStringLiteral("Busy..."));
+  // Named by its title; its message is its label's, which a screen reader
+  // reads after the window's name and role (as it reads a description
+  // besides, the window has none, or the message would be said twice).
   window_->setAccessibleName(window_->windowTitle());
-  window_->setAccessibleDescription(QString::fromStdString(text));
   // The main window's own place and size, so that the busy window hides it
   // exactly rather than sitting centred. The place is its inside's (the
   // window manager puts a frame around it as around the main window's): the

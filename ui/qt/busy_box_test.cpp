@@ -168,7 +168,8 @@ TEST_F(BusyBoxTest, SetStatusShowsTheTextWithoutTheEventLoop) {
   }
 }
 
-// A screen reader meets an alert named "Busy..." that says the message, and a
+// A screen reader meets an alert named "Busy..." whose label says the message
+// (once: no description says it again), and a
 // status bar that announces the count (its name changes: the desktop's bridge
 // is told each change) at once, then at most every kAnnounceEvery, however
 // often it moves meanwhile. (Qt's offscreen platform has no bridge to watch:
@@ -181,7 +182,8 @@ TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->role(), QAccessible::AlertMessage);
   EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Busy..."));
-  EXPECT_EQ(window->text(QAccessible::Description), QStringLiteral("Busy fitting pictures..."));
+  EXPECT_EQ(window->text(QAccessible::Description), QString());
+  EXPECT_EQ(box->message()->text(), QStringLiteral("Busy fitting pictures..."));
   QAccessibleInterface* status = QAccessible::queryAccessibleInterface(box->lbl());
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->role(), QAccessible::StatusBar);

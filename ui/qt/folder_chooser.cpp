@@ -18,9 +18,8 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
     : QFileDialog(parent, prompt, directory), allow_new_(allow_new) {
   setOption(QFileDialog::DontUseNativeDialog);
   // A screen reader says the prompt as the chooser opens, rather than the
-  // first label it finds.
+  // first label it finds (and no description says it again).
   setAccessibleName(prompt);
-  setAccessibleDescription(prompt);
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);
   setAcceptMode(QFileDialog::AcceptOpen);

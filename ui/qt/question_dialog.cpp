@@ -41,10 +41,9 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
   auto* text = new QLabel(QString::fromStdString(message), this);
   text->setTextFormat(Qt::PlainText);
   // A screen reader names the dialog as the desktop titles a window without a
-  // title of its own, by the program's name, and reads the message once, as
-  // its description.
+  // title of its own, by the program's name, then reads the message once, as
+  // the dialog's label; it would read a description besides, so there is none.
   setAccessibleName(QGuiApplication::applicationDisplayName());
-  setAccessibleDescription(text->text());
 
   auto* row = new QHBoxLayout;
   row->addStretch();

@@ -102,13 +102,14 @@ TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon
     const QRect text_area(labels.front()->mapTo(dialog, QPoint(0, 0)), labels.front()->size());
     EXPECT_GE(buttons.front()->mapTo(dialog, QPoint(0, 0)).y(), text_area.bottom());
     // A screen reader meets a dialog named as the desktop titles it, by the
-    // program's name, and described by its message: the message said once.
+    // program's name, whose label says the message: said once, since no
+    // description says it again.
     QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(dialog);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(seen->role(), QAccessible::Dialog);
     EXPECT_EQ(seen->text(QAccessible::Name), QGuiApplication::applicationDisplayName());
     EXPECT_NE(seen->text(QAccessible::Name).toStdString(), message);
-    EXPECT_EQ(seen->text(QAccessible::Description).toStdString(), message);
+    EXPECT_EQ(seen->text(QAccessible::Description), QString());
     buttons.front()->click();
   });
   EXPECT_EQ(window_.ask(message, {"OK"}), "OK");
