@@ -8,6 +8,7 @@
 
 #include "game/pictures.hpp"
 #include "installer/survey.hpp"
+#include "platform/thread_priority.hpp"
 
 namespace installer {
 
@@ -66,6 +67,9 @@ bool FittingWorkers::done(const FittingJob& job) {
 }
 
 void FittingWorkers::work() {
+  // Fitting takes every core it is given; the windows and a screen reader's
+  // questions to them are answered first.
+  platform::lower_this_threads_priority();
   for (;;) {
     Task task;
     {
