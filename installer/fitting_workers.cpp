@@ -55,7 +55,7 @@ void FittingWorkers::start(FittingJob& job) {
 
 std::optional<fitting::Copy> FittingWorkers::copy_of(FittingJob& job,
                                                      const std::function<void()>& meanwhile) {
-  while (job.copy.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout) {
+  while (job.copy.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout) {
     meanwhile();
   }
   return job.copy.get();

@@ -42,7 +42,8 @@ class FittingWorkers {
   // Hands the job's bytes to a worker; its copy comes in job.copy.
   void start(FittingJob& job);
 
-  // The job's copy, waited for; meanwhile is called every 50 ms.
+  // The job's copy, waited for; meanwhile is called every 5 ms (the windows
+  // are answered from it, see MainWindow::keep_alive).
   static std::optional<fitting::Copy> copy_of(FittingJob& job,
                                               const std::function<void()>& meanwhile);
 

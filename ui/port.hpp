@@ -54,7 +54,8 @@ class MainWindow {
   // window manager or compositor, the accessibility bus) while the run works
   // without waiting for the user, so that the desktop does not take the
   // program for hung. Called often (between files); it does the work at most
-  // every 50 ms. No input of the user is taken meanwhile.
+  // every few milliseconds (5 with Qt, 50 on Windows). No input of the user
+  // is taken meanwhile.
   virtual void keep_alive() = 0;
 
   // The platform's standard message boxes; they return once dismissed.
