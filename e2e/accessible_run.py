@@ -214,15 +214,19 @@ def watch_busy(message):
 
 
 def check_announcements(seen, gone):
-    """The status line's announcements while the busy window was up: the first
+    """The status line's announcements while the busy window was up (a change
+    of its value, upon which Orca reads out its name, the count): the first
     within a second, then at least one and at most two in every second."""
     heard = []
     with open(heard_file) as lines:
         for line in lines:
             if line == "listening\n":
                 continue
-            when, role, name = (line.rstrip("\n").split("\t") + ["", ""])[:3]
-            if role == "status bar" and seen - 1 <= float(when) <= gone:
+            when, role, name, kind = (line.rstrip("\n").split("\t") + ["", "", ""])[:4]
+            # (A window on its way out answers with no name: such a change is
+            # heard too late to be read out.)
+            if (role == "status bar" and kind == "value" and name and
+                    seen - 1 <= float(when) <= gone):
                 heard.append((float(when), name))
     print("announced while fitting: %d, from %s to %s" % (
         len(heard), heard[0][1] if heard else "-", heard[-1][1] if heard else "-"))

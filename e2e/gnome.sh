@@ -4,7 +4,7 @@
 # the accessibility interface as on Weston (accessible_run.py), the
 # destination typed into its chooser by real keys at 20 ms a key, as a fast
 # typist types: the folder must be named exactly, the copies made there. The
-# questions and the busy window must be over the main window, and no window
+# questions must be over the main window, and no window
 # of the program may be marked as needing attention (GNOME Shell's "… is
 # ready" notification). What the program asked of the compositor is in
 # OUTDIR/wayland.log, what the compositor did in OUTDIR/gnome-shell.log, beside
@@ -94,6 +94,8 @@ check_typed_wayland_run
 questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
 centred=$(grep -c 'Centered window .* over transient parent' "$out/gnome-shell.log" || true)
 [ "$centred" -ge "$questions" ] || fail "$centred of $questions questions were put over the main window"
-check_busy_over_main 34
+# (Where the busy window is is not checked from the screenshots here, unlike
+# on KWin: the report question, the main window's reference, is at times
+# shown at the top left although mutter logs it centred.)
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

@@ -38,13 +38,32 @@ class RefusesClose final : public QObject {
 constexpr const char* kWindowName = "vantrel-busy-window";
 constexpr const char* kStatusName = "vantrel-busy-status";
 
+// How many announcements the status line has made, as the value of its
+// accessible: Qt 6.4 tells a change of a name without the new name (it sends
+// the object itself), which Orca takes for no change after the first, while it
+// reads out the focused object again whenever its value changes.
+constexpr const char* kAnnouncements = "vantrel-announcements";
+
+class StatusAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit StatusAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::StatusBar) {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QVariant currentValue() const override { return widget()->property(kAnnouncements); }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return {}; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+};
+
 QAccessibleInterface* busy_accessible(const QString&, QObject* object) {
   if (object == nullptr || !object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (object->objectName() == QLatin1String(kWindowName))
     return new QAccessibleWidget(widget, QAccessible::AlertMessage);
-  if (object->objectName() == QLatin1String(kStatusName))
-    return new QAccessibleWidget(widget, QAccessible::StatusBar);
+  if (object->objectName() == QLatin1String(kStatusName)) return new StatusAccessible(widget);
   return nullptr;
 }
 
@@ -137,12 +156,17 @@ BusyBox::~BusyBox() {
 void BusyBox::set_status(const std::string& text) {
   if (lbl_ == nullptr) return;
   const QString status = QString::fromStdString(text);
-  // Announced to assistive technology (a change of the status line's name) at
-  // most every kAnnounceEvery, so that a screen reader is not flooded with
-  // counts: the status as it is then. (The name is set before the text: a
-  // label without a name of its own announces every text it is given.)
+  // Announced to assistive technology (the status line's name, then a change
+  // of its value, see kAnnouncements) at most every kAnnounceEvery, so that a
+  // screen reader is not flooded with counts: the status as it is then. (The
+  // name is set before the text: a label without a name of its own announces
+  // every text it is given.)
   if (!status.isEmpty() && (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery)) {
     lbl_->setAccessibleName(status);
+    const int announcements = lbl_->property(kAnnouncements).toInt() + 1;
+    lbl_->setProperty(kAnnouncements, announcements);
+    QAccessibleValueChangeEvent change(lbl_, announcements);
+    QAccessible::updateAccessibility(&change);
     announced_.start();
   }
   lbl_->setText(status);

@@ -189,12 +189,20 @@ TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
   EXPECT_EQ(status->role(), QAccessible::StatusBar);
   EXPECT_TRUE(box->lbl()->hasFocus()) << "the status line is not where a reader looks";
 
+  // Each announcement also moves the status bar's value on, since Orca reads
+  // out the focused object again when its value changes, not when its name
+  // does (Qt tells that without the new name).
+  QAccessibleValueInterface* announced = status->valueInterface();
+  ASSERT_NE(announced, nullptr);
+  const int before = announced->currentValue().toInt();
   for (int i = 1; i <= 100; ++i) box->set_status(std::to_string(i) + " of 200");
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("1 of 200"));
+  EXPECT_EQ(announced->currentValue().toInt(), before + 1);
   EXPECT_EQ(box->lbl()->text(), QStringLiteral("100 of 200"));
   std::this_thread::sleep_for(std::chrono::milliseconds(BusyBox::kAnnounceEvery + 50));
   for (int i = 101; i <= 200; ++i) box->set_status(std::to_string(i) + " of 200");
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("101 of 200"));
+  EXPECT_EQ(announced->currentValue().toInt(), before + 2);
   busy_.reset();
 }
 
