@@ -54,6 +54,10 @@ place_of() {
 answer_chooser() {
   local w
   w=$(focus_window "$1")
+  # As a person starts typing once the chooser is there: a key sent the moment
+  # the window manager gives it the keyboard can come before Qt has given its
+  # field the focus, and is lost (the first letter, 1 run in about 10).
+  sleep 0.3
   xdotool type --delay 10 "$2"
   xdotool key Return
   wait_gone "$w"
