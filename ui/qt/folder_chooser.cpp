@@ -23,6 +23,13 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
   setOption(QFileDialog::ShowDirsOnly);
   setFileMode(QFileDialog::Directory);
   setAcceptMode(QFileDialog::AcceptOpen);
+  // Only folders are chosen: the row of file types, greyed out at
+  // "Directories", tells nothing, and a screen reader read its label out
+  // after the prompt as if it were the chooser's message.
+  for (const char* part : {"fileTypeLabel", "fileTypeCombo"}) {
+    if (auto* widget = findChild<QWidget*>(QString::fromLatin1(part)); widget != nullptr)
+      widget->hide();
+  }
   setWindowModality(Qt::ApplicationModal);
   // Qt's dialog greys out its accept button while the typed name is no
   // existing folder it knows; a new folder, or a Windows path that the drive

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -90,6 +91,15 @@ TEST_F(FolderChooserTest, OpensInTheMappedBaseFolderWithThePromptAsTitle) {
         EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
         EXPECT_EQ(chooser->parentWidget(), window_.widget());
         EXPECT_EQ(chooser->windowModality(), Qt::ApplicationModal);
+        // What a screen reader says as it opens: the prompt, then the
+        // labels that stand beside no field of their own (none).
+        EXPECT_EQ(chooser->accessibleName(), QStringLiteral("Pick the folder of pictures"));
+        QStringList labels;
+        for (const QLabel* label : chooser->findChildren<QLabel*>()) {
+          if (label->isVisible()) labels << label->text();
+        }
+        labels.sort();
+        EXPECT_EQ(labels.join(QStringLiteral(", ")).toStdString(), "Directory:, Look in:");
         chooser->reject();
       });
       window_.askdir(c.basedir, "Pick the folder of pictures", allownew);

@@ -76,7 +76,12 @@ std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
   QPointer<FolderChooser> chooser = new FolderChooser(qpath(platform::native_path(basedir)),
                                                       qstring(prompt), allownew, window_.get());
   const std::optional<FolderChooser::Choice> chosen = chooser->choose();
-  delete chooser;
+  // Kept, hidden, until the next chooser: Orca 43 starts what it says of the
+  // next window with where the focus was, the chooser's name field, and where
+  // that is gone it says nothing at all (the question after a chooser was
+  // silent).
+  delete last_chooser_;
+  last_chooser_ = chooser;
   if (!chosen) return std::nullopt;
   if (chosen->windows_text) return chosen->path.toStdString();
   return platform::path_text_from_native(fspath(chosen->path));

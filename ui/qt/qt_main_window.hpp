@@ -40,6 +40,7 @@ class QtMainWindow : public ui::MainWindow {
  private:
   std::unique_ptr<QWidget> window_;
   QElapsedTimer since_alive_;
+  QPointer<QWidget> last_chooser_;
 };
 
 }  // namespace ui::qt
