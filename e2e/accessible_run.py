@@ -19,6 +19,8 @@ message again.
 
 With VANTREL_TYPE_DESTINATION set (a command given the text, as
 "xdotool type --delay 20"), the destination is typed by real keys instead.
+With VANTREL_LISTEN_SECONDS set, each chooser and question is answered that
+long after it opens, as a screen reader's user hears it out first.
 
 usage: accessible_run.py OUTDIR SHOT_COMMAND
 """
@@ -122,6 +124,10 @@ def message_of(window):
     return message
 
 
+def listen():
+    time.sleep(float(os.environ.get("VANTREL_LISTEN_SECONDS", "0")))
+
+
 def press(acc, label):
     button = find(acc, "push button", label)
     actions = button.queryAction()
@@ -159,6 +165,7 @@ def choose(title, folder, typed=None):
             fail("typed '%s', the chooser holds '%s'" % (typed, got))
     else:
         field.queryEditableText().setTextContents(folder)
+    listen()
     press(chooser, "Choose")
     wait_gone(chooser)
 
@@ -175,6 +182,7 @@ def answer(message_start, button, shot_as=None):
         time.sleep(0.5)  # the compositor shows it in its own time
         shot(shot_as)
     print("question: %s -> %s" % (message_of(question).replace("\n", " | "), button))
+    listen()
     press(question, button)
     wait_gone(question)
 

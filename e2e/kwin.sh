@@ -7,8 +7,12 @@
 # exactly and the copies made there, and the busy window must cover the main
 # window. As a Wayland client the program must ask for no activation; its
 # requests and events are in OUTDIR/wayland.log, beside the screenshots.
+# With orca, the Wayland run is made with Orca, the screen reader, listening
+# (its speech into OUTDIR/orca.debug), each window answered three seconds
+# after it opens, and Orca must have said what the program's windows say, in
+# turn, and the count as it moves (spoken.py).
 #
-#   kwin.sh PROGRAM OUTDIR wayland|xwayland
+#   kwin.sh PROGRAM OUTDIR wayland|xwayland|orca
 set -euo pipefail
 program=$1
 out=$2
@@ -32,6 +36,24 @@ echo "\$DISPLAY" >"$work/xwayland_display.new"
 mv "$work/xwayland_display.new" "$work/xwayland_display"
 TELL
 chmod +x "$work/tell_display.sh"
+# Sourced in the session before the program starts: nothing, or Orca.
+screen_reader=$work/screen_reader.sh
+: >"$screen_reader"
+listen=0
+if [ "$mode" = orca ]; then
+  command -v orca >/dev/null || fail "orca is missing (apt-get install orca)"
+  cat >"$screen_reader" <<ORCA
+HOME="$work" orca --debug-file "$out/orca.debug" -u "$work/orca-settings" >"$out/orca.log" 2>&1 &
+orca=\$!
+trap 'kill \$kwin \$orca 2>/dev/null || true' EXIT
+# Up once it is on the accessibility bus (its debug file is written in
+# blocks, later).
+/usr/bin/python3 "$here/on_the_bus.py" orca ||
+  { echo "FAILED: Orca did not start" >&2; exit 1; }
+ORCA
+  listen=3
+  mode=wayland
+fi
 case $mode in
   wayland)
     kwin_options=()
@@ -59,12 +81,13 @@ if [ $mode = xwayland ]; then
 fi
 # The pointer (with it the display's keyboard) in KWin's window.
 xdotool mousemove 400 300
+source "$screen_reader"
 source "$here/listener.sh"
 start_listener "$out/announcements.txt"
 taskset -c 0 env $platform WINEPREFIX="$prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \\
   "$program" 'C:\\Pictures' >"$out/program.log" 2>"$out/wayland.log" &
 status=0
-VANTREL_TYPE_DESTINATION="xdotool type --delay 20" \\
+VANTREL_TYPE_DESTINATION="xdotool type --delay 20" VANTREL_LISTEN_SECONDS=$listen \\
   /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
 kill \$listener
 exit \$status
@@ -73,5 +96,7 @@ timeout 240 dbus-run-session -- bash "$work/session.sh" || fail "the run on KWin
 
 if [ "$mode" = wayland ]; then check_typed_wayland_run; else check_typed_run; fi
 check_busy_over_main 0
+[ "$listen" = 0 ] || /usr/bin/python3 "$here/spoken.py" "$out/orca.debug" ||
+  fail "Orca did not say what the program's windows say"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "kwin ($mode): a whole run through the accessibility interface, the destination typed"

@@ -1,6 +1,7 @@
 #include "installer/fitted_copies.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -20,6 +21,10 @@ namespace installer {
 namespace {
 
 using Failure = platform::TemporaryFolder::Failure;
+
+// The run's thread waits for a worker's copy in the toolkit's event loop, which
+// each finished copy wakes; this long at most where a wake went astray.
+constexpr std::chrono::milliseconds kLongestWaitForACopy{50};
 
 std::string count_text(std::size_t n, std::size_t of) {
   char text[64];
@@ -192,7 +197,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
   };
   {
     const auto busy = root.busy_box(kBusyFitting);
-    FittingWorkers workers(fitter, png_shown);
+    FittingWorkers workers(fitter, png_shown, [&root] { root.wake(); });
     // The pictures read and being fitted, oldest first: at most one for each
     // worker, so that only so many pictures' bytes are held at once.
     std::deque<Job> running;
@@ -206,7 +211,7 @@ std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& roo
       }
     };
     const auto meanwhile = [&](std::size_t stored) {
-      root.keep_alive();
+      root.wait_answering(kLongestWaitForACopy);
       count_up_to(stored +
                   static_cast<std::size_t>(std::ranges::count_if(
                       running, [](const Job& job) { return FittingWorkers::done(job.work); })));

@@ -12,8 +12,12 @@
 
 namespace installer {
 
-FittingWorkers::FittingWorkers(fitting::Fitter& fitter, bool png_shown)
-    : fitter_(fitter), png_shown_(png_shown), most_(std::max(1u, fitter.workers())) {
+FittingWorkers::FittingWorkers(fitting::Fitter& fitter, bool png_shown,
+                               std::function<void()> each_done)
+    : fitter_(fitter),
+      png_shown_(png_shown),
+      each_done_(std::move(each_done)),
+      most_(std::max(1u, fitter.workers())) {
   for (std::size_t k = 0; k < most_; ++k) {
     try {
       threads_.emplace_back([this] { work(); });
@@ -55,9 +59,7 @@ void FittingWorkers::start(FittingJob& job) {
 
 std::optional<fitting::Copy> FittingWorkers::copy_of(FittingJob& job,
                                                      const std::function<void()>& meanwhile) {
-  while (job.copy.wait_for(std::chrono::milliseconds(5)) == std::future_status::timeout) {
-    meanwhile();
-  }
+  while (!done(job)) meanwhile();
   return job.copy.get();
 }
 
@@ -80,6 +82,7 @@ void FittingWorkers::work() {
       queue_.pop_front();
     }
     task();
+    if (each_done_) each_done_();
   }
 }
 

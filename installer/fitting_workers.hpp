@@ -31,7 +31,9 @@ struct FittingJob {
 // where the system gives none, a picture is fitted on the run's thread.
 class FittingWorkers {
  public:
-  FittingWorkers(fitting::Fitter& fitter, bool png_shown);
+  // each_done is called on the worker's thread as each copy is there (it
+  // wakes the run's thread where that waits for one).
+  FittingWorkers(fitting::Fitter& fitter, bool png_shown, std::function<void()> each_done = {});
   ~FittingWorkers();
   FittingWorkers(const FittingWorkers&) = delete;
   FittingWorkers& operator=(const FittingWorkers&) = delete;
@@ -42,8 +44,9 @@ class FittingWorkers {
   // Hands the job's bytes to a worker; its copy comes in job.copy.
   void start(FittingJob& job);
 
-  // The job's copy, waited for; meanwhile is called every 5 ms (the windows
-  // are answered from it, see MainWindow::keep_alive).
+  // The job's copy, waited for; until it is there, meanwhile is called again
+  // and again (it waits, answering the windows, until each_done wakes it:
+  // see MainWindow::wait_answering).
   static std::optional<fitting::Copy> copy_of(FittingJob& job,
                                               const std::function<void()>& meanwhile);
 
@@ -56,6 +59,7 @@ class FittingWorkers {
 
   fitting::Fitter& fitter_;
   bool png_shown_;
+  std::function<void()> each_done_;
   std::size_t most_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -33,6 +33,7 @@ packages=(
 bare=(
   gnome-shell                                     # the program on GNOME Shell
   kwin-wayland kwin-style-breeze                  # ... and on KWin, with Plasma's window frames
+  orca                                            # ... and heard through Orca, the screen reader
 )
 
 not_installed() {

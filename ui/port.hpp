@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,16 @@ class MainWindow {
   // every few milliseconds (5 with Qt, 50 on Windows). No input of the user
   // is taken meanwhile.
   virtual void keep_alive() = 0;
+
+  // Waits up to about `most` for work done on other threads, answering the
+  // desktop the moment it asks (a screen reader asks the program several
+  // questions about each change it hears of, and a wait of a few
+  // milliseconds for each answer put Orca seconds behind); returns early
+  // once wake() is called. No input of the user is taken meanwhile.
+  virtual void wait_answering(std::chrono::milliseconds most) = 0;
+  // Ends the wait_answering going on, or else the next one, at once. Called
+  // from any thread.
+  virtual void wake() = 0;
 
   // The platform's standard message boxes; they return once dismissed.
   virtual void show_info(const std::string& title, const std::string& text) = 0;

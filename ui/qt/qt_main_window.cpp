@@ -1,9 +1,12 @@
 #include "ui/qt/qt_main_window.hpp"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/path_text.hpp"
@@ -49,7 +52,8 @@ std::filesystem::path fspath(const QString& path) {
 
 // A main window of Qt's, empty as it is, so that screen readers meet the
 // program's frame rather than a part of some other window.
-QtMainWindow::QtMainWindow() : window_(std::make_unique<QMainWindow>()) {}
+QtMainWindow::QtMainWindow()
+    : window_(std::make_unique<QMainWindow>()), dispatcher_(QCoreApplication::eventDispatcher()) {}
 
 QtMainWindow::~QtMainWindow() = default;
 
@@ -117,6 +121,27 @@ void QtMainWindow::keep_alive() {
   // Input waits in the queue meanwhile: the busy window holds it, and once
   // that is gone only the main window, which has nothing to press, gets it.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtMainWindow::wait_answering(std::chrono::milliseconds most) {
+  const QDeadlineTimer deadline(most, Qt::PreciseTimer);
+  // Ends the dispatcher's wait by the deadline where nothing else comes:
+  // started again before each wait, since a timer may go off a little before
+  // the deadline it was set for.
+  QTimer by_deadline;
+  by_deadline.setSingleShot(true);
+  by_deadline.setTimerType(Qt::PreciseTimer);
+  while (!woken_.exchange(false) && !deadline.hasExpired()) {
+    by_deadline.start(std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
+  }
+  since_alive_.start();
+}
+
+void QtMainWindow::wake() {
+  woken_ = true;
+  if (dispatcher_ != nullptr) dispatcher_->wakeUp();
 }
 
 void QtMainWindow::show_info(const std::string& title, const std::string& text) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +35,8 @@ class QtMainWindow : public ui::MainWindow {
   std::unique_ptr<ui::BusyWindow> busy_box(const std::string& text) override;
 
   void keep_alive() override;
+  void wait_answering(std::chrono::milliseconds most) override;
+  void wake() override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
 
@@ -41,6 +46,9 @@ class QtMainWindow : public ui::MainWindow {
   std::unique_ptr<QWidget> window_;
   QElapsedTimer since_alive_;
   QPointer<QWidget> last_chooser_;
+  // The main thread's, for wake() from other threads.
+  QAbstractEventDispatcher* dispatcher_;
+  std::atomic<bool> woken_ = false;
 };
 
 }  // namespace ui::qt

@@ -9,6 +9,7 @@
 
 #include "ui/qt/qt_toolkit.hpp"
 #include "ui/qt/testing/modal_driver.hpp"
+#include "ui/testing/waiting_cases.hpp"
 
 namespace ui::qt {
 namespace {
@@ -62,6 +63,17 @@ TEST(QtMainWindowTest, HidesAndShowsAgain) {
   EXPECT_FALSE(window.widget()->isVisible());
   window.show();
   EXPECT_TRUE(window.widget()->isVisible());
+}
+
+// While the run's thread waits for a fitted picture, the program answers the
+// accessibility bus at once: its questions arrive as events the wait handles.
+TEST(QtMainWindowTest, AWaitAnswersAtOnceAndEndsWhenWoken) {
+  QtMainWindow window;
+  window.draw_now();
+  waiting_cases::check(window, [] {
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::BlockingQueuedConnection);
+  });
 }
 
 TEST(QtMainWindowTest, TheToolkitMakesAQtWindow) {

@@ -1,5 +1,8 @@
 #include "ui/scripted/scripted_toolkit.hpp"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <utility>
 
 namespace ui {
@@ -48,6 +51,22 @@ class ScriptedMainWindow final : public MainWindow {
 
   void keep_alive() override { toolkit_.keep_alives_.push_back(toolkit_.calls_.size()); }
 
+  // As the real ports do, with nothing to answer: a wait on another thread's
+  // wake().
+  void wait_answering(std::chrono::milliseconds most) override {
+    keep_alive();
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, most, [this] { return woken_; });
+    woken_ = false;
+  }
+  void wake() override {
+    {
+      const std::lock_guard lock(mutex_);
+      woken_ = true;
+    }
+    wake_.notify_all();
+  }
+
   void show_info(const std::string& title, const std::string& text) override {
     log("info " + title + " | " + text);
   }
@@ -58,6 +77,9 @@ class ScriptedMainWindow final : public MainWindow {
  private:
   void log(std::string line) { toolkit_.calls_.push_back(std::move(line)); }
   ScriptedToolkit& toolkit_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
 };
 
 ScriptedToolkit::ScriptedToolkit(std::vector<Answer> answers) : answers_(std::move(answers)) {}

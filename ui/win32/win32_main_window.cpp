@@ -36,11 +36,13 @@ Win32MainWindow::Win32MainWindow() {
   window_ =
       ::CreateWindowExW(0, cls, L"", kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                         CW_USEDEFAULT, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  woken_ = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
 
 Win32MainWindow::~Win32MainWindow() {
   if (window_ != nullptr) ::DestroyWindow(window_);
   pump_pending();
+  if (woken_ != nullptr) ::CloseHandle(woken_);
 }
 
 void Win32MainWindow::set_title(const std::string& title) {
@@ -108,6 +110,29 @@ void Win32MainWindow::keep_alive() {
   if (now - last_alive_ < kAliveInterval) return;
   last_alive_ = now;
   pump_except_input();
+}
+
+void Win32MainWindow::wait_answering(std::chrono::milliseconds most) {
+  const ULONGLONG start = ::GetTickCount64();
+  const auto longest = static_cast<ULONGLONG>(most.count());
+  for (;;) {
+    pump_except_input();
+    const ULONGLONG gone = ::GetTickCount64() - start;
+    if (gone >= longest) break;
+    // Sent messages (a screen reader's questions come as WM_GETOBJECT),
+    // posted ones and painting end the wait; the user's input waits in the
+    // queue.
+    const DWORD woke = ::MsgWaitForMultipleObjects(
+        woken_ != nullptr ? 1 : 0, &woken_, FALSE, static_cast<DWORD>(longest - gone),
+        QS_PAINT | QS_SENDMESSAGE | QS_POSTMESSAGE | QS_TIMER);
+    if (woke == WAIT_OBJECT_0 && woken_ != nullptr) break;
+    if (woke == WAIT_FAILED || woke == WAIT_TIMEOUT) break;
+  }
+  last_alive_ = ::GetTickCount64();
+}
+
+void Win32MainWindow::wake() {
+  if (woken_ != nullptr) ::SetEvent(woken_);
 }
 
 void Win32MainWindow::show_info(const std::string& title, const std::string& text) {

@@ -25,6 +25,8 @@ class Win32MainWindow : public ui::MainWindow {
                                  const std::vector<std::string>& buttons) override;
   std::unique_ptr<ui::BusyWindow> busy_box(const std::string& text) override;
   void keep_alive() override;
+  void wait_answering(std::chrono::milliseconds most) override;
+  void wake() override;
   void show_info(const std::string& title, const std::string& text) override;
   void show_error(const std::string& title, const std::string& text) override;
 
@@ -33,6 +35,8 @@ class Win32MainWindow : public ui::MainWindow {
  private:
   HWND window_ = nullptr;
   ULONGLONG last_alive_ = 0;
+  // Set by wake(), from any thread; resets itself as a wait ends on it.
+  HANDLE woken_ = nullptr;
 };
 
 }  // namespace ui::win32
