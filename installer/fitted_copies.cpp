@@ -174,104 +174,134 @@ std::string question_for(const std::vector<PictureToFit>& to_fit) {
                      : counted(to_fit.size(), kFitQuestionForOne.c_str(), kFitQuestion.c_str());
 }
 
-}  // namespace
-
-std::optional<platform::TemporaryFolder> offer_fitted_copies(ui::MainWindow& root,
-                                                             fitting::Fitter& fitter,
-                                                             SurveyResult& found, bool png_shown) {
-  std::vector<PictureToFit> fittable = std::move(found.to_fit);
-  found.to_fit.clear();
-  if (fittable.empty()) return std::nullopt;
-  if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return std::nullopt;
-  CopyNames names(found.goodfiles, fittable, png_shown);
-
-  // Never inside the picture folder, which is only ever read.
-  auto folder = platform::TemporaryFolder::create(found.source.get());
-  NotFitted not_fitted;
+// What fitting made of the pictures: the run's pictures in the listing's
+// order, with each copy (or a picture now shown as it is) in its source's
+// place, and the count of those that were not fitted, and why.
+struct FittingTally {
   std::vector<Picture> goodfiles;
+  std::uint64_t added_bytes = 0;
+  std::size_t changed = 0;
+  NotFitted not_fitted;
+
+  void add(Outcome outcome, Picture&& picture) {
+    switch (outcome) {
+      case Outcome::fitted:
+      case Outcome::as_is:
+        added_bytes += picture.size();
+        goodfiles.push_back(std::move(picture));
+        break;
+      case Outcome::changed:
+        ++changed;
+        break;
+      case Outcome::unreadable:
+        ++not_fitted.unreadable;
+        if (std::ranges::find(not_fitted.unreadable_formats, picture.format) ==
+            not_fitted.unreadable_formats.end())
+          not_fitted.unreadable_formats.push_back(picture.format);
+        break;
+      case Outcome::no_room:
+        ++not_fitted.no_room;
+        break;
+      case Outcome::refused:
+        ++not_fitted.refused;
+        break;
+    }
+  }
+};
+
+// Fits every picture under the busy window, several at once, into the
+// folder (or tallies each as refused, or with no room, where the folder could
+// not be made), and places the accepted pictures between them as they were.
+FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
+                     std::expected<platform::TemporaryFolder, Failure>& folder,
+                     std::vector<Picture>&& accepted, std::vector<PictureToFit>& fittable,
+                     CopyNames& names, bool png_shown) {
+  FittingTally tally;
   std::size_t next = 0;  // the next accepted picture not yet placed
   const auto place_accepted_until = [&](std::size_t position) {
-    for (; next < position && next < found.goodfiles.size(); ++next) {
-      goodfiles.push_back(std::move(found.goodfiles[next]));
+    for (; next < position && next < accepted.size(); ++next) {
+      tally.goodfiles.push_back(std::move(accepted[next]));
     }
   };
-  {
-    const auto busy = root.busy_box(kBusyFitting);
-    FittingWorkers workers(fitter, png_shown, [&root] { root.wake(); });
-    // The pictures read and being fitted, oldest first: at most one for each
-    // worker, so that only so many pictures' bytes are held at once.
-    std::deque<Job> running;
-    std::size_t read = 0;
-    // The count shows the picture after those done, whichever worker did
-    // them: it moves as soon as any is, every number in turn.
-    std::size_t counted = 0;
-    const auto count_up_to = [&](std::size_t done) {
-      for (const std::size_t last = std::min(done + 1, fittable.size()); counted < last;) {
-        busy->set_status(count_text(++counted, fittable.size()));
-      }
-    };
-    const auto meanwhile = [&](std::size_t stored) {
-      root.wait_answering(kLongestWaitForACopy);
-      count_up_to(stored +
-                  static_cast<std::size_t>(std::ranges::count_if(
-                      running, [](const Job& job) { return FittingWorkers::done(job.work); })));
-    };
-    for (std::size_t i = 0; i < fittable.size(); ++i) {
-      count_up_to(i);
-      root.keep_alive();
-      for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
-        running.push_back(read_one(fittable[read].picture, *folder));
-        if (!running.back().outcome) workers.start(running.back().work);
-      }
-      place_accepted_until(fittable[i].position);
-      Picture& picture = fittable[i].picture;
-      Outcome outcome = folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
-      if (folder) {
-        Job job = std::move(running.front());
-        running.pop_front();
-        outcome = job.outcome
-                      ? *job.outcome
-                      : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
-                                  *folder, names, png_shown);
-      }
-      switch (outcome) {
-        case Outcome::fitted:
-        case Outcome::as_is:
-          found.total_bytes += picture.size();
-          goodfiles.push_back(std::move(picture));
-          break;
-        case Outcome::changed:
-          ++found.changed;
-          break;
-        case Outcome::unreadable:
-          ++not_fitted.unreadable;
-          if (std::ranges::find(not_fitted.unreadable_formats, picture.format) ==
-              not_fitted.unreadable_formats.end())
-            not_fitted.unreadable_formats.push_back(picture.format);
-          break;
-        case Outcome::no_room:
-          ++not_fitted.no_room;
-          break;
-        case Outcome::refused:
-          ++not_fitted.refused;
-          break;
-      }
+  const auto busy = root.busy_box(kBusyFitting);
+  FittingWorkers workers(fitter, png_shown, [&root] { root.wake(); });
+  // The pictures read and being fitted, oldest first: at most one for each
+  // worker, so that only so many pictures' bytes are held at once.
+  std::deque<Job> running;
+  std::size_t read = 0;
+  // The count shows the picture after those done, whichever worker did
+  // them: it moves as soon as any is, every number in turn.
+  std::size_t counted = 0;
+  const auto count_up_to = [&](std::size_t done) {
+    for (const std::size_t last = std::min(done + 1, fittable.size()); counted < last;) {
+      busy->set_status(count_text(++counted, fittable.size()));
     }
-    place_accepted_until(found.goodfiles.size());
-  }
-  found.goodfiles = std::move(goodfiles);
-  if (not_fitted.total() > 0) {
-    std::string text = not_fitted_text(not_fitted, fittable.size(),
-                                       platform::TemporaryFolder::place(found.source.get()));
-    // What the system lacks, where that is why pictures could not be read.
-    for (const imaging::Format format : not_fitted.unreadable_formats) {
-      const std::string missing = fitter.missing_decoder(format);
-      if (!missing.empty()) text += "\n" + missing;
+  };
+  const auto meanwhile = [&](std::size_t stored) {
+    root.wait_answering(kLongestWaitForACopy);
+    count_up_to(stored +
+                static_cast<std::size_t>(std::ranges::count_if(
+                    running, [](const Job& job) { return FittingWorkers::done(job.work); })));
+  };
+  for (std::size_t i = 0; i < fittable.size(); ++i) {
+    count_up_to(i);
+    root.keep_alive();
+    for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
+      running.push_back(read_one(fittable[read].picture, *folder));
+      if (!running.back().outcome) workers.start(running.back().work);
     }
-    root.show_error(kNotFittedTitle, text);
+    place_accepted_until(fittable[i].position);
+    Picture& picture = fittable[i].picture;
+    Outcome outcome = folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
+    if (folder) {
+      Job job = std::move(running.front());
+      running.pop_front();
+      outcome = job.outcome
+                    ? *job.outcome
+                    : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
+                                *folder, names, png_shown);
+    }
+    tally.add(outcome, std::move(picture));
   }
-  if (!folder) return std::nullopt;
-  return std::move(*folder);
+  place_accepted_until(accepted.size());
+  return tally;
+}
+
+// One notice for the pictures that were not fitted, after the busy window,
+// with what the system lacks where that is why pictures could not be read.
+void tell_not_fitted(ui::MainWindow& root, const fitting::Fitter& fitter,
+                     const NotFitted& not_fitted, std::size_t of, const platform::Folder* source) {
+  if (not_fitted.total() == 0) return;
+  std::string text = not_fitted_text(not_fitted, of, platform::TemporaryFolder::place(source));
+  for (const imaging::Format format : not_fitted.unreadable_formats) {
+    const std::string missing = fitter.missing_decoder(format);
+    if (!missing.empty()) text += "\n" + missing;
+  }
+  root.show_error(kNotFittedTitle, text);
+}
+
+}  // namespace
+
+FittedPictures offer_fitted_copies(ui::MainWindow& root, fitting::Fitter& fitter,
+                                   SurveyResult found, bool png_shown) {
+  FittedPictures run;
+  std::vector<PictureToFit> fittable = std::move(found.to_fit);
+  found.to_fit.clear();
+  run.pictures = std::move(found);
+  if (fittable.empty()) return run;
+  if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return run;
+  CopyNames names(run.pictures.goodfiles, fittable, png_shown);
+
+  // Never inside the picture folder, which is only ever read.
+  auto folder = platform::TemporaryFolder::create(run.pictures.source.get());
+  FittingTally tally =
+      fit_all(root, fitter, folder, std::move(run.pictures.goodfiles), fittable, names, png_shown);
+  run.pictures.goodfiles = std::move(tally.goodfiles);
+  run.pictures.total_bytes += tally.added_bytes;
+  run.pictures.changed += tally.changed;
+  tell_not_fitted(root, fitter, tally.not_fitted, fittable.size(), run.pictures.source.get());
+  if (folder) run.copies = std::move(*folder);
+  return run;
 }
 
 }  // namespace installer

@@ -117,8 +117,12 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto folder = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
   ASSERT_TRUE(folder);
+  // The survey's result is left as the survey found it.
+  EXPECT_EQ(found.to_fit.size(), 26u);
+  EXPECT_EQ(found.goodfiles.size(), 12u);
+  EXPECT_TRUE(pictures.to_fit.empty());
 
   std::vector<std::string> expected;
   const auto listing = platform::list_folder("C:/Mixed");
@@ -126,15 +130,15 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   for (const std::string& name : *listing) {
     if (name != "broken.jpg") expected.push_back(name);
   }
-  ASSERT_EQ(found.goodfiles.size(), expected.size());
+  ASSERT_EQ(pictures.goodfiles.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    const Picture& picture = found.goodfiles[i];
+    const Picture& picture = pictures.goodfiles[i];
     EXPECT_EQ(picture.name, expected[i]) << i;
     // The large GIF's copy is a JPEG of its name.
-    EXPECT_EQ(picture.folder == found.source,
+    EXPECT_EQ(picture.folder == pictures.source,
               !expected[i].starts_with("large") && expected[i] != "gif.jpg")
         << expected[i];
-    if (picture.folder != found.source) {
+    if (picture.folder != pictures.source) {
       // A fitted copy's record is the copy's: its folder, size and format.
       EXPECT_EQ(picture.folder, folder->folder()) << expected[i];
       EXPECT_LE(picture.width, 1600u) << expected[i];
@@ -147,7 +151,7 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
 
   // What the report counts is what the copy stores, byte for byte.
   ASSERT_EQ(platform::create_folders("C:/Dest"), platform::CreateResult::created);
-  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", found, "C:/Dest"));
+  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", pictures, "C:/Dest"));
   std::uint64_t stored = 0;
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   for (const std::string& name : expected) {
@@ -161,7 +165,7 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
     EXPECT_LE(picture->header.width, 1600u) << name;
     EXPECT_LE(picture->header.height, 1200u) << name;
   }
-  EXPECT_EQ(found.total_bytes, stored);
+  EXPECT_EQ(pictures.total_bytes, stored);
   // The source folder is only read.
   std::map<std::string, std::string> after = drive.snapshot();
   std::erase_if(after, [](const auto& entry) { return entry.first.starts_with("Dest"); });
@@ -195,13 +199,13 @@ TEST(FittedCopiesTest, AsManyWorkersAsLikeComeToTheSame) {
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
     fitter.at_once = at_once;
-    const auto folder = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
     Outcome outcome;
-    for (const Picture& picture : found.goodfiles) {
+    for (const Picture& picture : pictures.goodfiles) {
       outcome.names.push_back(picture.name);
       outcome.sizes.push_back(picture.size());
     }
-    outcome.total = found.total_bytes;
+    outcome.total = pictures.total_bytes;
     outcome.calls = toolkit.calls();
     return outcome;
   };
@@ -226,7 +230,7 @@ TEST(FittedCopiesTest, TheNoticeNamesWhatTheSystemLacks) {
   testing::StandInFitter fitter;
   fitter.missing[fitting::Format::heif] = "HEIC pictures need a decoder.";
   fitter.missing[fitting::Format::webp] = "WebP pictures need a decoder.";
-  const auto folder = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
   ASSERT_TRUE(folder);
   const auto& calls = toolkit.calls();
   ASSERT_FALSE(calls.empty());
@@ -244,10 +248,11 @@ TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  EXPECT_FALSE(offer_fitted_copies(*root, fitter, found, false));
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  EXPECT_FALSE(folder);
   EXPECT_EQ(toolkit.calls(), std::vector<std::string>{"create"});
   EXPECT_EQ(fitter.fits_asked, 0);
-  EXPECT_EQ(found.goodfiles.size(), 1u);
+  EXPECT_EQ(pictures.goodfiles.size(), 1u);
 }
 
 // The copies' folder goes when the source loop goes round again, before the
@@ -340,20 +345,20 @@ TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto folder = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
   platform::faults::disarm();
 
   char notice[512];
   std::snprintf(notice, sizeof notice, c.notice, platform::TemporaryFolder::place().c_str());
   EXPECT_EQ(toolkit.calls().back(), "error Fitting pictures | " + std::string(notice));
   EXPECT_EQ(toolkit.calls().end()[-2], "busy closed") << "the notice comes after the busy window";
-  EXPECT_EQ(found.goodfiles.size(), 1 + c.fitted);
+  EXPECT_EQ(pictures.goodfiles.size(), 1 + c.fitted);
   EXPECT_EQ(fitter.fits_asked, c.fits_asked);
   std::uint64_t total = 0;
-  for (const Picture& picture : found.goodfiles) total += picture.size();
-  EXPECT_EQ(found.total_bytes, total);
+  for (const Picture& picture : pictures.goodfiles) total += picture.size();
+  EXPECT_EQ(pictures.total_bytes, total);
   // The fitted copies are really there, each as its record says.
-  for (const Picture& picture : found.goodfiles) {
+  for (const Picture& picture : pictures.goodfiles) {
     const auto file = picture.folder->open_file(picture.name);
     ASSERT_TRUE(file) << picture.name;
     EXPECT_EQ(file->seen(), picture.seen) << picture.name;
@@ -384,9 +389,9 @@ TEST(FittedCopiesTest, ATemporaryPlaceInsideThePictureFolderIsNotUsed) {
     ui::ScriptedToolkit toolkit({"Yes"});
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
-    const auto folder = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
     ASSERT_TRUE(folder) << inside;
-    EXPECT_EQ(found.goodfiles.size(), 3u) << inside;
+    EXPECT_EQ(pictures.goodfiles.size(), 3u) << inside;
     EXPECT_EQ(drive.snapshot(), before) << inside << ": the picture folder is only read";
   }
 }

@@ -78,21 +78,22 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
           [&count](std::size_t folders, std::size_t files) { count.show(folders, files); });
     }
     offer_pictures_inside(root, *source, found);
-    // Goes, with the copies in it, when the loop goes round again and when
-    // the run ends.
-    const auto fitted = offer_fitted_copies(root, fitter, found, png == game::Png::shown);
-    name_copies(found.goodfiles);
-    if (found.goodfiles.empty()) {
+    // The copies' folder goes, with the copies in it, when the loop goes
+    // round again and when the run ends.
+    auto [pictures, fitted_copies] =
+        offer_fitted_copies(root, fitter, std::move(found), png == game::Png::shown);
+    name_copies(pictures.goodfiles);
+    if (pictures.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {"OK"});
       continue;
     }
-    if (root.ask(survey_report(found), {"OK", "Cancel"}) == "Cancel") continue;
+    if (root.ask(survey_report(pictures), {"OK", "Cancel"}) == "Cancel") continue;
 
-    const auto destination = choose_destination(root, found);
+    const auto destination = choose_destination(root, pictures);
     if (!destination) return;
     platform::MadeFolders made;
     if (!create_destination(root, *destination, made)) continue;
-    if (!copy_pictures(root, *source, found, *destination)) {
+    if (!copy_pictures(root, *source, pictures, *destination)) {
       // Folders the run made and nothing was stored in go again.
       made.remove_empty();
       return;
