@@ -82,39 +82,17 @@ bool handled_by_dialog(HWND dialog, const MSG& message) {
   }
 }
 
-}  // namespace
-
-std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
-                                        const std::vector<std::string>& labels) {
-  const wchar_t* cls = window_class(L"VantrelQuestion", question_procedure);
-  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  HWND dialog = ::CreateWindowExW(ex_style, cls, L"", style, 0, 0, 10, 10, owner, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
-  if (dialog == nullptr) return std::nullopt;
-  Question question;
-  question.buttons = labels.size();
-  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&question));
-
-  HFONT font = message_font();
-  const std::wstring text = platform::widen(message);
-  // A little more than the measured width: the label draws its lines with
-  // DrawText's word breaking, which under Wine wraps or clips a line that
-  // fits to the pixel. It never wraps itself; the message's own line breaks
-  // are its lines, as in Qt's label.
-  const int margin = scaled(kMargin);
-  const int spacing = scaled(kSpacing);
-  const int button_height = scaled(kButtonHeight);
-  SIZE text_box = text_size(font, text.c_str());
-  text_box.cx += scaled(kLabelSlack);
-  HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(),
-                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0,
-                                 0, dialog, nullptr, nullptr, nullptr);
-  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-
+// The dialog's buttons, made in the order of their labels, each as wide as
+// its label needs.
+struct ButtonRow {
   std::vector<HWND> buttons;
   std::vector<int> widths;
-  int row_width = 0;
+  int width = 0;
+};
+
+ButtonRow make_buttons(HWND dialog, HFONT font, const std::vector<std::string>& labels) {
+  ButtonRow row;
+  const int spacing = scaled(kSpacing);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     const std::wstring shown = platform::widen(labels[i]);
     const std::wstring caption = button_caption(labels[i]);
@@ -123,39 +101,39 @@ std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
     // BS_PUSHBUTTON, never BS_DEFPUSHBUTTON: no button is the default.
     HWND button = ::CreateWindowExW(
         0, L"BUTTON", caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
-        width, button_height, dialog,
+        width, scaled(kButtonHeight), dialog,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstButtonId + static_cast<int>(i))),
         nullptr, nullptr);
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    buttons.push_back(button);
-    widths.push_back(width);
-    row_width += width + (i > 0 ? spacing : 0);
+    row.buttons.push_back(button);
+    row.widths.push_back(width);
+    row.width += width + (i > 0 ? spacing : 0);
   }
+  return row;
+}
 
-  const int inner_width = std::max<int>(text_box.cx, row_width);
-  const int client_width = inner_width + 2 * margin;
-  const int client_height =
-      margin + text_box.cy + (buttons.empty() ? 0 : spacing + button_height) + margin;
+// Lays the message and the row under it out in the dialog; returns the size
+// of the dialog's inside.
+SIZE lay_out(HWND label, SIZE text_box, const ButtonRow& row) {
+  const int margin = scaled(kMargin);
+  const int spacing = scaled(kSpacing);
+  const int button_height = scaled(kButtonHeight);
+  const int inner_width = std::max<int>(text_box.cx, row.width);
   ::MoveWindow(label, margin, margin, text_box.cx, text_box.cy, FALSE);
   // The row is centred under the text, as between the stretches of Qt's row.
-  int x = margin + (inner_width - row_width) / 2;
+  int x = margin + (inner_width - row.width) / 2;
   const int y = margin + text_box.cy + spacing;
-  for (std::size_t i = 0; i < buttons.size(); ++i) {
-    ::MoveWindow(buttons[i], x, y, widths[i], button_height, FALSE);
-    x += widths[i] + spacing;
+  for (std::size_t i = 0; i < row.buttons.size(); ++i) {
+    ::MoveWindow(row.buttons[i], x, y, row.widths[i], button_height, FALSE);
+    x += row.widths[i] + spacing;
   }
+  return {inner_width + 2 * margin,
+          margin + text_box.cy + (row.buttons.empty() ? 0 : spacing + button_height) + margin};
+}
 
-  RECT frame{0, 0, client_width, client_height};
-  ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
-  const int frame_width = frame.right - frame.left;
-  const int frame_height = frame.bottom - frame.top;
-  const RECT screen = screen_of(owner != nullptr ? owner : dialog);
-  const ui::Corner at = ui::question_position(
-      frame_width, frame_height,
-      {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
-  ::SetWindowPos(dialog, HWND_TOP, at.x, at.y, frame_width, frame_height, SWP_NOACTIVATE);
-
-  // Modal to the program: the owner takes no input until the answer.
+// Shows the dialog modal to the program until it is answered (or the
+// program is told to quit); the owner takes no input meanwhile.
+void wait_for_answer(HWND dialog, HWND owner, const Question& question) {
   const bool owner_was_enabled = owner != nullptr && ::IsWindowEnabled(owner);
   if (owner_was_enabled) ::EnableWindow(owner, FALSE);
   ::ShowWindow(dialog, SW_SHOW);
@@ -179,6 +157,47 @@ std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
   // The owner first, so that the system hands the activation back to it and
   // not to some other program's window.
   if (owner_was_enabled) ::EnableWindow(owner, TRUE);
+}
+
+}  // namespace
+
+std::optional<std::size_t> ask_question(HWND owner, const std::string& message,
+                                        const std::vector<std::string>& labels) {
+  const wchar_t* cls = window_class(L"VantrelQuestion", question_procedure);
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  const DWORD ex_style = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  HWND dialog = ::CreateWindowExW(ex_style, cls, L"", style, 0, 0, 10, 10, owner, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+  if (dialog == nullptr) return std::nullopt;
+  Question question;
+  question.buttons = labels.size();
+  ::SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&question));
+
+  HFONT font = message_font();
+  const std::wstring text = platform::widen(message);
+  // A little more than the measured width: the label draws its lines with
+  // DrawText's word breaking, which under Wine wraps or clips a line that
+  // fits to the pixel. It never wraps itself; the message's own line breaks
+  // are its lines, as in Qt's label.
+  SIZE text_box = text_size(font, text.c_str());
+  text_box.cx += scaled(kLabelSlack);
+  HWND label = ::CreateWindowExW(0, L"STATIC", text.c_str(),
+                                 WS_CHILD | WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, 0, 0, 0,
+                                 0, dialog, nullptr, nullptr, nullptr);
+  ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  const SIZE inside = lay_out(label, text_box, make_buttons(dialog, font, labels));
+
+  RECT frame{0, 0, inside.cx, inside.cy};
+  ::AdjustWindowRectEx(&frame, style, FALSE, ex_style);
+  const int frame_width = frame.right - frame.left;
+  const int frame_height = frame.bottom - frame.top;
+  const RECT screen = screen_of(owner != nullptr ? owner : dialog);
+  const ui::Corner at = ui::question_position(
+      frame_width, frame_height,
+      {screen.left, screen.top, screen.right - screen.left, screen.bottom - screen.top});
+  ::SetWindowPos(dialog, HWND_TOP, at.x, at.y, frame_width, frame_height, SWP_NOACTIVATE);
+
+  wait_for_answer(dialog, owner, question);
   ::SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
   ::DestroyWindow(dialog);
   if (owner != nullptr && ::IsWindowVisible(owner)) ::SetForegroundWindow(owner);
