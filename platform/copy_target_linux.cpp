@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <expected>
 #include <functional>
 #include <string>
 #include <utility>
@@ -150,6 +151,47 @@ Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, in
   return Copied::yes;
 }
 
+// Writes the copy under a temporary name of its own, made anew, and removes
+// it again where it is not whole.
+Copied copy_named(int folder, const std::string& key, const ReadFile& from, int from_fd,
+                  const std::function<std::string()>& temporary_name, std::string& temp) {
+  int to = -1;
+  for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
+    temp = temporary_name();
+    to = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (to < 0 && errno != EEXIST) return failure_of(errno);
+  }
+  if (to < 0) return Copied::failed;
+  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
+  faults::did({Kind::link, file, key, temp});
+  const Contents contents = copy_contents(from_fd, to, from.size());
+  Copied why = contents == Contents::copied ? Copied::yes : failure_of(contents);
+  if (why == Copied::yes) faults::did({Kind::write, file});
+  if (!close_written(to) && why == Copied::yes) why = failure_of(errno);
+  if (why == Copied::yes && !from.unchanged()) why = Copied::changed;
+  if (why != Copied::yes) {
+    if (::unlinkat(folder, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+  }
+  return why;
+}
+
+// The source, opened by its name, when it is still the file that was seen;
+// otherwise whether it changed or could not be read.
+std::expected<ReadFile, Copied> open_as_seen(const Folder& from, const char* name,
+                                             const FileSeen& seen) {
+  auto source = NativeAccess::regular(::openat(NativeAccess::fd(from), name, kReadFlags));
+  if (!source) {
+    // Gone, or something else than a file now: not what was seen.
+    struct stat st {};
+    if (::fstatat(NativeAccess::fd(from), name, &st, 0) != 0) {
+      return std::unexpected(errno == ENOENT ? Copied::changed : Copied::unreadable);
+    }
+    return std::unexpected(S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed);
+  }
+  if (source->seen() != seen) return std::unexpected(Copied::changed);
+  return std::move(*source);
+}
+
 }  // namespace
 
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
@@ -159,16 +201,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   char target[NAME_MAX + 1];
   if (as.empty()) as = name;
   if (!entry_name(name, terminated) || !entry_name(as, target)) return Copied::failed;
-  auto source = NativeAccess::regular(::openat(NativeAccess::fd(from), terminated, kReadFlags));
-  if (!source) {
-    // Gone, or something else than a file now: not what was seen.
-    struct stat st {};
-    if (::fstatat(NativeAccess::fd(from), terminated, &st, 0) != 0) {
-      return errno == ENOENT ? Copied::changed : Copied::unreadable;
-    }
-    return S_ISREG(st.st_mode) ? Copied::unreadable : Copied::changed;
-  }
-  if (source->seen() != seen) return Copied::changed;
+  auto source = open_as_seen(from, terminated, seen);
+  if (!source) return source.error();
   // A picture copied into its own folder under its own name would replace
   // itself with its own copy for nothing; it is in place already.
   if (as == name && NativeAccess::identity(from) == std::pair{device_, inode_}) {
@@ -190,34 +224,18 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   };
   const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
   std::string temp;
+  Copied copied = Copied::failed;
+  bool not_here = !unnamed_files_;
   if (unnamed_files_) {
-    bool not_here = false;
-    const Copied copied = copy_unnamed(fd_.get(), key, *source, NativeAccess::fd(*source),
-                                       temporary_name, temp, not_here);
-    if (copied == Copied::yes) waiting_.push_back({std::move(temp), target});
-    if (!not_here) return copied;
-    unnamed_files_ = false;
+    copied = copy_unnamed(fd_.get(), key, *source, NativeAccess::fd(*source), temporary_name, temp,
+                          not_here);
+    unnamed_files_ = !not_here;
   }
-  int to = -1;
-  for (int attempt = 0; attempt < 100 && to < 0; ++attempt) {
-    temp = temporary_name();
-    to = ::openat(fd_.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (to < 0 && errno != EEXIST) return failure_of(errno);
+  if (not_here) {
+    copied = copy_named(fd_.get(), key, *source, NativeAccess::fd(*source), temporary_name, temp);
   }
-  if (to < 0) return Copied::failed;
-  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
-  faults::did({Kind::link, file, key, temp});
-  const Contents contents = copy_contents(NativeAccess::fd(*source), to, source->size());
-  Copied why = contents == Contents::copied ? Copied::yes : failure_of(contents);
-  if (why == Copied::yes) faults::did({Kind::write, file});
-  if (!close_written(to) && why == Copied::yes) why = failure_of(errno);
-  if (why == Copied::yes && !source->unchanged()) why = Copied::changed;
-  if (why != Copied::yes) {
-    if (::unlinkat(fd_.get(), temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
-    return why;
-  }
-  waiting_.push_back({std::move(temp), target});
-  return Copied::yes;
+  if (copied == Copied::yes) waiting_.push_back({std::move(temp), target});
+  return copied;
 }
 
 CopyTarget::Finished CopyTarget::finish(bool to_disk) {

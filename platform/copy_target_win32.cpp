@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <expected>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,44 @@ std::optional<std::wstring> exact_name_of(const std::wstring& folder) {
   return exact;
 }
 
+// The source held open without sharing it for writing while it is copied, so
+// that no Windows program can change it meanwhile, when it is still the file
+// that was seen; one that holds it open for writing now is changing it.
+std::expected<ReadFile, Copied> open_held(const std::wstring& source, const FileSeen& seen) {
+  HANDLE held = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    return std::unexpected(error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                                   error == ERROR_SHARING_VIOLATION ||
+                                   error == ERROR_ACCESS_DENIED  // a folder of that name now
+                               ? Copied::changed
+                               : Copied::unreadable);
+  }
+  auto file = NativeAccess::regular(held);
+  if (!file || file->seen() != seen) return std::unexpected(Copied::changed);
+  return std::move(*file);
+}
+
+// Writes the file's bytes into the copy, flushes and closes it.
+Copied write_flushed(ReadFile& file, HANDLE to, std::uint64_t record) {
+  Copied why = copy_contents(file, to);
+  if (why == Copied::yes) faults::did({Kind::write, record});
+  if (why == Copied::yes) {
+    if (faults::fails(Step::flush)) {
+      why = injected_failure();
+    } else if (!::FlushFileBuffers(to)) {
+      why = failure_of(::GetLastError());
+    }
+  }
+  if (why == Copied::yes) faults::did({Kind::flush_file, record});
+  if (!close_written(to) && why == Copied::yes) why = failure_of(::GetLastError());
+  // A program outside Windows' sharing rules (a Linux one, under Wine) may
+  // still have written to it.
+  if (why == Copied::yes && !file.unchanged()) why = Copied::changed;
+  return why;
+}
+
 }  // namespace
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
@@ -176,22 +215,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (!is_entry_name(name) || !is_entry_name(as)) return Copied::failed;
   const std::wstring wide_name = widen(name);
   const std::wstring wide_as = widen(as);
-  const std::wstring source = NativeAccess::path(from) + wide_name;
-  // Held open without sharing it for writing while it is copied, so that no
-  // Windows program can change it meanwhile; one that holds it open for
-  // writing now is changing it.
-  HANDLE held = ::CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (held == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                   error == ERROR_SHARING_VIOLATION ||
-                   error == ERROR_ACCESS_DENIED  // a folder of that name now
-               ? Copied::changed
-               : Copied::unreadable;
-  }
-  auto file = NativeAccess::regular(held);
-  if (!file || file->seen() != seen) return Copied::changed;
+  auto file = open_held(NativeAccess::path(from) + wide_name, seen);
+  if (!file) return file.error();
   // A picture copied into its own folder is in place already. Whether the
   // source folder is this one is asked once, not for every picture.
   if (NativeAccess::path(from) != checked_source_) {
@@ -233,20 +258,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
   const std::uint64_t record = faults::recording() ? faults::made_file() : 0;
   faults::did({Kind::link, record, folder, narrow(temp.substr(exact_path_.size()))});
-  Copied why = copy_contents(*file, to);
-  if (why == Copied::yes) faults::did({Kind::write, record});
-  if (why == Copied::yes) {
-    if (faults::fails(Step::flush)) {
-      why = injected_failure();
-    } else if (!::FlushFileBuffers(to)) {
-      why = failure_of(::GetLastError());
-    }
-  }
-  if (why == Copied::yes) faults::did({Kind::flush_file, record});
-  if (!close_written(to) && why == Copied::yes) why = failure_of(::GetLastError());
-  // A program outside Windows' sharing rules (a Linux one, under Wine) may
-  // still have written to it.
-  if (why == Copied::yes && !file->unchanged()) why = Copied::changed;
+  const Copied why = write_flushed(*file, to, record);
   if (why != Copied::yes) {
     if (remove_file(temp)) {
       faults::did({Kind::unlink, 0, folder, narrow(temp.substr(exact_path_.size()))});
