@@ -34,9 +34,10 @@ set(VANTREL_FIXTURES_FROM "" CACHE PATH
 # Adds the test NAME that makes the fixture folder OUT_DIR by running SCRIPT
 # with OUT_DIR and ARGS, or, with VANTREL_FIXTURES_FROM, copies that build's
 # folder of the same place; ALSO_MADE marks a second script into a folder
-# another test makes, which then has nothing to copy.
+# another test makes, which then has nothing to copy. It sets up the CTest
+# fixture SETUP, which the tests that read the folder require.
 function(vantrel_fixture name script out_dir)
-  cmake_parse_arguments(ARG "ALSO_MADE" "" "ARGS" ${ARGN})
+  cmake_parse_arguments(ARG "ALSO_MADE" "SETUP" "ARGS" ${ARGN})
   if(VANTREL_FIXTURES_FROM)
     file(RELATIVE_PATH place ${CMAKE_BINARY_DIR} ${out_dir})
     if(ARG_ALSO_MADE)
@@ -49,4 +50,5 @@ function(vantrel_fixture name script out_dir)
   else()
     add_test(NAME ${name} COMMAND bash ${script} ${out_dir} ${ARG_ARGS})
   endif()
+  set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${ARG_SETUP})
 endfunction()

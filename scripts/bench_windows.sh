@@ -9,13 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-3}
 
-linux=build/bench-linux
+linux=build/bench
 windows=build/bench-windows
-cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON \
-  -DVANTREL_GUI=OFF -DVANTREL_TESTS=OFF -DVANTREL_PACKAGE=OFF >/dev/null
+cmake --preset bench >/dev/null
 cmake --build "$linux" -j2 --target copy_bench >/dev/null
-cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=ON -DVANTREL_TESTS=OFF >/dev/null
+cmake --preset bench-windows >/dev/null
 cmake --build "$windows" -j2 --target copy_bench >/dev/null
 
 export WINEDEBUG=-all

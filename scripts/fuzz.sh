@@ -25,8 +25,7 @@ if ! command -v clang++-16 >/dev/null; then
   exit 1
 fi
 
-CXX=clang++-16 cmake -S "$root" -B "$build" -DVANTREL_FUZZ=ON -DVANTREL_WERROR=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+(cd "$root" && cmake --preset fuzz >/dev/null)
 targets=()
 for f in "${formats[@]}"; do targets+=("fuzz_$f"); done
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

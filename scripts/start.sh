@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 # The same build folder and settings as the test command's first build, so
 # that one after the other builds nothing twice.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=OFF \
-  >/dev/null
+cmake --preset release >/dev/null
 cmake --build build/release -j"$(nproc)" --target vantrel verchecker
 
 prefix=${WINEPREFIX:-$HOME/.wine}

@@ -19,8 +19,7 @@ took() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 echo "== normal build"
 # Release is -O3, where g++ warns the most; warnings are errors in every build
 # of the test command.
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=OFF \
-  >/dev/null
+cmake --preset release >/dev/null
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
@@ -35,8 +34,7 @@ trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # The picture fixtures, made by ImageMagick and the other tools rather than
 # by the program, are the normal build's.
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DVANTREL_SANITIZE=ON -DVANTREL_WERROR=ON \
-  -DVANTREL_BENCH=OFF -DVANTREL_FIXTURES_FROM="$PWD/build/release" >/dev/null
+cmake --preset sanitize >/dev/null
 cmake --build build/sanitize -j"$jobs"
 
 

@@ -47,8 +47,7 @@ wineboot >/dev/null 2>&1
 
 jobs=$(nproc)
 build=build/windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DVANTREL_WERROR=ON -DVANTREL_BENCH=OFF >/dev/null
+cmake --preset windows >/dev/null
 cmake --build "$build" -j"$jobs"
 
 # Left out: tests whose own commands start Linux programs from inside the test
