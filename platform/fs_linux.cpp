@@ -20,6 +20,7 @@
 #include "platform/fs.hpp"
 #include "platform/internal/fs_linux_parts.hpp"
 #include "platform/internal/open_entry_posix.hpp"
+#include "platform/internal/path_text_parts.hpp"
 #include "platform/path_text.hpp"
 
 namespace platform {
@@ -91,7 +92,7 @@ void MadeFolders::remove_empty() {
 
 CreateResult create_folders(std::string_view path, MadeFolders* made) {
   // A drive is not a folder to make: a letter with no drive behind it fails.
-  if (const auto root = native_drive_root(path); !root.empty()) {
+  if (const auto root = path_text_parts::native_drive_root(path); !root.empty()) {
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return CreateResult::failed;
   }

@@ -36,10 +36,5 @@ bool game_can_reach(std::string_view text);
 // The text of a file in a folder: folder and name with one separator between.
 std::string join(std::string_view folder, std::string_view name);
 
-#ifndef _WIN32
-// The folder that the text's drive letter stands for; empty for text without
-// one.
-std::filesystem::path native_drive_root(std::string_view text);
-#endif
 
 }  // namespace platform

@@ -59,12 +59,12 @@ std::vector<std::string> components(const std::filesystem::path& path) {
 
 namespace path_text_parts {
 bool reaches_without_drive() { return false; }
-}  // namespace path_text_parts
 
 std::filesystem::path native_drive_root(std::string_view text) {
   if (!has_drive_letter(text)) return {};
   return drive_root(text[0]);
 }
+}  // namespace path_text_parts
 
 std::filesystem::path native_path(std::string_view text) {
   if (!has_drive_letter(text)) return std::filesystem::path(text);

@@ -12,9 +12,7 @@ namespace platform {
 TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       folder_(std::exchange(other.folder_, {})),
-#ifdef _WIN32
-      held_(std::exchange(other.held_, nullptr)),
-#endif
+      hold_(std::exchange(other.hold_, nullptr)),
       written_(std::exchange(other.written_, {})) {
 }
 
@@ -23,9 +21,7 @@ TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
     remove();
     path_ = std::exchange(other.path_, {});
     folder_ = std::exchange(other.folder_, {});
-#ifdef _WIN32
-    held_ = std::exchange(other.held_, nullptr);
-#endif
+    hold_ = std::exchange(other.hold_, nullptr);
     written_ = std::exchange(other.written_, {});
   }
   return *this;

@@ -70,9 +70,10 @@ class TemporaryFolder {
   // what killed runs left that this one is alive (a lock on Linux, a handle
   // that refuses the folder's removal on Windows).
   std::shared_ptr<const Folder> folder_;
-#ifdef _WIN32
-  void* held_ = nullptr;
-#endif
+  // What else the system needs to hold it so: on Windows a handle on the
+  // folder (as its bits, so that the header needs no <windows.h>); nothing
+  // on Linux, where folder_ holds the lock.
+  void* hold_ = nullptr;
   std::vector<std::string> written_;
 };
 

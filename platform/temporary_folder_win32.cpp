@@ -112,7 +112,7 @@ std::expected<TemporaryFolder, TemporaryFolder::Failure> TemporaryFolder::create
       return std::unexpected(Failure::refused);
     }
     TemporaryFolder made(narrow(folder), std::make_shared<const Folder>(std::move(*opened)));
-    made.held_ = held;
+    made.hold_ = held;
     return made;
   }
   return std::unexpected(Failure::refused);
@@ -139,8 +139,8 @@ void TemporaryFolder::remove() {
   if (path_.empty()) return;
   const std::wstring folder = widen(path_);
   for (const std::string& name : written_) ::DeleteFileW((folder + L"\\" + widen(name)).c_str());
-  if (held_ != nullptr) ::CloseHandle(held_);
-  held_ = nullptr;
+  if (hold_ != nullptr) ::CloseHandle(hold_);
+  hold_ = nullptr;
   ::RemoveDirectoryW(folder.c_str());
   path_.clear();
   folder_.reset();
