@@ -62,17 +62,10 @@ done
   { echo "FAILED: GNOME Shell stayed in its overview" >&2; exit 1; }
 xdotool mousemove 400 300
 sleep 1
-source "$here/listener.sh"
-start_listener "$out/announcements.txt"
+source "$here/accessible_session.sh"
 # What the program asks of the compositor is written down (WAYLAND_DEBUG) apart.
-taskset -c 0 env QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WINEPREFIX="$prefix" \\
-  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 WAYLAND_DEBUG=client "$program" 'C:\\Pictures' \\
-  >"$out/program.log" 2>"$out/wayland.log" &
-status=0
-VANTREL_TYPE_DESTINATION="xdotool type --delay 20" \\
-  /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
-kill \$listener
-exit \$status
+accessible_session "$out" "$program" "$prefix" typed \\
+  QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=wayland-vantrel WAYLAND_DEBUG=client
 SESSION
 cat >"$work/namespace.sh" <<NAMESPACE
 set -eu

@@ -82,15 +82,8 @@ fi
 # The pointer (with it the display's keyboard) in KWin's window.
 xdotool mousemove 400 300
 source "$screen_reader"
-source "$here/listener.sh"
-start_listener "$out/announcements.txt"
-taskset -c 0 env $platform WINEPREFIX="$prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \\
-  "$program" 'C:\\Pictures' >"$out/program.log" 2>"$out/wayland.log" &
-status=0
-VANTREL_TYPE_DESTINATION="xdotool type --delay 20" VANTREL_LISTEN_SECONDS=$listen \\
-  /usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root" || status=\$?
-kill \$listener
-exit \$status
+source "$here/accessible_session.sh"
+VANTREL_LISTEN_SECONDS=$listen accessible_session "$out" "$program" "$prefix" typed $platform
 SESSION
 timeout 240 dbus-run-session -- bash "$work/session.sh" || fail "the run on KWin ($mode) failed"
 

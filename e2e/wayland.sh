@@ -58,19 +58,11 @@ watch_place() {
   done
 }
 
-# On one core, so that fitting the photos takes long enough to watch on any
-# machine.
 cat >"$work/session.sh" <<SESSION
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 sleep 1
-source "$here/listener.sh"
-start_listener "$out/announcements.txt" || exit 1
-taskset -c 0 env ${platform[*]} WINEPREFIX="$prefix" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \\
-  "$program" 'C:\\Pictures' >"$out/program.log" 2>&1 &
-/usr/bin/python3 "$here/accessible_run.py" "$out" "import -window root"
-status=\$?
-kill \$listener
-exit \$status
+source "$here/accessible_session.sh"
+accessible_session "$out" "$program" "$prefix" chosen ${platform[*]}
 SESSION
 [ "$mode" = wayland ] || watch_place &
 timeout 600 dbus-run-session -- bash "$work/session.sh" || fail "the accessible run failed"
