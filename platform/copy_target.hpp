@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,45 +74,13 @@ class CopyTarget {
   static constexpr std::string_view kTemporaryEnd = ".tmp";
 
  private:
+  // The system's own: its handle on the folder, what it knows of the folder
+  // and the copies waiting for their names (defined in each system's file).
+  struct Native;
+  explicit CopyTarget(std::unique_ptr<Native> native);
   void remove_waiting();
-#ifdef _WIN32
-  explicit CopyTarget(std::wstring path) : path_(path), exact_path_(std::move(path)) {}
-  std::wstring path_;
-  // The same folder, named so that the names in it are looked up exactly as
-  // written (see open); path_ itself where the system has no such name.
-  std::wstring exact_path_;
-  // The names in the folder, by their letter-case-blind form, as they are
-  // written on the disk: the folder's at open and the copies' since.
-  std::unordered_map<std::wstring, std::wstring> names_;
-  // Whether the last source folder is this folder, and which one that was.
-  std::wstring checked_source_;
-  bool source_is_here_ = false;
-  // Each copy under its temporary name, the path it takes at finish, and the
-  // name it takes.
-  struct Waiting {
-    std::wstring temp;
-    std::wstring target;
-    std::string name;
-  };
-  std::vector<Waiting> waiting_;
-#else
-  CopyTarget(int fd, std::uint64_t device, std::uint64_t inode)
-      : fd_(fd), device_(device), inode_(inode) {}
-  UniqueFd fd_;
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
-  // Whether the folder's file system makes files without a name, until it is
-  // found not to.
-  bool unnamed_files_ = true;
-  // Whether the sources are read from a cold disk, once a copy found so.
-  bool announcing_ = false;
-  // Each copy under its temporary name, then the name it takes at finish.
-  struct Waiting {
-    std::string temp;
-    std::string name;
-  };
-  std::vector<Waiting> waiting_;
-#endif
+
+  std::unique_ptr<Native> native_;
   unsigned next_temporary_ = 0;
   std::size_t named_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,26 @@
 #include "platform/processes.hpp"
 
 namespace platform {
+
+struct CopyTarget::Native {
+  Native(int folder, std::uint64_t folder_device, std::uint64_t folder_inode)
+      : fd(folder), device(folder_device), inode(folder_inode) {}
+  UniqueFd fd;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  // Whether the folder's file system makes files without a name, until it is
+  // found not to.
+  bool unnamed_files = true;
+  // Whether the sources are read from a cold disk, once a copy found so.
+  bool announcing = false;
+  // Each copy under its temporary name, then the name it takes at finish.
+  struct Waiting {
+    std::string temp;
+    std::string name;
+  };
+  std::vector<Waiting> waiting;
+};
+
 namespace {
 
 using namespace linux_parts;
@@ -40,7 +61,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   struct stat folder_st {};
   const int fd = open_folder(folder, folder_st);
   if (fd < 0) return std::nullopt;
-  CopyTarget target(fd, folder_st.st_dev, folder_st.st_ino);
+  CopyTarget target(std::make_unique<Native>(fd, folder_st.st_dev, folder_st.st_ino));
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);
@@ -54,25 +75,15 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   return target;
 }
 
-CopyTarget::CopyTarget(CopyTarget&& other) noexcept
-    : fd_(std::move(other.fd_)),
-      device_(other.device_),
-      inode_(other.inode_),
-      unnamed_files_(other.unnamed_files_),
-      announcing_(other.announcing_),
-      waiting_(std::exchange(other.waiting_, {})),
-      next_temporary_(other.next_temporary_),
-      named_(other.named_) {}
+CopyTarget::CopyTarget(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+// A moved target holds nothing and leaves nothing to remove.
+CopyTarget::CopyTarget(CopyTarget&& other) noexcept = default;
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
-    remove_waiting();
-    fd_ = std::move(other.fd_);
-    device_ = other.device_;
-    inode_ = other.inode_;
-    unnamed_files_ = other.unnamed_files_;
-    announcing_ = other.announcing_;
-    waiting_ = std::exchange(other.waiting_, {});
+    if (native_) remove_waiting();
+    native_ = std::move(other.native_);
     next_temporary_ = other.next_temporary_;
     named_ = other.named_;
   }
@@ -80,14 +91,18 @@ CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
 }
 
 // The folder's descriptor closes itself after.
-CopyTarget::~CopyTarget() { remove_waiting(); }
+CopyTarget::~CopyTarget() {
+  if (native_) remove_waiting();
+}
 
 void CopyTarget::remove_waiting() {
-  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
-  for (const auto& [temp, name] : waiting_) {
-    if (::unlinkat(fd_.get(), temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
+  const std::string key =
+      faults::recording() ? key_of(native_->device, native_->inode) : std::string();
+  for (const auto& [temp, name] : native_->waiting) {
+    if (::unlinkat(native_->fd.get(), temp.c_str(), 0) == 0)
+      faults::did({Kind::unlink, 0, key, temp});
   }
-  waiting_.clear();
+  native_->waiting.clear();
 }
 
 namespace {
@@ -205,7 +220,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (!source) return source.error();
   // A picture copied into its own folder under its own name would replace
   // itself with its own copy for nothing; it is in place already.
-  if (as == name && NativeAccess::identity(from) == std::pair{device_, inode_}) {
+  if (as == name && NativeAccess::identity(from) == std::pair{native_->device, native_->inode}) {
     ++named_;
     return Copied::yes;
   }
@@ -213,37 +228,41 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     // Warm, a look at one byte of the source is all this costs: its last,
     // since the survey has just read its start.
     std::uint8_t last = 0;
-    if (!announcing_ && source->size() > 0) {
-      announcing_ = !source->read_at_once(source->size() - 1, std::span<std::uint8_t>(&last, 1));
+    if (!native_->announcing && source->size() > 0) {
+      native_->announcing =
+          !source->read_at_once(source->size() - 1, std::span<std::uint8_t>(&last, 1));
     }
-    if (announcing_) next_from->announce(next_name);
+    if (native_->announcing) next_from->announce(next_name);
   }
   const auto temporary_name = [this] {
     return std::string(kTemporaryStart) + std::to_string(this_process()) + "-" +
            std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
   };
-  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
+  const std::string key =
+      faults::recording() ? key_of(native_->device, native_->inode) : std::string();
   std::string temp;
   Copied copied = Copied::failed;
-  bool not_here = !unnamed_files_;
-  if (unnamed_files_) {
-    copied = copy_unnamed(fd_.get(), key, *source, NativeAccess::fd(*source), temporary_name, temp,
-                          not_here);
-    unnamed_files_ = !not_here;
+  bool not_here = !native_->unnamed_files;
+  if (native_->unnamed_files) {
+    copied = copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source),
+                          temporary_name, temp, not_here);
+    native_->unnamed_files = !not_here;
   }
   if (not_here) {
-    copied = copy_named(fd_.get(), key, *source, NativeAccess::fd(*source), temporary_name, temp);
+    copied = copy_named(native_->fd.get(), key, *source, NativeAccess::fd(*source), temporary_name,
+                        temp);
   }
-  if (copied == Copied::yes) waiting_.push_back({std::move(temp), target});
+  if (copied == Copied::yes) native_->waiting.push_back({std::move(temp), target});
   return copied;
 }
 
 CopyTarget::Finished CopyTarget::finish(bool to_disk) {
-  const std::string key = faults::recording() ? key_of(device_, inode_) : std::string();
+  const std::string key =
+      faults::recording() ? key_of(native_->device, native_->inode) : std::string();
   Finished finished;
   // One flush of the whole file system costs far less than one per picture.
-  if (to_disk && !waiting_.empty()) {
-    if (faults::fails(Step::flush) || ::syncfs(fd_.get()) != 0) {
+  if (to_disk && !native_->waiting.empty()) {
+    if (faults::fails(Step::flush) || ::syncfs(native_->fd.get()) != 0) {
       finished.copied = Copied::failed;
       remove_waiting();
       return finished;
@@ -251,10 +270,11 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
     faults::did({Kind::flush_all});
   }
   std::size_t done = 0;
-  for (; done < waiting_.size(); ++done) {
-    const auto& [temp, name] = waiting_[done];
+  for (; done < native_->waiting.size(); ++done) {
+    const auto& [temp, name] = native_->waiting[done];
     const bool injected = faults::fails(Step::rename);
-    if (injected || ::renameat(fd_.get(), temp.c_str(), fd_.get(), name.c_str()) != 0) {
+    if (injected ||
+        ::renameat(native_->fd.get(), temp.c_str(), native_->fd.get(), name.c_str()) != 0) {
       finished.copied = injected ? failure_of(injected_error()) : failure_of(errno);
       finished.name = name;
       break;
@@ -263,10 +283,11 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
     ++named_;
   }
   const bool renamed = done > 0;
-  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
+  native_->waiting.erase(native_->waiting.begin(),
+                         native_->waiting.begin() + static_cast<std::ptrdiff_t>(done));
   remove_waiting();
   if (to_disk && renamed) {
-    if (faults::fails(Step::flush) || ::fsync(fd_.get()) != 0) {
+    if (faults::fails(Step::flush) || ::fsync(native_->fd.get()) != 0) {
       if (finished.copied == Copied::yes) finished.copied = Copied::failed;
     } else {
       faults::did({Kind::flush_folder, 0, key});

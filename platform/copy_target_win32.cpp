@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <expected>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,28 @@
 #include "platform/wide_text.hpp"
 
 namespace platform {
+
+struct CopyTarget::Native {
+  explicit Native(std::wstring folder) : path(folder), exact_path(std::move(folder)) {}
+  std::wstring path;
+  // The same folder, named so that the names in it are looked up exactly as
+  // written (see open); path itself where the system has no such name.
+  std::wstring exact_path;
+  // The names in the folder, by their letter-case-blind form, as they are
+  // written on the disk: the folder's at open and the copies' since.
+  std::unordered_map<std::wstring, std::wstring> names;
+  // Whether the last source folder is this folder, and which one that was.
+  std::wstring checked_source;
+  bool source_is_here = false;
+  // Each copy under its temporary name, the path it takes at finish, and the
+  // name it takes.
+  struct Waiting {
+    std::wstring temp;
+    std::wstring target;
+    std::string name;
+  };
+  std::vector<Waiting> waiting;
+};
 
 namespace {
 
@@ -158,13 +182,14 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   std::wstring path = system_path(folder);
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
-  CopyTarget target(with_separator(std::move(path)));
-  if (auto exact = exact_name_of(target.path_)) target.exact_path_ = std::move(*exact);
+  CopyTarget target(std::make_unique<Native>(with_separator(std::move(path))));
+  if (auto exact = exact_name_of(target.native_->path))
+    target.native_->exact_path = std::move(*exact);
   // One listing gives both the temporary files that a run killed while it
   // copied left here, and the names that copies must match whatever their
   // letter case. Folders count too: a copy cannot take a folder's name.
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((target.path_ + L"*").c_str(), FindExInfoBasic, &found,
+  HANDLE search = ::FindFirstFileExW((target.native_->path + L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   bool listed = search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   if (search != INVALID_HANDLE_VALUE) {
@@ -173,9 +198,9 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
       const std::wstring_view name(found.cFileName);
       if (name == L"." || name == L"..") continue;
       if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(name)) {
-        if (is_left_temporary(name)) stale.push_back(target.path_ + found.cFileName);
+        if (is_left_temporary(name)) stale.push_back(target.native_->path + found.cFileName);
       } else {
-        target.names_.try_emplace(case_blind(found.cFileName), found.cFileName);
+        target.native_->names.try_emplace(case_blind(found.cFileName), found.cFileName);
       }
     } while (::FindNextFileW(search, &found));
     listed = ::GetLastError() == ERROR_NO_MORE_FILES;
@@ -184,29 +209,28 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   }
   // Without every name of the folder the copy cannot match letter case
   // itself, and leaves that to the system, however long it takes.
-  if (!listed) target.exact_path_ = target.path_;
+  if (!listed) target.native_->exact_path = target.native_->path;
   return target;
 }
 
-// Every member moves as it is; a moved vector is left empty.
+CopyTarget::CopyTarget(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+
+// A moved target holds nothing and leaves nothing to remove.
 CopyTarget::CopyTarget(CopyTarget&&) noexcept = default;
 
 CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
   if (this != &other) {
-    remove_waiting();
-    path_ = std::move(other.path_);
-    exact_path_ = std::move(other.exact_path_);
-    names_ = std::move(other.names_);
-    checked_source_ = std::move(other.checked_source_);
-    source_is_here_ = other.source_is_here_;
-    waiting_ = std::exchange(other.waiting_, {});
+    if (native_) remove_waiting();
+    native_ = std::move(other.native_);
     next_temporary_ = other.next_temporary_;
     named_ = other.named_;
   }
   return *this;
 }
 
-CopyTarget::~CopyTarget() { remove_waiting(); }
+CopyTarget::~CopyTarget() {
+  if (native_) remove_waiting();
+}
 
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
                                        const FileSeen& seen, std::string_view as, const Folder*,
@@ -219,12 +243,12 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   if (!file) return file.error();
   // A picture copied into its own folder is in place already. Whether the
   // source folder is this one is asked once, not for every picture.
-  if (NativeAccess::path(from) != checked_source_) {
-    const auto here = identity_of(path_);
-    source_is_here_ = here && here == identity_of(NativeAccess::path(from));
-    checked_source_ = NativeAccess::path(from);
+  if (NativeAccess::path(from) != native_->checked_source) {
+    const auto here = identity_of(native_->path);
+    native_->source_is_here = here && here == identity_of(NativeAccess::path(from));
+    native_->checked_source = NativeAccess::path(from);
   }
-  if (source_is_here_ && case_blind(wide_as) == case_blind(wide_name)) {
+  if (native_->source_is_here && case_blind(wide_as) == case_blind(wide_name)) {
     ++named_;
     return Copied::yes;
   }
@@ -233,8 +257,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   // copied onto "a.jpg" replaces it and keeps the name "a.jpg", as the
   // folder's case-blind names demand.
   const std::wstring key = case_blind(wide_as);
-  const auto [known, is_new] = names_.try_emplace(key, wide_as);
-  const std::wstring target = exact_path_ + known->second;
+  const auto [known, is_new] = native_->names.try_emplace(key, wide_as);
+  const std::wstring target = native_->exact_path + known->second;
 
   // The copy is written from the file held open, under a temporary name, and
   // flushed before it can take the picture's name, so that a power cut cannot
@@ -244,7 +268,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   std::wstring temp;
   HANDLE to = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && to == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = exact_path_ + widen(kTemporaryStart) + std::to_wstring(this_process()) + L"-" +
+    temp = native_->exact_path + widen(kTemporaryStart) + std::to_wstring(this_process()) + L"-" +
            std::to_wstring(next_temporary_++) + widen(kTemporaryEnd);
     to = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                        nullptr);
@@ -252,50 +276,51 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   }
   if (to == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
-    if (is_new) names_.erase(key);
+    if (is_new) native_->names.erase(key);
     return failure_of(error);
   }
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(native_->path)) : "";
   const std::uint64_t record = faults::recording() ? faults::made_file() : 0;
-  faults::did({Kind::link, record, folder, narrow(temp.substr(exact_path_.size()))});
+  faults::did({Kind::link, record, folder, narrow(temp.substr(native_->exact_path.size()))});
   const Copied why = write_flushed(*file, to, record);
   if (why != Copied::yes) {
     if (remove_file(temp)) {
-      faults::did({Kind::unlink, 0, folder, narrow(temp.substr(exact_path_.size()))});
+      faults::did({Kind::unlink, 0, folder, narrow(temp.substr(native_->exact_path.size()))});
     }
-    if (is_new) names_.erase(key);
+    if (is_new) native_->names.erase(key);
     return why;
   }
-  waiting_.push_back({std::move(temp), target, std::string(as)});
+  native_->waiting.push_back({std::move(temp), target, std::string(as)});
   return Copied::yes;
 }
 
 void CopyTarget::remove_waiting() {
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
-  for (const Waiting& copy : waiting_) {
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(native_->path)) : "";
+  for (const auto& copy : native_->waiting) {
     if (remove_file(copy.temp)) {
-      faults::did({Kind::unlink, 0, folder, narrow(copy.temp.substr(exact_path_.size()))});
+      faults::did({Kind::unlink, 0, folder, narrow(copy.temp.substr(native_->exact_path.size()))});
     }
   }
-  waiting_.clear();
+  native_->waiting.clear();
 }
 
 // Each copy was flushed before it was written; moved with write-through, each
 // name is on the disk when the move returns.
 CopyTarget::Finished CopyTarget::finish(bool) {
-  const std::string folder = faults::recording() ? faults::folder_key(narrow(path_)) : "";
+  const std::string folder = faults::recording() ? faults::folder_key(narrow(native_->path)) : "";
   Finished finished;
   std::size_t done = 0;
-  for (; done < waiting_.size(); ++done) {
-    const Waiting& copy = waiting_[done];
+  for (; done < native_->waiting.size(); ++done) {
+    const Native::Waiting& copy = native_->waiting[done];
     if (faults::fails(Step::rename)) {
       finished.copied = injected_failure();
     } else if (!::MoveFileExW(copy.temp.c_str(), copy.target.c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       finished.copied = failure_of(::GetLastError());
     } else {
-      const std::string temp = narrow(copy.temp.substr(exact_path_.size()));
-      faults::did({Kind::rename, 0, folder, temp, narrow(copy.target.substr(exact_path_.size()))});
+      const std::string temp = narrow(copy.temp.substr(native_->exact_path.size()));
+      faults::did(
+          {Kind::rename, 0, folder, temp, narrow(copy.target.substr(native_->exact_path.size()))});
       faults::did({Kind::flush_folder, 0, folder});
       ++named_;
       continue;
@@ -303,7 +328,8 @@ CopyTarget::Finished CopyTarget::finish(bool) {
     finished.name = copy.name;
     break;
   }
-  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(done));
+  native_->waiting.erase(native_->waiting.begin(),
+                         native_->waiting.begin() + static_cast<std::ptrdiff_t>(done));
   remove_waiting();
   return finished;
 }
