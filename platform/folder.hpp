@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,12 +39,12 @@ struct FolderListing {
 class Folder {
  public:
   static std::optional<Folder> open(std::string_view path);
-  // The system handle closes itself; every member moves as it is.
-  Folder(Folder&& other) noexcept = default;
-  Folder& operator=(Folder&& other) noexcept = default;
+  // The system handle closes itself.
+  Folder(Folder&& other) noexcept;
+  Folder& operator=(Folder&& other) noexcept;
   Folder(const Folder&) = delete;
   Folder& operator=(const Folder&) = delete;
-  ~Folder() = default;
+  ~Folder();
 
   // As list_folder; nothing when the listing fails part way.
   std::optional<std::vector<std::string>> entries() const;
@@ -69,23 +69,11 @@ class Folder {
  private:
   // The layer's other files reach the system's handle through it.
   friend struct NativeAccess;
-#ifdef _WIN32
-  // Windows opens no file relative to a folder handle, so the folder is kept
-  // as its UTF-16 path, ending in a separator, found to be a folder at open.
-  explicit Folder(std::wstring path);
-  std::wstring path_;
-  // Its identity on its volume as it was opened (the volume's serial number
-  // and the folder's index, high and low), where the system gave one: read
-  // once, since telling one folder from another takes a handle of each.
-  std::optional<std::array<std::uint32_t, 3>> identity_;
-#else
-  Folder(int fd, std::uint64_t device, std::uint64_t inode)
-      : fd_(fd), device_(device), inode_(inode) {}
-  UniqueFd fd_;
-  // The folder's identity, so that a copy can tell its own folder at once.
-  std::uint64_t device_ = 0;
-  std::uint64_t inode_ = 0;
-#endif
+  // The system's own: the folder as the system holds it, and which folder it
+  // is (defined in the system's internal part of the layer).
+  struct Native;
+  explicit Folder(std::unique_ptr<Native> native);
+  std::unique_ptr<Native> native_;
 };
 
 }  // namespace platform

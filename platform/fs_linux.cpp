@@ -19,6 +19,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/internal/fs_linux_parts.hpp"
+#include "platform/internal/native_access_posix.hpp"
 #include "platform/internal/open_entry_posix.hpp"
 #include "platform/internal/path_text_parts.hpp"
 #include "platform/path_text.hpp"
@@ -248,20 +249,25 @@ std::size_t files_open_ahead(std::size_t wanted) {
 
 std::size_t folders_held_at_most(std::size_t wanted) { return files_open_ahead(wanted); }
 
+Folder::Folder(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Folder::Folder(Folder&& other) noexcept = default;
+Folder& Folder::operator=(Folder&& other) noexcept = default;
+Folder::~Folder() = default;
+
 std::optional<Folder> Folder::open(std::string_view path) {
   struct stat st {};
   const int fd = linux_parts::open_folder(path, st);
   if (fd < 0) return std::nullopt;
-  return Folder(fd, st.st_dev, st.st_ino);
+  return NativeAccess::folder(fd, st.st_dev, st.st_ino);
 }
 
 bool Folder::same_as(const Folder& other) const {
-  return device_ == other.device_ && inode_ == other.inode_;
+  return NativeAccess::identity(*this) == NativeAccess::identity(other);
 }
 
 std::optional<std::vector<std::string>> Folder::entries() const {
   std::vector<std::string> names;
-  if (!for_each_entry(fd_.get(),
+  if (!for_each_entry(native_->fd.get(),
                       [&](std::string_view name, unsigned char) { names.emplace_back(name); })) {
     return std::nullopt;
   }
@@ -276,7 +282,8 @@ std::optional<FolderListing> Folder::listing() const {
     bool folder = type == DT_DIR;
     if (type == DT_UNKNOWN) {
       struct stat st {};
-      folder = ::fstatat(fd_.get(), listing.names.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+      folder = ::fstatat(native_->fd.get(), listing.names.back().c_str(), &st,
+                         AT_SYMLINK_NOFOLLOW) == 0 &&
                S_ISDIR(st.st_mode);
     }
     if (folder) listing.folders.emplace_back(name);
@@ -288,11 +295,11 @@ std::optional<FolderListing> Folder::listing() const {
   // written, and at most so many names are guessed.
   const auto many = [&] {
     constexpr std::size_t kMostGuessed = 1 << 16;
-    if (struct stat st{}; ::fstat(fd_.get(), &st) == 0 && st.st_size > 0) {
+    if (struct stat st{}; ::fstat(native_->fd.get(), &st) == 0 && st.st_size > 0) {
       listing.names.reserve(std::min(static_cast<std::size_t>(st.st_size) / 24, kMostGuessed));
     }
   };
-  if (!for_each_entry(fd_.get(), each, many)) return std::nullopt;
+  if (!for_each_entry(native_->fd.get(), each, many)) return std::nullopt;
   return listing;
 }
 
@@ -300,19 +307,20 @@ std::optional<Folder> Folder::open_folder(std::string_view name) const {
   char terminated[NAME_MAX + 1];
   if (!entry_name(name, terminated)) return std::nullopt;
   // O_NOFOLLOW: a link put where the folder was is not followed.
-  const int fd = ::openat(fd_.get(), terminated, kReadFlags | O_DIRECTORY | O_NOFOLLOW);
+  const int fd = ::openat(native_->fd.get(), terminated, kReadFlags | O_DIRECTORY | O_NOFOLLOW);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return std::nullopt;
   }
-  return Folder(fd, st.st_dev, st.st_ino);
+  return NativeAccess::folder(fd, st.st_dev, st.st_ino);
 }
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
   char terminated[NAME_MAX + 1];
-  const int fd = entry_name(name, terminated) ? ::openat(fd_.get(), terminated, kReadFlags) : -1;
+  const int fd =
+      entry_name(name, terminated) ? ::openat(native_->fd.get(), terminated, kReadFlags) : -1;
   if (opened) *opened = fd >= 0;
   return ReadFile::regular(fd);
 }

@@ -10,6 +10,7 @@
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/internal/fs_win32_parts.hpp"
+#include "platform/internal/native_access_win32.hpp"
 #include "platform/internal/seen_win32.hpp"
 #include "platform/processes.hpp"
 #include "platform/wide_text.hpp"
@@ -320,22 +321,34 @@ std::size_t files_open_ahead(std::size_t) { return 1; }
 // A folder is held by its path alone.
 std::size_t folders_held_at_most(std::size_t wanted) { return wanted < 1 ? 1 : wanted; }
 
+namespace {
+
+// The folder at the path, with its identity where the system gives one.
+Folder folder_at(std::wstring path) {
+  std::optional<std::array<std::uint32_t, 3>> identity;
+  if (const auto found = identity_of(path)) {
+    identity = std::array<std::uint32_t, 3>{found->volume, found->index_high, found->index_low};
+  }
+  return NativeAccess::folder(std::move(path), identity);
+}
+
+}  // namespace
+
 std::optional<Folder> Folder::open(std::string_view path) {
   std::wstring folder = system_path(path);
   const auto attributes = attributes_of(folder);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
-  return Folder(with_separator(std::move(folder)));
+  return folder_at(with_separator(std::move(folder)));
 }
 
-Folder::Folder(std::wstring path) : path_(std::move(path)) {
-  if (const auto identity = identity_of(path_)) {
-    identity_ =
-        std::array<std::uint32_t, 3>{identity->volume, identity->index_high, identity->index_low};
-  }
-}
+Folder::Folder(std::unique_ptr<Native> native) : native_(std::move(native)) {}
+Folder::Folder(Folder&& other) noexcept = default;
+Folder& Folder::operator=(Folder&& other) noexcept = default;
+Folder::~Folder() = default;
 
 bool Folder::same_as(const Folder& other) const {
-  return path_ == other.path_ || (identity_ && identity_ == other.identity_);
+  return native_->path == other.native_->path ||
+         (native_->identity && native_->identity == other.native_->identity);
 }
 
 // The listing names each entry's attributes along with it: the entries cost
@@ -361,7 +374,7 @@ bool is_folder_to_look_into(DWORD attributes) {
 
 std::optional<FolderListing> Folder::listing() const {
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((path_ + L"*").c_str(), FindExInfoBasic, &found,
+  HANDLE search = ::FindFirstFileExW((native_->path + L"*").c_str(), FindExInfoBasic, &found,
                                      FindExSearchNameMatch, nullptr, 0);
   FolderListing listing;
   // A drive's root lists no "." and "..", so an empty one finds nothing at all.
@@ -384,21 +397,21 @@ std::optional<FolderListing> Folder::listing() const {
 
 std::optional<Folder> Folder::open_folder(std::string_view name) const {
   if (!is_entry_name(name)) return std::nullopt;
-  std::wstring path = path_ + widen(name);
+  std::wstring path = native_->path + widen(name);
   // Asked again: what the listing said a folder may since have become a
   // junction.
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_to_look_into(*attributes)) return std::nullopt;
   path.push_back(L'\\');
-  return Folder(std::move(path));
+  return folder_at(std::move(path));
 }
 
 std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) const {
   if (opened) *opened = false;
   // The name comes from the folder's own listing.
   if (!is_entry_name(name)) return std::nullopt;
-  void* handle = ::CreateFileW((path_ + widen(name)).c_str(), GENERIC_READ, kShareAll, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  void* handle = ::CreateFileW((native_->path + widen(name)).c_str(), GENERIC_READ, kShareAll,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened) *opened = handle != INVALID_HANDLE_VALUE;
   return ReadFile::regular(handle);
 }

@@ -6,6 +6,7 @@
 // opened.
 // Nothing above the layer includes it.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -14,16 +15,26 @@
 
 namespace platform {
 
+// A folder held open by its descriptor, and which folder it is, so that a
+// copy can tell its own folder at once.
+struct Folder::Native {
+  Native(int folder, std::uint64_t folder_device, std::uint64_t folder_inode)
+      : fd(folder), device(folder_device), inode(folder_inode) {}
+  UniqueFd fd;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 struct NativeAccess {
-  static int fd(const Folder& folder) { return folder.fd_.get(); }
+  static int fd(const Folder& folder) { return folder.native_->fd.get(); }
   static int fd(const ReadFile& file) { return file.fd_.get(); }
   // Which folder it is: its device and inode.
   static std::pair<std::uint64_t, std::uint64_t> identity(const Folder& folder) {
-    return {folder.device_, folder.inode_};
+    return {folder.native_->device, folder.native_->inode};
   }
   // Takes over the descriptor of an open folder of that identity.
   static Folder folder(int fd, std::uint64_t device, std::uint64_t inode) {
-    return Folder(fd, device, inode);
+    return Folder(std::make_unique<Folder::Native>(fd, device, inode));
   }
   // Takes over the descriptor: a regular file, or nothing (and it is closed).
   static std::optional<ReadFile> regular(int fd) { return ReadFile::regular(fd); }
