@@ -183,27 +183,30 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   return true;
 }
 
-std::optional<ReadFile> ReadFile::regular(int fd) {
-  if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  faults::opened_for_reading();
-  return ReadFile(fd, seen_of(st));
+void SystemHandle::reset(std::intptr_t bits) {
+  if (bits_ >= 0) ::close(static_cast<int>(bits_));
+  bits_ = bits;
 }
 
-bool ReadFile::unchanged() const { return seen_now(fd_.get()) == seen_; }
+std::optional<ReadFile> ReadFile::regular(SystemHandle handle) {
+  const int fd = static_cast<int>(handle.bits());
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  faults::opened_for_reading();
+  return ReadFile(std::move(handle), seen_of(st));
+}
+
+bool ReadFile::unchanged() const { return seen_now(NativeAccess::fd(*this)) == seen_; }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
-  return regular(::open(native_path(path).c_str(), kReadFlags));
+  return NativeAccess::regular(::open(native_path(path).c_str(), kReadFlags));
 }
 
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t n = ::pread(fd_.get(), into.data() + done, into.size() - done,
+    const ssize_t n = ::pread(NativeAccess::fd(*this), into.data() + done, into.size() - done,
                               static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;  // the end, or a broken file: what was read stands
@@ -220,7 +223,7 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
   iovec piece{into.data(), into.size()};
   ssize_t n = -1;
   do {
-    n = ::preadv2(fd_.get(), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+    n = ::preadv2(NativeAccess::fd(*this), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && errno == EAGAIN) return std::nullopt;
   if (n < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
@@ -235,7 +238,7 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
 }
 
 void ReadFile::announce(std::uint64_t offset, std::uint64_t length) {
-  ::posix_fadvise(fd_.get(), static_cast<off_t>(offset), static_cast<off_t>(length),
+  ::posix_fadvise(NativeAccess::fd(*this), static_cast<off_t>(offset), static_cast<off_t>(length),
                   POSIX_FADV_WILLNEED);
 }
 
@@ -322,7 +325,7 @@ std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) c
   const int fd =
       entry_name(name, terminated) ? ::openat(native_->fd.get(), terminated, kReadFlags) : -1;
   if (opened) *opened = fd >= 0;
-  return ReadFile::regular(fd);
+  return NativeAccess::regular(fd);
 }
 
 namespace faults {

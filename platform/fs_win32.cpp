@@ -262,31 +262,32 @@ bool rewrite_file(std::string_view path, std::string_view content) {
   return true;
 }
 
-std::optional<ReadFile> ReadFile::regular(void* handle) {
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+void SystemHandle::reset(std::intptr_t bits) {
+  if (bits_ != kNone && bits_ != 0) ::CloseHandle(reinterpret_cast<HANDLE>(bits_));
+  bits_ = bits;
+}
+
+std::optional<ReadFile> ReadFile::regular(SystemHandle held) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(held.bits());
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return std::nullopt;
   // A pipe, a console or a device is no file with an end to read to.
   BY_HANDLE_FILE_INFORMATION info{};
   if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
       is_folder_attribute(info.dwFileAttributes)) {
-    ::CloseHandle(handle);
     return std::nullopt;
   }
-  return ReadFile(handle, seen_of(info));
+  return ReadFile(std::move(held), seen_of(info));
 }
 
 bool ReadFile::unchanged() const {
   BY_HANDLE_FILE_INFORMATION info{};
-  return ::GetFileInformationByHandle(handle_.get(), &info) && seen_of(info) == seen_;
+  return ::GetFileInformationByHandle(NativeAccess::handle(*this), &info) && seen_of(info) == seen_;
 }
 
 std::optional<ReadFile> ReadFile::open(std::string_view path) {
-  return regular(::CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-void UniqueHandle::reset(void* handle) {
-  if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
-  handle_ = handle;
+  return NativeAccess::regular(::CreateFileW(system_path(path).c_str(), GENERIC_READ, kShareAll,
+                                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                             nullptr));
 }
 
 std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into) {
@@ -300,7 +301,8 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
     at.OffsetHigh = static_cast<DWORD>(position >> 32);
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
     DWORD n = 0;
-    if (!::ReadFile(handle_.get(), into.data() + done, chunk, &n, &at) || n == 0) break;
+    if (!::ReadFile(NativeAccess::handle(*this), into.data() + done, chunk, &n, &at) || n == 0)
+      break;
     done += n;
   }
   return done;
@@ -413,7 +415,7 @@ std::optional<ReadFile> Folder::open_file(std::string_view name, bool* opened) c
   void* handle = ::CreateFileW((native_->path + widen(name)).c_str(), GENERIC_READ, kShareAll,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened) *opened = handle != INVALID_HANDLE_VALUE;
-  return ReadFile::regular(handle);
+  return NativeAccess::regular(handle);
 }
 
 namespace faults {

@@ -36,5 +36,4 @@ bool game_can_reach(std::string_view text);
 // The text of a file in a folder: folder and name with one separator between.
 std::string join(std::string_view folder, std::string_view name);
 
-
 }  // namespace platform

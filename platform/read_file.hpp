@@ -5,12 +5,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 
-#ifdef _WIN32
-#include "platform/internal/unique_handle_win32.hpp"
-#else
-#include "platform/internal/unique_fd_posix.hpp"
-#endif
+#include "platform/internal/system_handle.hpp"
 
 namespace platform {
 
@@ -67,16 +64,10 @@ class ReadFile {
   friend class Folder;
   // The layer's other files reach the system's handle through it.
   friend struct NativeAccess;
-#ifdef _WIN32
-  // The file's HANDLE, kept as its bits so that the header needs no <windows.h>.
-  ReadFile(void* handle, const FileSeen& seen) : handle_(handle), seen_(seen) {}
-  static std::optional<ReadFile> regular(void* handle);
-  UniqueHandle handle_;
-#else
-  ReadFile(int fd, const FileSeen& seen) : fd_(fd), seen_(seen) {}
-  static std::optional<ReadFile> regular(int fd);
-  UniqueFd fd_;
-#endif
+  ReadFile(SystemHandle handle, const FileSeen& seen) : handle_(std::move(handle)), seen_(seen) {}
+  // Takes over the handle: a regular file, or nothing (and it is closed).
+  static std::optional<ReadFile> regular(SystemHandle handle);
+  SystemHandle handle_;
   FileSeen seen_;
 };
 

@@ -13,8 +13,7 @@ TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
     : path_(std::exchange(other.path_, {})),
       folder_(std::exchange(other.folder_, {})),
       hold_(std::exchange(other.hold_, nullptr)),
-      written_(std::exchange(other.written_, {})) {
-}
+      written_(std::exchange(other.written_, {})) {}
 
 TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept {
   if (this != &other) {

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/folder.hpp"
+#include "platform/internal/unique_fd_posix.hpp"
 #include "platform/read_file.hpp"
 
 namespace platform {
@@ -27,7 +28,7 @@ struct Folder::Native {
 
 struct NativeAccess {
   static int fd(const Folder& folder) { return folder.native_->fd.get(); }
-  static int fd(const ReadFile& file) { return file.fd_.get(); }
+  static int fd(const ReadFile& file) { return static_cast<int>(file.handle_.bits()); }
   // Which folder it is: its device and inode.
   static std::pair<std::uint64_t, std::uint64_t> identity(const Folder& folder) {
     return {folder.native_->device, folder.native_->inode};
@@ -37,7 +38,7 @@ struct NativeAccess {
     return Folder(std::make_unique<Folder::Native>(fd, device, inode));
   }
   // Takes over the descriptor: a regular file, or nothing (and it is closed).
-  static std::optional<ReadFile> regular(int fd) { return ReadFile::regular(fd); }
+  static std::optional<ReadFile> regular(int fd) { return ReadFile::regular(SystemHandle(fd)); }
 };
 
 }  // namespace platform

@@ -30,7 +30,11 @@ struct NativeAccess {
     return Folder(std::make_unique<Folder::Native>(Folder::Native{std::move(path), identity}));
   }
   // Takes over the handle: a regular file, or nothing (and it is closed).
-  static std::optional<ReadFile> regular(void* handle) { return ReadFile::regular(handle); }
+  static std::optional<ReadFile> regular(void* handle) {
+    return ReadFile::regular(SystemHandle(reinterpret_cast<std::intptr_t>(handle)));
+  }
+  // The file's HANDLE, as its bits.
+  static void* handle(const ReadFile& file) { return reinterpret_cast<void*>(file.handle_.bits()); }
 };
 
 }  // namespace platform
