@@ -21,12 +21,8 @@
 
 namespace platform {
 
-struct CopyTarget::Native {
-  Native(int folder, std::uint64_t folder_device, std::uint64_t folder_inode)
-      : fd(folder), device(folder_device), inode(folder_inode) {}
-  UniqueFd fd;
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
+struct CopyTarget::Native : HeldFolder {
+  using HeldFolder::HeldFolder;
   // Whether the folder's file system makes files without a name, until it is
   // found not to.
   bool unnamed_files = true;

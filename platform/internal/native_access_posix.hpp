@@ -16,14 +16,18 @@
 
 namespace platform {
 
-// A folder held open by its descriptor, and which folder it is, so that a
-// copy can tell its own folder at once.
-struct Folder::Native {
-  Native(int folder, std::uint64_t folder_device, std::uint64_t folder_inode)
+// A folder held open by its descriptor, and which folder it is (its device
+// and inode), so that a copy can tell its own folder at once.
+struct HeldFolder {
+  HeldFolder(int folder, std::uint64_t folder_device, std::uint64_t folder_inode)
       : fd(folder), device(folder_device), inode(folder_inode) {}
   UniqueFd fd;
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+};
+
+struct Folder::Native : HeldFolder {
+  using HeldFolder::HeldFolder;
 };
 
 struct NativeAccess {
