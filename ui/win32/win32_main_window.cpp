@@ -1,5 +1,7 @@
 #include "ui/win32/win32_main_window.hpp"
 
+#include <chrono>
+
 #include "platform/wide_text.hpp"
 #include "ui/layout.hpp"
 #include "ui/win32/busy_box.hpp"
@@ -113,20 +115,22 @@ void Win32MainWindow::keep_alive() {
 }
 
 void Win32MainWindow::wait_answering(std::chrono::milliseconds most) {
-  const ULONGLONG start = ::GetTickCount64();
-  const auto longest = static_cast<ULONGLONG>(most.count());
+  // The steady clock rather than the tick count, which moves in steps of
+  // about 16 ms on Windows.
+  const auto deadline = std::chrono::steady_clock::now() + most;
   for (;;) {
     pump_except_input();
-    const ULONGLONG gone = ::GetTickCount64() - start;
-    if (gone >= longest) break;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
     // Sent messages (a screen reader's questions come as WM_GETOBJECT),
     // posted ones and painting end the wait; the user's input waits in the
     // queue.
     const DWORD woke = ::MsgWaitForMultipleObjects(
-        woken_ != nullptr ? 1 : 0, &woken_, FALSE, static_cast<DWORD>(longest - gone),
+        woken_ != nullptr ? 1 : 0, &woken_, FALSE, static_cast<DWORD>(left.count()),
         QS_PAINT | QS_SENDMESSAGE | QS_POSTMESSAGE | QS_TIMER);
     if (woke == WAIT_OBJECT_0 && woken_ != nullptr) break;
-    if (woke == WAIT_FAILED || woke == WAIT_TIMEOUT) break;
+    if (woke == WAIT_FAILED) break;
   }
   last_alive_ = ::GetTickCount64();
 }
