@@ -16,6 +16,7 @@
 
 #include "fitting/bmp_writer.hpp"
 #include "fitting/colour_description.hpp"
+#include "fitting/fit.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/qt/cmyk_inks.hpp"
 #include "fitting/qt/cmyk_jpeg.hpp"
@@ -24,8 +25,6 @@
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_data_watch.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
-#include "fitting/wholeness.hpp"
-#include "game/pictures.hpp"
 #include "imaging/image.hpp"
 
 namespace fitting::qt {
@@ -220,11 +219,8 @@ unsigned QtFitter::workers() const { return workers_for_this_machine(); }
 
 std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                   bool png_shown) {
-  if (format == Format::unknown || format == Format::wbmp || picture.empty() ||
-      picture.size() > std::size_t{std::numeric_limits<qsizetype>::max()})
+  if (!takes(picture, format, std::uint64_t{std::numeric_limits<qsizetype>::max()}))
     return std::nullopt;
-  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
-  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
   ColourDescription colour;
   QImage image;
   if (format == Format::heif || format == Format::avif) {
@@ -237,25 +233,24 @@ std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format 
   // After the scaling: the copy's pixels are converted, a quarter or less of
   // a camera's, and the scale averages the stored values either way.
   image = in_srgb(std::move(image), colour);
-  Format made = format;
-  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
+  Pixels pixels;
+  const CopyForm form = copy_form(format, png_shown, [&] {
     // A format with an alpha channel says only that a pixel could be less
     // than opaque.
-    Pixels pixels = image.hasAlphaChannel() ? pixels_of(image) : Pixels{};
-    const bool transparent = has_alpha(pixels);
-    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
-    if (transparent && made == Format::jpeg) {
-      pixels = on_white(std::move(pixels));
-      QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width),
-                  static_cast<int>(pixels.height), static_cast<qsizetype>(pixels.width) * 4,
-                  QImage::Format_ARGB32);
-      QImage copied = flat.convertToFormat(QImage::Format_RGB32);
-      image = std::move(copied);
-    }
+    if (!image.hasAlphaChannel()) return false;
+    pixels = pixels_of(image);
+    return has_alpha(pixels);
+  });
+  if (form.on_white) {
+    pixels = on_white(std::move(pixels));
+    QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                static_cast<qsizetype>(pixels.width) * 4, QImage::Format_ARGB32);
+    QImage copied = flat.convertToFormat(QImage::Format_RGB32);
+    image = std::move(copied);
   }
-  auto bytes = encoded(image, made);
+  auto bytes = encoded(image, form.format);
   if (!bytes) return std::nullopt;
-  return Copy{std::move(*bytes), made};
+  return Copy{std::move(*bytes), form.format};
 }
 
 }  // namespace fitting::qt

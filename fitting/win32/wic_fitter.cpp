@@ -12,9 +12,8 @@
 
 #include "fitting/bmp_writer.hpp"
 #include "fitting/exif_orientation.hpp"
+#include "fitting/fit.hpp"
 #include "fitting/pixels.hpp"
-#include "fitting/wholeness.hpp"
-#include "game/pictures.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;
@@ -420,11 +419,7 @@ WicFitter::~WicFitter() {
 std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
                                    bool png_shown) try {
   IWICImagingFactory* const factory = factory_here();
-  if (!factory || format == Format::unknown || format == Format::wbmp || picture.empty() ||
-      picture.size() > UINT_MAX)
-    return std::nullopt;
-  if (format == Format::jpeg && !jpeg_is_whole(picture)) return std::nullopt;
-  if (format == Format::bmp && !bmp_is_whole(picture)) return std::nullopt;
+  if (!factory || !takes(picture, format, UINT_MAX)) return std::nullopt;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
@@ -463,12 +458,9 @@ std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format
   // Turned into sRGB, the copy carries no profile: pixels without one are
   // sRGB to every viewer. Where the system cannot, it keeps the picture's.
   const bool in_srgb = inks_in_srgb || (profile && into_srgb(*factory, *profile.Get(), fitted));
-  Format made = format;
-  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
-    const bool transparent = has_alpha(fitted);
-    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
-    if (transparent && made == Format::jpeg) fitted = on_white(std::move(fitted));
-  }
+  const CopyForm form = copy_form(format, png_shown, [&] { return has_alpha(fitted); });
+  if (form.on_white) fitted = on_white(std::move(fitted));
+  const Format made = form.format;
   // WIC's BMP encoder writes no alpha under Wine, nor on every Windows: a BMP
   // with transparency goes to the program's own writer.
   auto bytes = made == Format::bmp && has_alpha(fitted)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "fitting/fit.hpp"
 #include "game/pictures.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
@@ -39,11 +40,9 @@ std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> pi
     if (!identified) return std::nullopt;
     size = {identified->header.width, identified->header.height};
   }
-  fitting::Format made = format;
-  if (!game::game_shows(format, game::png_shown_if(png_shown))) {
-    const bool transparent = text.find("transparent") != std::string_view::npos;
-    made = game::new_copy_format(transparent, game::png_shown_if(png_shown));
-  }
+  const fitting::Format made = fitting::copy_form(format, png_shown, [&] {
+                                 return text.find("transparent") != std::string_view::npos;
+                               }).format;
   const std::string copy = stand_in_copy(made, fitting::fitted_size(size, box));
   return fitting::Copy{std::vector<std::uint8_t>(copy.begin(), copy.end()), made};
 }
