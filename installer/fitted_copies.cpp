@@ -252,15 +252,17 @@ FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
     }
     place_accepted_until(fittable[i].position);
     Picture& picture = fittable[i].picture;
-    Outcome outcome = folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused;
-    if (folder) {
-      Job job = std::move(running.front());
-      running.pop_front();
-      outcome = job.outcome
-                    ? *job.outcome
+    if (!folder) {
+      tally.add(folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused,
+                std::move(picture));
+      continue;
+    }
+    Job job = std::move(running.front());
+    running.pop_front();
+    const Outcome outcome =
+        job.outcome ? *job.outcome
                     : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
                                 *folder, names, png_shown);
-    }
     tally.add(outcome, std::move(picture));
   }
   place_accepted_until(accepted.size());

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/thread_priority.hpp"
 
@@ -36,6 +39,34 @@ TEST(FittingWorkersTest, PicturesAreFittedBelowTheRunsOwnPriority) {
   ASSERT_TRUE(copy.has_value());
   EXPECT_GT(fitter.below.load(), 0);
   EXPECT_EQ(platform::this_threads_priority_below(), 0) << "the run's own thread was lowered";
+}
+
+// Each finished copy is told as it is there, from its worker's thread: the
+// run's thread waits in the toolkit's event loop until then rather than
+// looking every few milliseconds.
+TEST(FittingWorkersTest, EachFinishedCopyIsTold) {
+  PriorityRecordingFitter fitter;
+  std::atomic<int> told = 0;
+  std::atomic<bool> on_a_worker = true;
+  const auto runs_on = std::this_thread::get_id();
+  FittingWorkers workers(fitter, false, [&] {
+    if (std::this_thread::get_id() == runs_on) on_a_worker = false;
+    ++told;
+  });
+  std::vector<FittingJob> jobs(5);
+  for (FittingJob& job : jobs) {
+    job.bytes = {0xFF, 0xD8};
+    job.format = fitting::Format::jpeg;
+    workers.start(job);
+  }
+  for (FittingJob& job : jobs) {
+    ASSERT_TRUE(FittingWorkers::copy_of(job, [] { std::this_thread::yield(); }).has_value());
+  }
+  // The last is told just after its copy is there.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (told < 5 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  EXPECT_EQ(told.load(), 5);
+  EXPECT_TRUE(on_a_worker);
 }
 
 }  // namespace
