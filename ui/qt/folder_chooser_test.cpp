@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/qt/qt_main_window.hpp"
+#include "ui/qt/question_dialog.hpp"
 #include "ui/qt/testing/modal_driver.hpp"
 #include "ui/testing/port_cases.hpp"
 
@@ -105,6 +106,23 @@ TEST_F(FolderChooserTest, OpensInTheMappedBaseFolderWithThePromptAsTitle) {
       window_.askdir(c.basedir, "Pick the folder of pictures", allownew);
     }
   }
+}
+
+// A screen reader says the question after a chooser only while the chooser,
+// where its focus was, is still there: kept hidden until that is answered.
+TEST_F(FolderChooserTest, IsKeptHiddenUntilTheQuestionAfterItIsAnswered) {
+  when_modal<FolderChooser>([](FolderChooser* chooser) { chooser->reject(); });
+  window_.askdir("C:\\", "Pick", false);
+  const auto kept = window_.widget()->findChildren<FolderChooser*>();
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_FALSE(kept.front()->isVisible());
+  when_modal<QuestionDialog>([](QuestionDialog* dialog) {
+    const auto buttons = dialog->findChildren<QPushButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    buttons.front()->click();
+  });
+  EXPECT_EQ(window_.ask("Go on?", {"OK"}), "OK");
+  EXPECT_TRUE(window_.widget()->findChildren<FolderChooser*>().isEmpty());
 }
 
 TEST_F(FolderChooserTest, ReturnsTheChosenFolderAsDriveText) {

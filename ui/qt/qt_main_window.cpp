@@ -80,10 +80,10 @@ std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
   QPointer<FolderChooser> chooser = new FolderChooser(qpath(platform::native_path(basedir)),
                                                       qstring(prompt), allownew, window_.get());
   const std::optional<FolderChooser::Choice> chosen = chooser->choose();
-  // Kept, hidden, until the next chooser: Orca 43 starts what it says of the
-  // next window with where the focus was, the chooser's name field, and where
-  // that is gone it says nothing at all (the question after a chooser was
-  // silent).
+  // Kept, hidden, until the question after it has been answered: Orca 43
+  // starts what it says of the next window with where the focus was, the
+  // chooser's name field, and where that is gone it says nothing at all (the
+  // question after a chooser was silent).
   delete last_chooser_;
   last_chooser_ = chooser;
   if (!chosen) return std::nullopt;
@@ -102,6 +102,8 @@ std::optional<std::string> QtMainWindow::ask(const std::string& message,
   QPointer<QuestionDialog> dialog = new QuestionDialog(message, buttons, window_.get());
   std::optional<std::string> answer = dialog->ask();
   delete dialog;
+  // The question was heard; the chooser before it is needed no more.
+  delete last_chooser_;
   if (had_focus != nullptr && had_focus->isVisible()) {
     activate_window(*had_focus);
     had_focus->setFocus(Qt::OtherFocusReason);
