@@ -1,5 +1,9 @@
 #include "fitting/fit.hpp"
 
+#include <new>
+#include <utility>
+
+#include "fitting/bmp_writer.hpp"
 #include "fitting/wholeness.hpp"
 #include "game/pictures.hpp"
 
@@ -20,6 +24,42 @@ CopyForm copy_form(Format format, bool png_shown, const std::function<bool()>& t
   const bool any = transparent();
   const Format made = game::new_copy_format(any, png);
   return {made, any && made == Format::jpeg};
+}
+
+std::optional<Copy> ImagingFitter::fit(std::span<const std::uint8_t> picture, Format format,
+                                       Size box, bool png_shown) try {
+  if (!takes(picture, format, most_bytes())) return std::nullopt;
+  const std::unique_ptr<OpenedPicture> opened = open(picture, format);
+  if (!opened) return std::nullopt;
+  const Size stored = opened->stored();
+  if (stored.width == 0 || stored.height == 0) return std::nullopt;
+  const int orientation = opened->orientation();
+  // The fitted size is the upright picture's; the pixels are decoded and
+  // resampled as stored, and turned once they are few.
+  const bool sideways = orientation >= 5 && orientation <= 8;
+  const auto across = [sideways](Size s) { return sideways ? Size{s.height, s.width} : s; };
+  const Size target = across(fitted_size(across(stored), box));
+
+  std::optional<Pixels> pixels = opened->decoded(target);
+  if (!pixels || pixels->width < target.width || pixels->height < target.height ||
+      pixels->bgra.size() != std::size_t{pixels->width} * pixels->height * 4)
+    return std::nullopt;
+  if (pixels->width != target.width || pixels->height != target.height)
+    *pixels = resampled(*pixels, target.width, target.height);
+  Pixels fitted = oriented(std::move(*pixels), orientation);
+  pixels.reset();
+
+  opened->into_srgb(fitted);
+  const CopyForm form = copy_form(format, png_shown, [&] { return has_alpha(fitted); });
+  if (form.on_white) fitted = on_white(std::move(fitted));
+  auto bytes = form.format == Format::bmp && has_alpha(fitted)
+                   ? bmp_with_alpha(fitted.width, fitted.height, fitted.bgra)
+                   : opened->encoded(fitted, form.format);
+  if (!bytes) return std::nullopt;
+  return Copy{std::move(*bytes), form.format};
+} catch (const std::bad_alloc&) {
+  // A picture too large for the memory there is, although within the limit.
+  return std::nullopt;
 }
 
 }  // namespace fitting

@@ -1,6 +1,6 @@
 #include "fitting/qt/colour_to_srgb.hpp"
 
-#include <QColorSpace>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -11,7 +11,6 @@ namespace {
 
 using lcms::Context;
 using lcms::Curve;
-using lcms::kArgb32;
 using lcms::Profile;
 using lcms::Transform;
 
@@ -104,52 +103,60 @@ Profile input_profile(cmsContext context, const ColourDescription& description) 
   return nullptr;
 }
 
-bool is_grey(QImage::Format format) {
-  return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
+bool all_grey(const Pixels& pixels) {
+  for (std::size_t at = 0; at + 3 < pixels.bgra.size(); at += 4) {
+    if (pixels.bgra[at] != pixels.bgra[at + 1] || pixels.bgra[at] != pixels.bgra[at + 2])
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-QImage in_srgb(QImage image, const ColourDescription& description) {
-  image.setColorSpace(QColorSpace());
-  if (image.isNull()) return image;
+Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
+  if (pixels.bgra.empty()) return Turned::not_at_all;
   const Context context(cmsCreateContext(nullptr, nullptr));
-  if (!context) return image;
+  if (!context) return Turned::not_at_all;
   cmsContext ctx = context.get();
   const Profile in = input_profile(ctx, description);
-  if (!in) return image;
+  if (!in) return Turned::not_at_all;
   const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
-  if (space != cmsSigRgbData && space != cmsSigGrayData) return image;
-  // A picture with a grey profile is grey, whatever the scale made of its
-  // pixels (Qt's smooth scale gives RGB).
-  if (space == cmsSigGrayData && !is_grey(image.format()) && !image.allGray()) return image;
+  if (space != cmsSigRgbData && space != cmsSigGrayData) return Turned::not_at_all;
+  // A picture with a grey profile is grey, whatever a scale made of its
+  // pixels' channels.
+  const bool grey = space == cmsSigGrayData;
+  if (grey && !all_grey(pixels)) return Turned::not_at_all;
 
   Profile out;
-  cmsUInt32Number pixel_format = 0;
-  if (space == cmsSigGrayData) {
+  if (grey) {
     const Curve curve(cmsBuildParametricToneCurve(ctx, 4, kSrgbCurve));
-    if (!curve) return image;
+    if (!curve) return Turned::not_at_all;
     out.reset(cmsCreateGrayProfileTHR(ctx, &kD65, curve.get()));
-    image.convertTo(QImage::Format_Grayscale8);
-    pixel_format = TYPE_GRAY_8;
   } else {
     out.reset(cmsCreate_sRGBProfileTHR(ctx));
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    pixel_format = kArgb32;
   }
-  if (!out || image.isNull()) return image;
-  const Transform transform(
-      cmsCreateTransformTHR(ctx, in.get(), pixel_format, out.get(), pixel_format, INTENT_PERCEPTUAL,
-                            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA));
-  if (!transform) return image;
-  const auto width = static_cast<cmsUInt32Number>(image.width());
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.bytesPerLine()));
-  for (int y = 0; y < image.height(); ++y) {
-    std::uint8_t* line = image.scanLine(y);
-    std::copy(line, line + row.size(), row.begin());
-    cmsDoTransform(transform.get(), row.data(), line, width);
+  if (!out) return Turned::not_at_all;
+  const cmsUInt32Number layout = grey ? TYPE_GRAY_8 : TYPE_BGRA_8;
+  const Transform transform(cmsCreateTransformTHR(
+      ctx, in.get(), layout, out.get(), layout, INTENT_PERCEPTUAL,
+      cmsFLAGS_BLACKPOINTCOMPENSATION | (grey ? 0 : cmsFLAGS_COPY_ALPHA)));
+  if (!transform) return Turned::not_at_all;
+  const std::size_t row_bytes = std::size_t{pixels.width} * 4;
+  std::vector<std::uint8_t> row(grey ? pixels.width : row_bytes);
+  std::vector<std::uint8_t> turned(grey ? pixels.width : 0);
+  for (std::uint32_t y = 0; y < pixels.height; ++y) {
+    std::uint8_t* line = &pixels.bgra[y * row_bytes];
+    if (!grey) {
+      std::copy_n(line, row_bytes, row.begin());
+      cmsDoTransform(transform.get(), row.data(), line, pixels.width);
+      continue;
+    }
+    for (std::uint32_t x = 0; x < pixels.width; ++x) row[x] = line[4 * x];
+    cmsDoTransform(transform.get(), row.data(), turned.data(), pixels.width);
+    for (std::uint32_t x = 0; x < pixels.width; ++x)
+      line[4 * x] = line[4 * x + 1] = line[4 * x + 2] = turned[x];
   }
-  return image;
+  return grey ? Turned::into_grey : Turned::into_srgb;
 }
 
 }  // namespace fitting::qt

@@ -1,21 +1,22 @@
 #pragma once
 
-#include <QImage>
-
 #include "fitting/colour_description.hpp"
+#include "fitting/pixels.hpp"
 
 namespace fitting::qt {
 
 // The picture's pixels, as its colour description says they are meant,
 // turned into sRGB (IEC 61966-2-1) through Little CMS, with the perceptual
-// intent and black-point compensation; a grey picture into grey on sRGB's
-// tone curve. The copy carries no profile: pixels without one are sRGB to
+// intent and black-point compensation; a grey picture (a grey profile over
+// grey pixels) into grey on sRGB's tone curve, which its copy may keep in one
+// channel (into_grey). The copy carries no profile: pixels without one are sRGB to
 // every viewer and to the game, and a profile would only add to each copy.
 //
 // Pixels are left as they are where nothing is known of them (sRGB by
 // every convention), where the description is sRGB, and where it cannot be
 // read as a profile of the picture's kind (a damaged profile, a CMYK profile
 // for pixels already made RGB, HDR transfer curves).
-QImage in_srgb(QImage image, const ColourDescription& description);
+enum class Turned { not_at_all, into_srgb, into_grey };
+Turned in_srgb(Pixels& pixels, const ColourDescription& description);
 
 }  // namespace fitting::qt

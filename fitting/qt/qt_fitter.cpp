@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <mutex>
+#include <utility>
 
-#include "fitting/bmp_writer.hpp"
 #include "fitting/colour_description.hpp"
 #include "fitting/fit.hpp"
 #include "fitting/pixels.hpp"
@@ -63,10 +64,17 @@ std::uint32_t jpeg_reduction(Size stored, Size target) {
   return reduction;
 }
 
-// The picture's pixels as the fitting port's own pixel work takes them:
-// QImage's ARGB32 rows are B, G, R, A in a little-endian memory.
+bool is_grey(QImage::Format format) {
+  return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
+}
+
+// The picture's pixels as the fitting takes them: QImage's ARGB32 and RGB32
+// rows are B, G, R, A in a little-endian memory (RGB32's A always 255).
 Pixels pixels_of(const QImage& image) {
-  const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+  const QImage argb =
+      image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+          ? image
+          : image.convertToFormat(QImage::Format_ARGB32);
   Pixels pixels{
       static_cast<std::uint32_t>(argb.width()), static_cast<std::uint32_t>(argb.height()), {}};
   pixels.bgra.reserve(std::size_t{pixels.width} * pixels.height * 4);
@@ -75,21 +83,6 @@ Pixels pixels_of(const QImage& image) {
     pixels.bgra.insert(pixels.bgra.end(), line, line + std::size_t{pixels.width} * 4);
   }
   return pixels;
-}
-
-std::optional<std::vector<std::uint8_t>> encoded(const QImage& image, Format format) {
-  if (format == Format::jpeg) return jpeg_encoded(image);
-  // Qt writes every BMP at 24 bits, which would drop the alpha.
-  if (format == Format::bmp && image.hasAlphaChannel()) {
-    const Pixels pixels = pixels_of(image);
-    return bmp_with_alpha(pixels.width, pixels.height, pixels.bgra);
-  }
-  QByteArray out;
-  QBuffer device(&out);
-  if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
-  QImageWriter writer(&device, format_name(format));
-  if (!writer.write(image)) return std::nullopt;
-  return std::vector<std::uint8_t>(out.cbegin(), out.cend());
 }
 
 // Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them for
@@ -102,15 +95,7 @@ QImage smooth_scaled(QImage image, const QSize& size) {
   return image;
 }
 
-// A HEIF or AVIF picture: libheif hands it over upright and at full size.
-QImage decoded_heif(std::span<const std::uint8_t> picture, Size box, ColourDescription& colour) {
-  const QImage image = read_heif(picture, colour);
-  if (image.isNull()) return {};
-  const Size target = fitted_size(
-      {static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height())}, box);
-  return smooth_scaled(image,
-                       QSize(static_cast<int>(target.width), static_cast<int>(target.height)));
-}
+QSize qsize(Size size) { return {static_cast<int>(size.width), static_cast<int>(size.height)}; }
 
 // Qt's allocation limit is one for the whole process, read by every reader on
 // every thread: it is set once, on the thread that makes the first fitter
@@ -128,72 +113,145 @@ void limit_qt_allocations() {
   });
 }
 
-// Turned as the reader says the picture stands, mirrored first, as Qt's
-// readers turn their own.
-QImage upright(QImage image, QImageIOHandler::Transformations turn) {
-  image = image.mirrored((turn & QImageIOHandler::TransformationMirror) != 0,
-                         (turn & QImageIOHandler::TransformationFlip) != 0);
-  if ((turn & QImageIOHandler::TransformationRotate90) != 0)
-    image = image.transformed(QTransform().rotate(90));
-  return image;
+// The turn Qt's reader names for a picture, as Exif numbers it.
+int exif_orientation_of(QImageIOHandler::Transformations turn) {
+  // Indexed by Qt's flags: mirror 1, flip 2, a quarter turn clockwise 4,
+  // the turn after the mirroring.
+  constexpr int kExif[] = {1, 2, 4, 3, 6, 7, 5, 8};
+  return kExif[static_cast<unsigned>(turn) & 7u];
 }
+
+// What a picture in Qt's hands shares, whoever decoded it: its colours as
+// its file describes them, turned into sRGB by Little CMS, and its copy
+// written by Qt's writers or, a JPEG, by libjpeg-turbo.
+class QtPicture : public OpenedPicture {
+ public:
+  void into_srgb(Pixels& pixels) override {
+    switch (in_srgb(pixels, colour_)) {
+      case Turned::into_grey:
+        grey_ = true;
+        break;
+      case Turned::into_srgb:
+        grey_ = false;
+        break;
+      case Turned::not_at_all:
+        break;
+    }
+  }
+
+  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) override {
+    const bool alpha = has_alpha(pixels);
+    QImage image(pixels.bgra.data(), static_cast<int>(pixels.width),
+                 static_cast<int>(pixels.height), static_cast<qsizetype>(pixels.width) * 4,
+                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // A grey picture's copy stays grey: one channel, a third of the bytes.
+    if (grey_ && !alpha) image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (format == Format::jpeg) return jpeg_encoded(image);
+    QByteArray out;
+    QBuffer device(&out);
+    if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
+    QImageWriter writer(&device, format_name(format));
+    if (!writer.write(image)) return std::nullopt;
+    return std::vector<std::uint8_t>(out.cbegin(), out.cend());
+  }
+
+ protected:
+  // Given out at the size Qt scaled the picture to, which is the one asked.
+  std::optional<Pixels> given(const QImage& image, Size size) {
+    if (image.isNull() || image.size() != qsize(size)) return std::nullopt;
+    grey_ = is_grey(image.format());
+    return pixels_of(image);
+  }
+
+  ColourDescription colour_;
+
+ private:
+  // Whether the copy may be one channel of grey: Qt gave the pixels as grey,
+  // or a grey profile turned them into grey.
+  bool grey_ = false;
+};
+
+// A HEIF or AVIF picture: libheif hands it over upright and at full size,
+// decoded as it is opened.
+class HeifPicture final : public QtPicture {
+ public:
+  explicit HeifPicture(std::span<const std::uint8_t> picture)
+      : image_(read_heif(picture, colour_)) {}
+  bool read() const { return !image_.isNull(); }
+  Size stored() const override {
+    return {static_cast<std::uint32_t>(image_.width()), static_cast<std::uint32_t>(image_.height())};
+  }
+  int orientation() const override { return 1; }
+  std::optional<Pixels> decoded(Size at_least) override {
+    return given(smooth_scaled(std::exchange(image_, QImage()), qsize(at_least)), at_least);
+  }
+
+ private:
+  QImage image_;
+};
 
 // Every other picture, through Qt's readers (JPEG, PNG, BMP, GIF and Netpbm
 // built in; WebP and TIFF from its image format plugins); the inks of a CMYK
 // JPEG or TIFF through their profile instead.
-QImage decoded_by_qt(std::span<const std::uint8_t> picture, Format format, Size box,
-                     const ColourDescription& colour) {
+class ReaderPicture final : public QtPicture {
+ public:
   // The reader decodes straight from the file's bytes: no copy of them.
-  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
-                                             static_cast<qsizetype>(picture.size()));
-  QBuffer device(&bytes);
-  if (!device.open(QIODevice::ReadOnly)) return {};
-  QImageReader reader(&device, format_name(format));
-  reader.setDecideFormatFromContent(format == Format::netpbm);
-  reader.setAutoTransform(true);
-
-  const QSize size = reader.size();
-  if (size.width() <= 0 || size.height() <= 0) return {};
-  const Size stored{static_cast<std::uint32_t>(size.width()),
-                    static_cast<std::uint32_t>(size.height())};
-  // The reader scales the picture as stored and turns it afterwards; the
-  // fitted size is that of the upright picture.
-  const bool turned = (reader.transformation() & QImageIOHandler::TransformationRotate90) != 0;
-  const auto across = [turned](Size s) { return turned ? Size{s.height, s.width} : s; };
-  const Size target_stored = across(fitted_size(across(stored), box));
-
-  const std::uint32_t reduction =
-      format == Format::jpeg ? jpeg_reduction(stored, target_stored) : 1;
-  const std::uint64_t decoded =
-      ceil_div(stored.width, reduction) * ceil_div(stored.height, reduction);
-  if (decoded > imaging::kMaxPixels) return {};
-  const QSize scaled(static_cast<int>(target_stored.width), static_cast<int>(target_stored.height));
-  const QSize upright_size(static_cast<int>(across(target_stored).width),
-                           static_cast<int>(across(target_stored).height));
-  QImage image;
-  std::optional<QImage> inks;
-  if (format == Format::jpeg && is_cmyk_jpeg(picture) && cmyk_profile_for(colour)) {
-    inks = cmyk_jpeg_in_srgb(picture, colour, target_stored);
-  } else if (format == Format::tiff && cmyk_profile_for(colour)) {
-    inks = cmyk_tiff_in_srgb(picture, colour);
+  ReaderPicture(std::span<const std::uint8_t> picture, Format format)
+      : picture_(picture),
+        format_(format),
+        bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
+                                       static_cast<qsizetype>(picture.size()))),
+        device_(&bytes_) {
+    colour_ = colour_description(picture, format);
   }
-  if (inks) {
-    image = smooth_scaled(upright(std::move(*inks), reader.transformation()), upright_size);
-  } else if (format == Format::jpeg) {
+
+  bool read() {
+    if (!device_.open(QIODevice::ReadOnly)) return false;
+    reader_.setDevice(&device_);
+    reader_.setFormat(format_name(format_));
+    reader_.setDecideFormatFromContent(format_ == Format::netpbm);
+    // The pixels are turned once fitted, fewer by far.
+    reader_.setAutoTransform(false);
+    const QSize size = reader_.size();
+    if (size.width() <= 0 || size.height() <= 0) return false;
+    stored_ = {static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height())};
+    orientation_ = exif_orientation_of(reader_.transformation());
+    return true;
+  }
+  Size stored() const override { return stored_; }
+  int orientation() const override { return orientation_; }
+
+  std::optional<Pixels> decoded(Size target) override {
+    const bool jpeg = format_ == Format::jpeg;
+    const std::uint32_t reduction = jpeg ? jpeg_reduction(stored_, target) : 1;
+    if (ceil_div(stored_.width, reduction) * ceil_div(stored_.height, reduction) >
+        imaging::kMaxPixels)
+      return std::nullopt;
+    std::optional<QImage> inks;
+    if (jpeg && is_cmyk_jpeg(picture_) && cmyk_profile_for(colour_)) {
+      inks = cmyk_jpeg_in_srgb(picture_, colour_, target);
+    } else if (format_ == Format::tiff && cmyk_profile_for(colour_)) {
+      inks = cmyk_tiff_in_srgb(picture_, colour_);
+    }
+    if (inks) return given(smooth_scaled(std::move(*inks), qsize(target)), target);
+    if (!jpeg) return given(smooth_scaled(reader_.read(), qsize(target)), target);
     // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
-    reader.setScaledSize(scaled);
+    reader_.setScaledSize(qsize(target));
     const JpegDataWatch watch;
-    image = reader.read();
-    if (watch.data_missing()) return {};
-  } else {
-    image = smooth_scaled(reader.read(), scaled);
+    const QImage image = reader_.read();
+    if (watch.data_missing()) return std::nullopt;
+    return given(image, target);
   }
-  const Size target = across(target_stored);
-  if (image.isNull() || image.width() != static_cast<int>(target.width) ||
-      image.height() != static_cast<int>(target.height))
-    return {};
-  return image;
-}
+
+ private:
+  std::span<const std::uint8_t> picture_;
+  Format format_;
+  QByteArray bytes_;
+  QBuffer device_;
+  QImageReader reader_;
+  Size stored_;
+  int orientation_ = 1;
+};
 
 }  // namespace
 
@@ -217,40 +275,20 @@ std::string QtFitter::missing_decoder(Format format) const {
 
 unsigned QtFitter::workers() const { return workers_for_this_machine(); }
 
-std::optional<Copy> QtFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                                  bool png_shown) {
-  if (!takes(picture, format, std::uint64_t{std::numeric_limits<qsizetype>::max()}))
-    return std::nullopt;
-  ColourDescription colour;
-  QImage image;
+std::uint64_t QtFitter::most_bytes() const {
+  return std::uint64_t{std::numeric_limits<qsizetype>::max()};
+}
+
+std::unique_ptr<OpenedPicture> QtFitter::open(std::span<const std::uint8_t> picture,
+                                              Format format) {
   if (format == Format::heif || format == Format::avif) {
-    image = decoded_heif(picture, box, colour);
-  } else {
-    colour = colour_description(picture, format);
-    image = decoded_by_qt(picture, format, box, colour);
+    auto heif = std::make_unique<HeifPicture>(picture);
+    if (!heif->read()) return nullptr;
+    return heif;
   }
-  if (image.isNull()) return std::nullopt;
-  // After the scaling: the copy's pixels are converted, a quarter or less of
-  // a camera's, and the scale averages the stored values either way.
-  image = in_srgb(std::move(image), colour);
-  Pixels pixels;
-  const CopyForm form = copy_form(format, png_shown, [&] {
-    // A format with an alpha channel says only that a pixel could be less
-    // than opaque.
-    if (!image.hasAlphaChannel()) return false;
-    pixels = pixels_of(image);
-    return has_alpha(pixels);
-  });
-  if (form.on_white) {
-    pixels = on_white(std::move(pixels));
-    QImage flat(pixels.bgra.data(), static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                static_cast<qsizetype>(pixels.width) * 4, QImage::Format_ARGB32);
-    QImage copied = flat.convertToFormat(QImage::Format_RGB32);
-    image = std::move(copied);
-  }
-  auto bytes = encoded(image, form.format);
-  if (!bytes) return std::nullopt;
-  return Copy{std::move(*bytes), form.format};
+  auto read = std::make_unique<ReaderPicture>(picture, format);
+  if (!read->read()) return nullptr;
+  return read;
 }
 
 }  // namespace fitting::qt

@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "fitting/fitter.hpp"
+#include "fitting/fit.hpp"
 
 namespace fitting::qt {
 
@@ -15,19 +15,24 @@ namespace fitting::qt {
 // Qt's area-averaging smooth scale. JPEG copies are written with libjpeg-turbo
 // directly, at full colour resolution. HEIF and AVIF pictures are decoded by
 // libheif, WebP and TIFF by Qt's image format plugins.
-class QtFitter final : public Fitter {
+class QtFitter final : public ImagingFitter {
  public:
   // Sets what Qt lets one picture allocate, for the whole process, before any
   // worker reads a picture.
   QtFitter();
-  std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                          bool png_shown) override;
   // WebP and TIFF need Qt's image format plugins, HEIF and AVIF libheif's
   // decoders: named where this system has none.
   std::string missing_decoder(Format format) const override;
   // One picture for each core, up to eight: each holds its file and its
   // decoded pixels while it is fitted.
   unsigned workers() const override;
+
+ protected:
+  std::uint64_t most_bytes() const override;
+  // A HEIF or AVIF picture is decoded whole by libheif as it is opened; any
+  // other is only opened by Qt's reader.
+  std::unique_ptr<OpenedPicture> open(std::span<const std::uint8_t> picture,
+                                      Format format) override;
 };
 
 }  // namespace fitting::qt

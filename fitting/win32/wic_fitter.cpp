@@ -5,12 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <new>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 
-#include "fitting/bmp_writer.hpp"
 #include "fitting/exif_orientation.hpp"
 #include "fitting/fit.hpp"
 #include "fitting/pixels.hpp"
@@ -370,6 +369,66 @@ bool into_srgb(IWICImagingFactory& factory, IWICColorContext& from, Pixels& pixe
   return true;
 }
 
+// A picture as WIC has opened it: its first frame, its orientation and its
+// embedded profile.
+class WicPicture final : public OpenedPicture {
+ public:
+  WicPicture(IWICImagingFactory& factory, std::span<const std::uint8_t> picture, Format format)
+      : factory_(factory), picture_(picture), format_(format) {}
+
+  bool read() {
+    // The stream only reads the bytes, whatever its signature says.
+    if (FAILED(factory_.CreateStream(&stream_)) ||
+        FAILED(stream_->InitializeFromMemory(const_cast<BYTE*>(picture_.data()),
+                                             static_cast<DWORD>(picture_.size()))) ||
+        FAILED(factory_.CreateDecoderFromStream(stream_.Get(), nullptr,
+                                                WICDecodeMetadataCacheOnDemand, &decoder_)) ||
+        FAILED(decoder_->GetFrame(0, &frame_)) ||
+        FAILED(frame_->GetSize(&stored_.width, &stored_.height))) {
+      return false;
+    }
+    orientation_ = format_ == Format::jpeg   ? orientation_of(*frame_.Get(), picture_)
+                   : format_ == Format::tiff ? tiff_orientation_of(*frame_.Get())
+                                             : 1;
+    profile_ = embedded_profile(factory_, *frame_.Get());
+    return true;
+  }
+  Size stored() const override { return stored_; }
+  int orientation() const override { return orientation_; }
+
+  std::optional<Pixels> decoded(Size at_least) override {
+    auto pixels = cmyk_decode(factory_, *frame_.Get(), stored_, profile_.Get());
+    inks_in_srgb_ = pixels.has_value();
+    if (!pixels && format_ == Format::jpeg)
+      pixels = scaled_decode(*frame_.Get(), stored_, at_least.width, at_least.height);
+    if (!pixels) pixels = full_decode(factory_, *frame_.Get(), stored_);
+    return pixels;
+  }
+
+  // Turned into sRGB, the copy carries no profile: pixels without one are
+  // sRGB to every viewer. Where the system cannot, it keeps the picture's.
+  void into_srgb(Pixels& pixels) override {
+    if (inks_in_srgb_ || (profile_ && fitting::win32::into_srgb(factory_, *profile_.Get(), pixels)))
+      profile_.Reset();
+  }
+
+  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) override {
+    return fitting::win32::encoded(factory_, pixels, format, profile_.Get());
+  }
+
+ private:
+  IWICImagingFactory& factory_;
+  std::span<const std::uint8_t> picture_;
+  Format format_;
+  ComPtr<IWICStream> stream_;
+  ComPtr<IWICBitmapDecoder> decoder_;
+  ComPtr<IWICBitmapFrameDecode> frame_;
+  Size stored_;
+  int orientation_ = 1;
+  ComPtr<IWICColorContext> profile_;
+  bool inks_in_srgb_ = false;
+};
+
 }  // namespace
 
 IWICImagingFactory* WicFitter::factory_here() const {
@@ -416,61 +475,15 @@ WicFitter::~WicFitter() {
   if (com_joined_) CoUninitialize();
 }
 
-std::optional<Copy> WicFitter::fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                                   bool png_shown) try {
-  IWICImagingFactory* const factory = factory_here();
-  if (!factory || !takes(picture, format, UINT_MAX)) return std::nullopt;
-  ComPtr<IWICStream> stream;
-  ComPtr<IWICBitmapDecoder> decoder;
-  ComPtr<IWICBitmapFrameDecode> frame;
-  // The stream only reads the bytes, whatever its signature says.
-  if (FAILED(factory->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(picture.data()),
-                                          static_cast<DWORD>(picture.size()))) ||
-      FAILED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              &decoder)) ||
-      FAILED(decoder->GetFrame(0, &frame))) {
-    return std::nullopt;
-  }
-  Size stored;
-  if (FAILED(frame->GetSize(&stored.width, &stored.height)) || stored.width == 0 ||
-      stored.height == 0) {
-    return std::nullopt;
-  }
-  const int orientation = format == Format::jpeg   ? orientation_of(*frame.Get(), picture)
-                          : format == Format::tiff ? tiff_orientation_of(*frame.Get())
-                                                   : 1;
-  const bool sideways = orientation >= 5;
-  const Size upright = sideways ? Size{stored.height, stored.width} : stored;
-  const Size target = fitted_size(upright, box);
-  // The fitted size as the file stores its pixels, before they are turned.
-  const Size unturned = sideways ? Size{target.height, target.width} : target;
+std::uint64_t WicFitter::most_bytes() const { return UINT_MAX; }
 
-  const auto profile = embedded_profile(*factory, *frame.Get());
-  auto pixels = cmyk_decode(*factory, *frame.Get(), stored, profile.Get());
-  const bool inks_in_srgb = pixels.has_value();
-  if (!pixels && format == Format::jpeg)
-    pixels = scaled_decode(*frame.Get(), stored, unturned.width, unturned.height);
-  if (!pixels) pixels = full_decode(*factory, *frame.Get(), stored);
-  if (!pixels) return std::nullopt;
-  Pixels fitted = oriented(resampled(*pixels, unturned.width, unturned.height), orientation);
-  pixels.reset();
-  // Turned into sRGB, the copy carries no profile: pixels without one are
-  // sRGB to every viewer. Where the system cannot, it keeps the picture's.
-  const bool in_srgb = inks_in_srgb || (profile && into_srgb(*factory, *profile.Get(), fitted));
-  const CopyForm form = copy_form(format, png_shown, [&] { return has_alpha(fitted); });
-  if (form.on_white) fitted = on_white(std::move(fitted));
-  const Format made = form.format;
-  // WIC's BMP encoder writes no alpha under Wine, nor on every Windows: a BMP
-  // with transparency goes to the program's own writer.
-  auto bytes = made == Format::bmp && has_alpha(fitted)
-                   ? bmp_with_alpha(fitted.width, fitted.height, fitted.bgra)
-                   : encoded(*factory, fitted, made, in_srgb ? nullptr : profile.Get());
-  if (!bytes) return std::nullopt;
-  return Copy{std::move(*bytes), made};
-} catch (const std::bad_alloc&) {
-  // A picture too large for the memory there is, although within the limit.
-  return std::nullopt;
+std::unique_ptr<OpenedPicture> WicFitter::open(std::span<const std::uint8_t> picture,
+                                               Format format) {
+  IWICImagingFactory* const factory = factory_here();
+  if (!factory) return nullptr;
+  auto opened = std::make_unique<WicPicture>(*factory, picture, format);
+  if (!opened->read()) return nullptr;
+  return opened;
 }
 
 }  // namespace fitting::win32

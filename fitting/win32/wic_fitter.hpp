@@ -5,12 +5,13 @@
 #include <wrl/client.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <thread>
 #include <vector>
 
-#include "fitting/fitter.hpp"
+#include "fitting/fit.hpp"
 
 namespace fitting::win32 {
 
@@ -25,7 +26,7 @@ namespace fitting::win32 {
 // an embedded colour profile is turned into sRGB through WIC's colour
 // transform and its copy carries no profile; where no transform can be made,
 // the profile goes along where the encoder takes it.
-class WicFitter final : public Fitter {
+class WicFitter final : public ImagingFitter {
  public:
   // Joins the thread to COM (balanced when the fitter goes) and makes the
   // imaging factory; a fitter without one fits nothing.
@@ -34,8 +35,6 @@ class WicFitter final : public Fitter {
   WicFitter(const WicFitter&) = delete;
   WicFitter& operator=(const WicFitter&) = delete;
 
-  std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                          bool png_shown) override;
   // WebP, HEIF and AVIF pictures need codecs that Windows has only in some
   // releases or from its store: named where the system has no decoder.
   std::string missing_decoder(Format format) const override;
@@ -43,6 +42,11 @@ class WicFitter final : public Fitter {
   // factory of its own, in an apartment of its own: WIC's objects are not
   // shared between threads.
   unsigned workers() const override;
+
+ protected:
+  std::uint64_t most_bytes() const override;
+  std::unique_ptr<OpenedPicture> open(std::span<const std::uint8_t> picture,
+                                      Format format) override;
 
  private:
   // The factory of the thread that made the fitter, or of the calling worker.
