@@ -137,9 +137,9 @@ Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
   }
   if (!out) return Turned::not_at_all;
   const cmsUInt32Number layout = grey ? TYPE_GRAY_8 : TYPE_BGRA_8;
-  const Transform transform(cmsCreateTransformTHR(
-      ctx, in.get(), layout, out.get(), layout, INTENT_PERCEPTUAL,
-      cmsFLAGS_BLACKPOINTCOMPENSATION | (grey ? 0 : cmsFLAGS_COPY_ALPHA)));
+  const Transform transform(
+      cmsCreateTransformTHR(ctx, in.get(), layout, out.get(), layout, INTENT_PERCEPTUAL,
+                            cmsFLAGS_BLACKPOINTCOMPENSATION | (grey ? 0 : cmsFLAGS_COPY_ALPHA)));
   if (!transform) return Turned::not_at_all;
   const std::size_t row_bytes = std::size_t{pixels.width} * 4;
   std::vector<std::uint8_t> row(grey ? pixels.width : row_bytes);

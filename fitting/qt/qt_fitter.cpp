@@ -179,7 +179,8 @@ class HeifPicture final : public QtPicture {
       : image_(read_heif(picture, colour_)) {}
   bool read() const { return !image_.isNull(); }
   Size stored() const override {
-    return {static_cast<std::uint32_t>(image_.width()), static_cast<std::uint32_t>(image_.height())};
+    return {static_cast<std::uint32_t>(image_.width()),
+            static_cast<std::uint32_t>(image_.height())};
   }
   int orientation() const override { return 1; }
   std::optional<Pixels> decoded(Size at_least) override {
