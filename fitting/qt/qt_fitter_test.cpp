@@ -4,7 +4,9 @@
 // it): each copy must have the fitted size and the format the game shows, look
 // like ImageMagick's, and be written as the game and a viewer expect, which
 // ImageMagick's identify reads back from the written file. HEIF and AVIF
-// pictures come from libheif's heif-enc, WebP ones from libwebp's tools.
+// pictures come from libheif's heif-enc, WebP ones from libwebp's tools. It
+// runs every fitter's cases too (testing/fit_cases.hpp), its copies decoded by
+// Qt.
 #include "fitting/qt/qt_fitter.hpp"
 
 #include <gtest/gtest.h>
@@ -19,12 +21,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "fitting/testing/claimed_size.hpp"
+#include "fitting/testing/fit_cases.hpp"
 
 namespace fitting::qt {
 namespace {
@@ -306,6 +310,28 @@ INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
                              if (ch == '.') ch = '_';
                            return param.param.png_shown ? name : name + "_without_png";
                          });
+
+// A copy as Qt reads it, as 8-bit BGRA.
+Pixels decoded_by_qt(const std::vector<std::uint8_t>& bytes) {
+  QImage image;
+  if (!image.loadFromData(bytes.data(), static_cast<int>(bytes.size()))) return {};
+  image.convertTo(QImage::Format_ARGB32);
+  Pixels pixels{
+      static_cast<std::uint32_t>(image.width()), static_cast<std::uint32_t>(image.height()), {}};
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint8_t* line = image.constScanLine(y);
+    pixels.bgra.insert(pixels.bgra.end(), line, line + std::size_t{pixels.width} * 4);
+  }
+  return pixels;
+}
+
+using fit_cases::Backend;
+using fit_cases::FitCases;
+INSTANTIATE_TEST_SUITE_P(Qt, FitCases,
+                         ::testing::Values(Backend{
+                             "Qt", [] { return std::make_unique<QtFitter>(); }, decoded_by_qt,
+                             VANTREL_FIT_CASES_DIR, /*lanczos=*/false}),
+                         fit_cases::backend_name);
 
 // The program's package brings every decoder the forms need.
 TEST(QtFitter, LacksNoDecoder) {

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Writes the pictures the WIC fitter's test fits into OUTDIR, with ImageMagick
-# and exiftool, and ImageMagick's own fitted copies of two of them (Lanczos) to
-# measure the fitter's against. The test runs as a Windows program, which
-# cannot start these tools itself.
+# Writes the pictures every fitter's tests fit (testing/fit_cases.hpp, and the
+# WIC fitter's own) into OUTDIR, with ImageMagick, exiftool, libwebp's and
+# libheif's tools, and ImageMagick's own fitted copies of two of them
+# (Lanczos) to measure the fitters' against. Made beforehand: the WIC fitter's
+# tests run as a Windows program, which cannot start these tools itself.
 #
-# Needs: imagemagick, libimage-exiftool-perl.
+# Needs: imagemagick, libimage-exiftool-perl, webp, libheif-examples.
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 OUTDIR" >&2
