@@ -11,10 +11,11 @@
 #include "imaging/format.hpp"
 
 // Copies the game shows of pictures larger than it shows or in forms it
-// cannot show. The run talks only to
-// this interface; the platform's own imaging does the work (Qt's image reader
-// and writer on Linux, WIC on Windows), and a deterministic stand-in serves the
-// scenario tests. Only the program's entry point picks the implementation.
+// cannot show. The run talks only to this interface; the platform's own
+// imaging decodes and encodes (Qt's image reader and writer on Linux, WIC on
+// Windows) through the one fitting of fit.hpp, and a deterministic stand-in
+// serves the scenario tests. Only the program's entry point picks the
+// implementation.
 namespace fitting {
 
 struct Size {
@@ -49,8 +50,8 @@ class Fitter {
 
   // The picture, given as its whole file of the format its content has, made
   // to fit within box: upright (its orientation applied and its tag dropped),
-  // its colours in sRGB where the fitter manages colour (the Qt one; WIC's
-  // keeps the picture's profile), in its own format where the game shows it
+  // its colours in sRGB where the system can turn them (else it keeps the
+  // picture's profile), in its own format where the game shows it
   // (game::game_shows; alpha kept), else (game::new_copy_format) a JPEG (quality 90, full colour
   // resolution), or a PNG for one with transparent pixels where png_shown, or a JPEG of it on
   // white. The first frame of an animation, the first page of a TIFF, the primary picture of a

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-// The fitter's own pixel work on 8-bit BGRA rows, the layout WIC decodes to.
-// Wine's WIC scales only by nearest neighbour whatever mode is asked for, and
-// turns a picture only upside down, so the fitter does both itself and gives
-// the same copy on Windows and under Wine.
+// The fitting's own pixel work on 8-bit BGRA rows, the layout WIC decodes to
+// and Qt's ARGB32 has in memory. Wine's WIC scales only by nearest neighbour
+// whatever mode is asked for, and turns a picture only upside down, so the
+// program does both itself and gives the same copy on Windows and under Wine.
 namespace fitting {
 
 struct Pixels {

@@ -17,7 +17,8 @@ namespace fitting::win32 {
 
 // Fits pictures with the Windows Imaging Component: WIC decodes (at a reduced
 // scale where the decoder offers one that still covers the fitted size) and
-// encodes; the fitter resamples and turns the pixels itself (see pixels.hpp).
+// encodes; the program's own fitting resamples and turns the pixels (fit.hpp,
+// pixels.hpp).
 // A JPEG becomes a baseline JPEG of quality 90 with no Exif block, a PNG a
 // PNG, a BMP a 24-bit BMP, or a 32-bit one where the picture has transparent
 // pixels and the encoder takes them; a picture of any other format that WIC
