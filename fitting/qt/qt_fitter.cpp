@@ -2,14 +2,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QColorSpace>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSize>
-#include <QTransform>
-#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <memory>
