@@ -80,6 +80,13 @@ convert "$work/photo.ppm" -colorspace Gray -profile "$work/grey-18.icc" -quality
   "$out/grey.jpg"
 is grey.jpg '%[colorspace] %w %h' 'Gray 4032 3024'
 reference grey.jpg +profile '*' -evaluate pow 1.8 -set colorspace LinearGray -colorspace Gray
+# A grey PNG with transparency (clear at the top, opaque at the bottom) and
+# the same grey profile: its copy keeps the transparency.
+convert "$work/photo.ppm" -resize 2000x1500 -colorspace Gray \( -size 2000x1500 gradient:black-white \) \
+  -alpha off -compose copy_opacity -composite -profile "$work/grey-18.icc" PNG:"$out/grey_alpha.png"
+is grey_alpha.png '%[channels] %w %h' 'graya 2000 1500'
+reference grey_alpha.png +profile '*' -channel RGB -evaluate pow 1.8 +channel \
+  -set colorspace LinearGray -colorspace Gray
 # A phone's HEIC in Display P3, told by its ICC profile, and one told by its
 # coded colour (nclx: P3 primaries, sRGB's curve); both of the same values.
 convert "$work/photo.ppm" -resize 1600x1200 -depth 8 PNG24:"$work/photo.png"
