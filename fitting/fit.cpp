@@ -1,6 +1,7 @@
 #include "fitting/fit.hpp"
 
 #include <new>
+#include <optional>
 #include <utility>
 
 #include "fitting/bmp_writer.hpp"
@@ -50,11 +51,24 @@ std::optional<Copy> ImagingFitter::fit(std::span<const std::uint8_t> picture, Fo
   pixels.reset();
 
   opened->into_srgb(fitted);
-  const CopyForm form = copy_form(format, png_shown, [&] { return has_alpha(fitted); });
-  if (form.on_white) fitted = on_white(std::move(fitted));
-  auto bytes = form.format == Format::bmp && has_alpha(fitted)
+  // Whether any pixel is less than opaque, looked for once and only where it
+  // matters: every pixel of an opaque photo would be read.
+  std::optional<bool> transparent;
+  const auto is_transparent = [&] {
+    if (!transparent) transparent = has_alpha(fitted);
+    return *transparent;
+  };
+  const CopyForm form = copy_form(format, png_shown, is_transparent);
+  if (form.on_white) {
+    fitted = on_white(std::move(fitted));
+    transparent = false;
+  }
+  if (form.format == Format::jpeg) transparent = false;
+  // Not every system's BMP encoder writes alpha (Qt's writes 24 bits, Wine's
+  // WIC too): a BMP with transparency is the program's own.
+  auto bytes = form.format == Format::bmp && is_transparent()
                    ? bmp_with_alpha(fitted.width, fitted.height, fitted.bgra)
-                   : opened->encoded(fitted, form.format);
+                   : opened->encoded(fitted, form.format, is_transparent());
   if (!bytes) return std::nullopt;
   return Copy{std::move(*bytes), form.format};
 } catch (const std::bad_alloc&) {

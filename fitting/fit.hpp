@@ -52,7 +52,10 @@ class OpenedPicture {
   // The pixels as a file of the format (a JPEG of quality 90 at full colour
   // resolution without an Exif block, a PNG, or a 24-bit BMP), with the
   // profile into_srgb left it, if any and where the encoder takes one.
-  virtual std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) = 0;
+  // transparent tells whether any pixel is less than opaque (never in a
+  // JPEG).
+  virtual std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format,
+                                                           bool transparent) = 0;
 };
 
 // A fitter on a system's imaging. The fitting itself is this class's: the

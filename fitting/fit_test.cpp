@@ -68,6 +68,7 @@ struct Asked {
   Size decoded_at;
   Size into_srgb_of;
   Format encoded_as = Format::unknown;
+  bool encoded_transparent = false;
   std::vector<std::uint8_t> encoded_pixel;  // the first pixel given to encode
 };
 
@@ -112,8 +113,10 @@ class RecordingImaging final : public ImagingFitter {
     void into_srgb(Pixels& pixels) override {
       imaging_.asked.into_srgb_of = {pixels.width, pixels.height};
     }
-    std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) override {
+    std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format,
+                                                     bool transparent) override {
       imaging_.asked.encoded_as = format;
+      imaging_.asked.encoded_transparent = transparent;
       imaging_.asked.encoded_pixel.assign(pixels.bgra.begin(), pixels.bgra.begin() + 4);
       if (!imaging_.encodes) return std::nullopt;
       return std::vector<std::uint8_t>{'c', 'o', 'p', 'y'};
@@ -193,12 +196,14 @@ TEST(ImagingFitterTest, TransparencyGoesOnWhiteOrIntoTheProgramsOwnBmp) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->format, Format::jpeg);
   EXPECT_EQ(imaging.asked.encoded_pixel, (std::vector<std::uint8_t>{255, 255, 255, 255}));
+  EXPECT_FALSE(imaging.asked.encoded_transparent);
 
   imaging.asked = {};
   copy = imaging.fit(kPicture, Format::gif, kBox, true);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->format, Format::png);
   EXPECT_EQ(imaging.asked.encoded_pixel, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+  EXPECT_TRUE(imaging.asked.encoded_transparent);
 
   imaging.asked = {};
   copy = imaging.fit(whole_bmp(), Format::bmp, kBox, true);
@@ -212,6 +217,7 @@ TEST(ImagingFitterTest, TransparencyGoesOnWhiteOrIntoTheProgramsOwnBmp) {
   copy = imaging.fit(whole_bmp(), Format::bmp, kBox, true);
   ASSERT_TRUE(copy);
   EXPECT_EQ(imaging.asked.encoded_as, Format::bmp);
+  EXPECT_FALSE(imaging.asked.encoded_transparent);
   EXPECT_EQ(copy->bytes, (std::vector<std::uint8_t>{'c', 'o', 'p', 'y'}));
 }
 

@@ -136,13 +136,13 @@ class QtPicture : public OpenedPicture {
     }
   }
 
-  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) override {
-    const bool alpha = has_alpha(pixels);
+  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format,
+                                                   bool transparent) override {
     QImage image(pixels.bgra.data(), static_cast<int>(pixels.width),
                  static_cast<int>(pixels.height), static_cast<qsizetype>(pixels.width) * 4,
-                 alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+                 transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     // A grey picture's copy stays grey: one channel, a third of the bytes.
-    if (grey_ && !alpha) image = image.convertToFormat(QImage::Format_Grayscale8);
+    if (grey_ && !transparent) image = image.convertToFormat(QImage::Format_Grayscale8);
     if (format == Format::jpeg) return jpeg_encoded(image);
     QByteArray out;
     QBuffer device(&out);

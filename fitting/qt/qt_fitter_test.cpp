@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,10 +41,7 @@ fs::path fixture(const std::string& name) {
   return fs::path(dir == nullptr ? "" : dir) / name;
 }
 
-std::vector<std::uint8_t> read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using fit_cases::read_picture;
 
 // What identify reads from the file, in the given format.
 std::string identified(const fs::path& path, const char* format) {
@@ -277,7 +273,7 @@ class FitsRealPictures : public ::testing::TestWithParam<Case> {};
 
 TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
   const Case& c = GetParam();
-  const auto source = read_file(fixture(c.name));
+  const auto source = read_picture(fixture(c.name));
   ASSERT_FALSE(source.empty()) << "no fixture " << fixture(c.name) << "; is VANTREL_FIT_DIR set?";
 
   QtFitter fitter;
@@ -356,13 +352,13 @@ void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t va
 // Pictures that cannot be fitted give nothing, and never a copy of the part
 // that could be read.
 TEST(QtFitter, GivesNothingForDamagedPictures) {
-  const auto photo = read_file(fixture("photo_o1.jpg"));
-  const auto png = read_file(fixture("alpha16.png"));
-  auto bmp = read_file(fixture("picture.bmp"));
-  const auto heic = read_file(fixture("photo_irot.heic"));
-  const auto avif = read_file(fixture("photo.avif"));
-  const auto webp = read_file(fixture("alpha_lossy.webp"));
-  const auto tiff = read_file(fixture("deep.tif"));
+  const auto photo = read_picture(fixture("photo_o1.jpg"));
+  const auto png = read_picture(fixture("alpha16.png"));
+  auto bmp = read_picture(fixture("picture.bmp"));
+  const auto heic = read_picture(fixture("photo_irot.heic"));
+  const auto avif = read_picture(fixture("photo.avif"));
+  const auto webp = read_picture(fixture("alpha_lossy.webp"));
+  const auto tiff = read_picture(fixture("deep.tif"));
   ASSERT_FALSE(photo.empty() || png.empty() || bmp.empty() || heic.empty() || avif.empty() ||
                webp.empty() || tiff.empty());
   const auto half = [](const std::vector<std::uint8_t>& bytes) {
@@ -394,7 +390,7 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
   cut_scan.insert(cut_scan.end(), {0xFF, 0xD9});
   damaged.push_back({"a JPEG cut in its scan, its end marker kept", cut_scan, Format::jpeg});
   // The same of a CMYK JPEG, which libjpeg reads for the program itself.
-  const auto cmyk = read_file(fixture("cmyk_profile.jpg"));
+  const auto cmyk = read_picture(fixture("cmyk_profile.jpg"));
   ASSERT_FALSE(cmyk.empty());
   std::vector<std::uint8_t> cut_cmyk(cmyk.begin(), cmyk.begin() + cmyk.size() / 2);
   cut_cmyk.insert(cut_cmyk.end(), {0xFF, 0xD9});
@@ -403,7 +399,7 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
                      testing::with_claimed_size(cmyk, 16000, 12000), Format::jpeg});
   // A CMYK TIFF, which libtiff reads for the program itself, cut short or
   // with its compressed inks damaged halfway.
-  const auto cmyk_tiff = read_file(fixture("cmyk.tif"));
+  const auto cmyk_tiff = read_picture(fixture("cmyk.tif"));
   ASSERT_GT(cmyk_tiff.size(), 8192u);
   damaged.push_back({"a CMYK TIFF cut off halfway", half(cmyk_tiff), Format::tiff});
   auto spoilt_tiff = cmyk_tiff;
@@ -443,9 +439,9 @@ TEST(QtFitter, ManyAtOnceMakeWhatEachMakesAlone) {
   };
   const std::vector<Picture> pictures{
       {{small_png.begin(), small_png.end()}, Format::png},
-      {read_file(fixture("deep.tif")), Format::tiff},
-      {read_file(fixture("alpha16.png")), Format::png},
-      {read_file(fixture("picture.bmp")), Format::bmp},
+      {read_picture(fixture("deep.tif")), Format::tiff},
+      {read_picture(fixture("alpha16.png")), Format::png},
+      {read_picture(fixture("picture.bmp")), Format::bmp},
   };
   QtFitter fitter;
   std::vector<std::vector<std::uint8_t>> alone;

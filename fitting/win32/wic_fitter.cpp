@@ -267,7 +267,8 @@ std::optional<std::vector<std::uint8_t>> stream_bytes(IStream& stream) {
 }
 
 std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, const Pixels& pixels,
-                                                 Format format, IWICColorContext* profile) {
+                                                 Format format, bool transparent,
+                                                 IWICColorContext* profile) {
   ComPtr<IStream> stream;
   if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream))) return std::nullopt;
   ComPtr<IWICBitmapEncoder> encoder;
@@ -287,8 +288,8 @@ std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, co
   }
   // The encoder may grant another format than the one asked for (Wine's BMP
   // encoder writes no alpha); WriteSource converts to whatever it granted.
-  const bool alpha = format != Format::jpeg && has_alpha(pixels);
-  WICPixelFormatGUID wanted = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID wanted =
+      transparent ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
   if (FAILED(frame->SetPixelFormat(&wanted))) return std::nullopt;
   // Not every encoder takes a profile (none of Wine's does); the copy goes
   // without one rather than not at all.
@@ -412,8 +413,9 @@ class WicPicture final : public OpenedPicture {
       profile_.Reset();
   }
 
-  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format) override {
-    return fitting::win32::encoded(factory_, pixels, format, profile_.Get());
+  std::optional<std::vector<std::uint8_t>> encoded(const Pixels& pixels, Format format,
+                                                   bool transparent) override {
+    return fitting::win32::encoded(factory_, pixels, format, transparent, profile_.Get());
   }
 
  private:
