@@ -25,6 +25,9 @@ case $1 in
     out=$2
     separator=/
     photos=60
+    # On one core, as the desktops' runs have it: on many, 60 photos are
+    # fitted before the busy window can be watched.
+    program_cores=0
     source "$here/lib.sh"
     make_demo_prefix
     ;;

@@ -54,10 +54,14 @@ lay_out_camera() {
   mkdir -p "$TMPDIR"
 }
 
-# Starts the program on the prefix.
+# Starts the program on the prefix; on the cores program_cores names, where
+# set (so that its work takes as long on a machine of many cores as a
+# person's busy window stays up).
 start_program() {
+  local on_cores=()
+  [ -z "${program_cores:-}" ] || on_cores=(taskset -c "$program_cores")
   # On the display, whatever platform the unit tests around it were given.
-  env -u QT_QPA_PLATFORM WINEPREFIX="$prefix" XDG_RUNTIME_DIR="$work" "$program" "$@" \
+  "${on_cores[@]}" env -u QT_QPA_PLATFORM WINEPREFIX="$prefix" XDG_RUNTIME_DIR="$work" "$program" "$@" \
     >"$out/program.log" 2>&1 &
   program_pid=$!
 }

@@ -35,6 +35,12 @@ check "vantrel --help --version" 0 '^Usage: vantrel' '' "$vantrel" --version --h
 check "vantrel after a folder" 0 '^Usage: vantrel' '' "$vantrel" 'C:\Pics' --help
 check "vantrel unknown" 2 '' '^vantrel: unknown option --bogus$' "$vantrel" --bogus
 check "vantrel unknown beside help" 2 '' '^Usage: vantrel' "$vantrel" --help --bogus
+check "vantrel --prefix without its folder" 2 '' '^vantrel: option --prefix needs a value$' \
+  "$vantrel" --prefix
+check "vantrel --prefix of no folder" 2 '' '^vantrel: --prefix /nowhere/at/all: there is no such folder$' \
+  "$vantrel" --prefix /nowhere/at/all
+check "vantrel --prefix= empty" 2 '' '^vantrel: --prefix : no folder is named$' "$vantrel" --prefix=
+check "vantrel --help names where it looks" 0 'Steam.s Proton prefixes' '' "$vantrel" --help
 check "verchecker --help" 0 '^Usage: verchecker \[OPTION\]\.\.\. FILE\.\.\.$' '' "$verchecker" --help
 check "verchecker --version" 0 '^verchecker \(Vantrel for Lumetra\) 0\.4$' '' "$verchecker" --version
 check "verchecker unknown" 2 '' '^verchecker: unknown option -' "$verchecker" --odd.dll

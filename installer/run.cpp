@@ -9,6 +9,7 @@
 #include "installer/copy_names.hpp"
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
+#include "installer/game_prefix.hpp"
 #include "installer/game_update.hpp"
 #include "installer/pictures_inside.hpp"
 #include "installer/survey.hpp"
@@ -56,6 +57,7 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
 
+  if (!choose_game_prefix(root)) return;
   if (!check_game(root, png)) return;
   const std::vector<std::string> allowed_extensions = game::shown_extensions(png);
 

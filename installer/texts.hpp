@@ -20,6 +20,10 @@ inline constexpr const char* kGameLibrary = "c:/velcon/games/gamedll.dll";
 inline constexpr const char* kGamesFolder = "c:/velcon/games";
 inline constexpr const char* kDefaultBaseFolder = "C:\\";
 
+// Where the game is installed in several Wine prefixes (on Linux): a printf
+// format of how many, then one line each of where.
+inline constexpr const char* kWhichPrefixQuestion =
+    "Lumetra is installed in %zu Wine prefixes:\n%s\nWhich one should get the pictures?";
 inline constexpr const char* kGameMissingQuestion =
     "Lumetra not installed on this computer!\n Continue?";
 inline constexpr const char* kSourcePrompt = "Please select which set of pictures to install";

@@ -3,6 +3,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -10,17 +12,21 @@ namespace platform {
 // A command line as command-line programs on Linux read it: the arguments
 // that begin with "--" are options, up to a "--" that ends them; everything
 // else, in order, is an operand ("-pics" included, so a folder whose name
-// begins with a dash needs no quoting).
+// begins with a dash needs no quoting). An option named in valued takes a
+// value, as "--prefix DIR" or "--prefix=DIR".
 struct CommandLine {
   std::vector<std::string> options;
   std::vector<std::string> operands;
+  std::vector<std::pair<std::string, std::string>> values;  // option, value
+  std::string without_value;                                // a valued option that ended the line
 };
 
-CommandLine split_command_line(std::span<const std::string> arguments);
+CommandLine split_command_line(std::span<const std::string> arguments,
+                               std::span<const std::string_view> valued = {});
 
-// What the options ask of a program that knows --help and --version: an
-// unknown option (the first one) outweighs both, and --help outweighs
-// --version.
+// What the options ask of a program that knows --help and --version (and its
+// valued options): an unknown option (the first one), or a valued option
+// without its value, outweighs both, and --help outweighs --version.
 enum class Request { run, help, version, unknown_option };
 Request requested(const CommandLine& line, std::string* unknown = nullptr);
 

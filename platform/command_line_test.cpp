@@ -58,3 +58,36 @@ TEST(CommandLineTest, AnUnknownOptionOutweighsHelpAndHelpOutweighsVersion) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(CommandLineTest, AValuedOptionTakesTheNextArgumentOrWhatFollowsItsEqualsSign) {
+  constexpr std::string_view kValued[] = {"--prefix"};
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> values;
+    std::vector<std::string> operands;
+    std::string without_value;
+  };
+  const Case kCases[] = {
+      {{"--prefix", "/p", "C:\\Pics"}, {{"--prefix", "/p"}}, {"C:\\Pics"}, ""},
+      {{"--prefix=/p q"}, {{"--prefix", "/p q"}}, {}, ""},
+      {{"--prefix="}, {{"--prefix", ""}}, {}, ""},
+      {{"--prefix", "--help"}, {{"--prefix", "--help"}}, {}, ""},
+      {{"C:\\Pics", "--prefix"}, {}, {"C:\\Pics"}, "--prefix"},
+      {{"--", "--prefix", "x"}, {}, {"--prefix", "x"}, ""},
+      {{"--prefixes"}, {}, {}, ""},
+  };
+  for (const auto& c : kCases) {
+    const CommandLine line = split_command_line(c.arguments, kValued);
+    EXPECT_EQ(line.values, c.values) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.operands, c.operands) << ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(line.without_value, c.without_value) << ::testing::PrintToString(c.arguments);
+  }
+  EXPECT_EQ(requested(split_command_line(std::vector<std::string>{"--prefixes"}, kValued)),
+            Request::unknown_option);
+}
+
+}  // namespace
+}  // namespace platform

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/internal/path_text_parts.hpp"
+#include "platform/internal/wine_prefix_posix.hpp"
 #include "platform/path_text.hpp"
 #include "text/ascii.hpp"
 
@@ -18,6 +19,7 @@ using path_text_parts::has_drive_letter;
 using path_text_parts::is_separator;
 
 std::filesystem::path wine_prefix() {
+  if (const auto& settled = wine_prefix_parts::settled_prefix()) return *settled;
   if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
     return prefix;
   }
@@ -25,11 +27,13 @@ std::filesystem::path wine_prefix() {
   return std::filesystem::path(home != nullptr ? home : "") / ".wine";
 }
 
-std::filesystem::path drive_root(char letter) {
+std::filesystem::path drive_root_in(const std::filesystem::path& prefix, char letter) {
   const char lower = text::ascii_lower(letter);
-  if (lower == 'c') return wine_prefix() / "drive_c";
-  return wine_prefix() / "dosdevices" / std::string{lower, ':'};
+  if (lower == 'c') return prefix / "drive_c";
+  return prefix / "dosdevices" / std::string{lower, ':'};
 }
+
+std::filesystem::path drive_root(char letter) { return drive_root_in(wine_prefix(), letter); }
 
 // The one entry of the folder whose name matches without regard to case;
 // nothing when none or several do, since then the name is not Wine's either.
@@ -66,9 +70,26 @@ std::filesystem::path native_drive_root(std::string_view text) {
 }
 }  // namespace path_text_parts
 
+namespace wine_prefix_parts {
+std::optional<std::filesystem::path>& settled_prefix() {
+  static std::optional<std::filesystem::path> prefix;
+  return prefix;
+}
+}  // namespace wine_prefix_parts
+
 std::filesystem::path native_path(std::string_view text) {
-  if (!has_drive_letter(text)) return std::filesystem::path(text);
-  std::string native = drive_root(text[0]).string();
+  return wine_prefix_parts::native_path_in(wine_prefix(), text);
+}
+
+namespace wine_prefix_parts {
+std::filesystem::path native_path_in(const std::filesystem::path& prefix, std::string_view text) {
+  if (!has_drive_letter(text)) {
+    // The run ends the folder it opens the chooser in with a backslash, as a
+    // Windows folder's text; a local folder's name does not take it.
+    while (text.size() > 1 && text.back() == '\\') text.remove_suffix(1);
+    return std::filesystem::path(text);
+  }
+  std::string native = drive_root_in(prefix, text[0]).string();
   // Every run of separators becomes one "/", so "C:\" and "c:/x//y" map
   // cleanly. Each name is looked up as long as the folders before it exist.
   bool looking_up = true;
@@ -97,6 +118,7 @@ std::filesystem::path native_path(std::string_view text) {
   if (text.size() > 2 && is_separator(text.back())) native.push_back('/');
   return native;
 }
+}  // namespace wine_prefix_parts
 
 std::string path_text_from_native(const std::filesystem::path& native) {
   std::error_code error;

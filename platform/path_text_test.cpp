@@ -58,6 +58,9 @@ TEST_F(PathTextTest, MapsDrivesAsWineDoes) {
       {"d:/music", "/prefix/dosdevices/d:/music"},
       {"Z:\\home\\user", "/prefix/dosdevices/z:/home/user"},
       {"/home/user/pictures", "/home/user/pictures"},
+      // The backslash the run puts after the folder the chooser opens in.
+      {"/home/user/My Trip\\", "/home/user/My Trip"},
+      {"/home/user/a\\b", "/home/user/a\\b"},
       {"relative/pics", "relative/pics"},
       {"", ""},
   };

@@ -11,6 +11,7 @@ packages=(
   imagemagick netpbm libimage-exiftool-perl       # real picture files for the tests
   libjpeg-turbo-progs                             # djpeg, the JPEG reader's peer in its tests
   libgs-common colord-data                        # colour profiles for the fitting tests
+  libyaml-cpp-dev nlohmann-json3-dev              # the launchers' settings, where the game is
   liblcms2-dev zlib1g-dev                         # every copy's colours turned into sRGB
   libjpeg62-turbo-dev libtiff-dev                 # the fitter's JPEG writer, CMYK JPEGs and TIFFs
   xvfb xauth xdotool x11-utils fonts-dejavu-core  # the program in a real window

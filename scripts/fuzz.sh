@@ -18,7 +18,8 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names colour)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names colour steam
+  launchers)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -72,7 +73,7 @@ for f in "${formats[@]}"; do
     for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
   done
   # Every picture target also gets every damaged file: the layer runs all drivers.
-  if [[ $f != gamedef && $f != version && $f != names ]]; then
+  if [[ $f != gamedef && $f != version && $f != names && $f != steam && $f != launchers ]]; then
     for seed in "$root/imaging/testdata/malformed"/*; do
       [[ $seed == *.md ]] || add_seed "$seed" "$corpus"
     done

@@ -17,6 +17,11 @@ constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
+constexpr bool starts_with_ignoring_ascii_case(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         equal_ignoring_ascii_case(text.substr(0, prefix.size()), prefix);
+}
+
 constexpr bool ends_with_ignoring_ascii_case(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() &&
          equal_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
