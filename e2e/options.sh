@@ -46,7 +46,7 @@ check "verchecker --version" 0 '^verchecker \(Vantrel for Lumetra\) 0\.4$' '' "$
 check "verchecker unknown" 2 '' '^verchecker: unknown option -' "$verchecker" --odd.dll
 check "verchecker without file" 2 '' '^Usage: verchecker' "$verchecker"
 check "verchecker -- file" 0 '^No Version Information Available$' '' "$verchecker" -- --odd.dll
-check "verchecker -- --help" 1 '' 'cannot read --help$' "$verchecker" -- --help
-check "verchecker dash file" 1 '' 'cannot read -x$' "$verchecker" -x
+check "verchecker -- --help" 1 '' 'cannot read --help: there is no such file$' "$verchecker" -- --help
+check "verchecker dash file" 1 '' 'cannot read -x: there is no such file$' "$verchecker" -x
 [ "$failed" -eq 0 ] || exit 1
 echo "options: both programs answer --help, --version, unknown options and -- as they should"

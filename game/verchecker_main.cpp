@@ -9,6 +9,7 @@
 #include "game/version_probe.hpp"
 #include "platform/command_line.hpp"
 #include "platform/file_bytes.hpp"
+#include "platform/program_arguments.hpp"
 #include "vantrel/version.hpp"
 
 namespace {
@@ -25,7 +26,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> given(argv + (argc > 0 ? 1 : 0), argv + argc);
+  platform::write_console_as_utf8();
+  const std::vector<std::string> given = platform::program_arguments(argc, argv);
   const platform::CommandLine line = platform::split_command_line(given);
   if (const auto status = platform::answer_options(
           line, "verchecker", kUsage, "verchecker (Vantrel for Lumetra) " VANTREL_VERSION_SHORT))
@@ -39,7 +41,8 @@ int main(int argc, char** argv) {
     // The installer takes a file it cannot read for one without a version;
     // support staff need to be told which it is.
     if (!platform::FileBytes::open(file)) {
-      std::fprintf(stderr, "verchecker: cannot read %s\n", file.c_str());
+      std::fprintf(stderr, "verchecker: cannot read %s: %s\n", file.c_str(),
+                   platform::why_not_opened(file).c_str());
       status = 1;
       continue;
     }

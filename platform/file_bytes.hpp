@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,5 +35,9 @@ class FileBytes {
   std::size_t mapped_size_ = 0;
   std::vector<std::uint8_t> buffer_;
 };
+
+// Why FileBytes::open does not open a file, for a person to read: "it is a
+// folder", "there is no such file", "permission denied", ...
+std::string why_not_opened(std::string_view path);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "platform/file_bytes.hpp"
@@ -63,6 +64,23 @@ void FileBytes::release() {
   if (mapped_ != nullptr) ::munmap(const_cast<std::uint8_t*>(mapped_), mapped_size_);
   mapped_ = nullptr;
   mapped_size_ = 0;
+}
+
+std::string why_not_opened(std::string_view path) {
+  const auto native = native_path(path);
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "there is no such file";
+    if (errno == ELOOP) return "its links go round in a loop";
+    if (errno == EACCES) return "permission denied";
+    return std::strerror(errno);
+  }
+  if (S_ISDIR(st.st_mode)) return "it is a folder";
+  if (!S_ISREG(st.st_mode)) return "it is not a regular file (a pipe, a device or a socket)";
+  const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == EACCES ? "permission denied" : std::strerror(errno);
+  ::close(fd);
+  return "it could not be read";
 }
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 #   PREFIX/drive_c/velcon/games/Lumetra.gamedef    the game definition file
 #   PREFIX/drive_c/velcon/games/gamedll.dll        a game library, version 3.2.2.12
 #   PREFIX/drive_c/Pictures/Holiday/               pictures, some of them refused
-# Needs ImageMagick and mingw-w64 (scripts/deps.sh installs both).
+# Needs ImageMagick; mingw-w64 for a real game library (scripts/deps.sh installs
+# both, scripts/deps.sh --program the first alone).
 set -euo pipefail
 prefix=$1
 games=$prefix/drive_c/velcon/games
@@ -14,7 +15,21 @@ mkdir -p "$games" "$pictures" "$prefix/drive_c/ExtraImages/Cats"
 printf 'title=Lumetra\r\nimagedirlist=['"'"'C:/ExtraImages/Cats'"'"',]\r\nsound=on\r\n' \
   > "$games/Lumetra.gamedef"
 
-bash "$(dirname "$0")/game_library.sh" "$games/gamedll.dll" 3 2 2 12
+if command -v x86_64-w64-mingw32-gcc >/dev/null; then
+  bash "$(dirname "$0")/game_library.sh" "$games/gamedll.dll" 3 2 2 12
+else
+  # Without the cross compiler (scripts/start.sh installs only what the
+  # program needs): a stand-in that holds what the program reads of the
+  # library, a fixed file-information record of release 3.2.2.12 for
+  # Windows NT, behind a DOS header's "MZ".
+  {
+    printf 'MZ'
+    head -c 510 /dev/zero
+    printf '\xbd\x04\xef\xfe\x00\x00\x01\x00\x02\x00\x03\x00\x0c\x00\x02\x00'
+    printf '\x09\x00\x09\x00\x09\x00\x09\x00\x3f\x00\x00\x00\x00\x00\x00\x00'
+    printf '\x04\x00\x04\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00'
+  } >"$games/gamedll.dll"
+fi
 
 # Accepted: within 1600 x 1200, BMP, JPEG, and PNG (the library allows it).
 convert -size 800x600 plasma:fractal -quality 85 "$pictures/beach.jpg"

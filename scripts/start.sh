@@ -7,7 +7,9 @@
 # sample game and a folder of sample pictures, and starts the program on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+# What the program needs to build and run; the test command's desktops,
+# screen reader, compilers and Wine are scripts/deps.sh's without --program.
+bash scripts/deps.sh --program
 # The same build folder and settings as the test command's first build, so
 # that one after the other builds nothing twice.
 cmake --preset release >/dev/null
@@ -33,12 +35,16 @@ TEXT
 fi
 export WINEPREFIX=$prefix
 
-if [ -z "${DISPLAY:-}" ]; then
-  echo "No display is set: starting a virtual one (Xvfb :99). Take a screenshot with"
-  echo "  DISPLAY=:99 import -window root shot.png"
-  Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  trap 'kill $! 2>/dev/null || true' EXIT
-  export DISPLAY=:99
-  sleep 1
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  # A virtual display on whichever number is free.
+  display_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+  for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
+  [ -s "$display_file" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=:$(cat "$display_file")
+  echo "No display is set: started a virtual one ($DISPLAY). Take a screenshot with"
+  echo "  DISPLAY=$DISPLAY import -window root shot.png"
 fi
 build/release/installer/vantrel "${arguments[@]}"
