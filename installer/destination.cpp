@@ -1,5 +1,6 @@
 #include "installer/destination.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -59,14 +60,20 @@ std::string in_destination(std::size_t n) {
   return counted(n, kOneInDestination, kSomeInDestination);
 }
 
-// Why a copy failed, said after the picture's path.
-std::string why_not_copied(platform::CopyTarget::Copied copied, const std::string& destination) {
+// Why a copy failed, said after the picture's path (and the copy's name,
+// where the disk refused it).
+std::string why_not_copied(platform::CopyTarget::Copied copied, const std::string& destination,
+                           const std::string& name = {}) {
   using Copied = platform::CopyTarget::Copied;
+  char text[2048];
+  if (copied == Copied::name_refused) {
+    std::snprintf(text, sizeof text, kCopyNameRefused, destination.c_str(), name.c_str());
+    return text;
+  }
   const char* format = kCopyBroken;
   if (copied == Copied::no_room) format = kCopyNoRoom;
   if (copied == Copied::refused) format = kCopyRefused;
   if (copied == Copied::unreadable) format = kCopyUnreadable;
-  char text[1024];
   std::snprintf(text, sizeof text, format, destination.c_str());
   return text;
 }
@@ -151,6 +158,9 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
       root.show_error(kCopyTitle, kWouldReplaceOriginals);
       continue;
     }
+    // What a killed run (or a pulled stick) left there takes room that is
+    // the copies' and is no file of the user's.
+    if (folder) platform::CopyTarget::remove_left_behind(*chosen);
     // A copy that cannot end would only leave half the pictures behind.
     if (const auto notice = short_of_room(*chosen, folder, found)) {
       root.show_error(kCopyTitle, *notice);
@@ -158,7 +168,10 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
     }
     if (platform::exists(*chosen)) {
       const auto entries = platform::list_folder(*chosen);
-      if (entries && !entries->empty() && root.ask(kFolderHasFiles, {"OK", "Cancel"}) != "OK") {
+      const bool has_files = entries && std::ranges::any_of(*entries, [](const std::string& name) {
+                               return !platform::CopyTarget::is_temporary(name);
+                             });
+      if (has_files && root.ask(kFolderHasFiles, {"OK", "Cancel"}) != "OK") {
         continue;
       }
     }
@@ -229,8 +242,10 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   }
   if (failed) {
     root.show_error(kCopyTitle, kCopyFailedBefore + found.path_of(source, *failed) +
-                                    why_not_copied(why, destination) + "\n" +
-                                    in_destination(into->named()));
+                                    why_not_copied(why, destination,
+                                                   failed->copy_name.empty() ? failed->name
+                                                                             : failed->copy_name) +
+                                    "\n" + in_destination(into->named()));
     return false;
   }
   if (finished.copied != Copied::yes) {

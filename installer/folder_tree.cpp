@@ -34,7 +34,10 @@ struct Walk {
         tree.more = true;
         return;
       }
-      if (!wanted(name)) continue;
+      // A name that begins with "." is no picture of the user's, at any
+      // level: a phone's deleted (".trashed-...") or unfinished
+      // (".pending-...") photos, the resource forks macOS writes ("._...").
+      if (name.starts_with('.') || !wanted(name)) continue;
       if (!own && tree.entries.size() == before && held == most_held) {
         tree.more = true;
         return;

@@ -487,6 +487,82 @@ const Scenario kScenarios[] = {
        platform::faults::limit_room(1000);
        return true;
      }},
+    // A disk that tells no size (FAT or a Samba share through FUSE) has room
+    // unknown: the copy goes on, and the disk says when it is full.
+    {"DiskOfNoSizeTakesThePictures",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     kNewDogs,
+     [](const TempDrive&) {
+       platform::faults::make_sizeless(true);
+       return true;
+     }},
+    {"DiskOfNoSizeThatFillsUpSaysSo",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<second>: there is no room left in "
+            "C:/ExtraImages/Dogs.\n1 picture is in the destination folder; Lumetra.gamedef was "
+            "not changed.",
+            "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::write, 2, platform::faults::Cause::no_room);
+       platform::faults::make_sizeless(true);
+       return true;
+     }},
+    // What a killed run left in the destination (its process gone) is no
+    // file of the user's: it goes before the room is counted, and the folder
+    // is taken without the question of its files.
+    {"KilledRunsLeftoversGoBeforeTheRoomIsCounted",
+     {},
+     {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
+     kNewDogs,
+     [](const TempDrive& d) {
+       // A process id no process has: the kernel's largest is below it.
+       d.write("ExtraImages/Dogs/.vantrel-copy-2147483647-0.tmp", std::string(5000, 'x'));
+       d.write("ExtraImages/Dogs/.vantrel-copy-2147483647-1.tmp", std::string(5000, 'x'));
+       return true;
+     }},
+    // Names that begin with "." are no pictures of the user's: a phone's
+    // deleted and unfinished photos, macOS's resource forks.
+    {"HiddenNamesAreNoPictures",
+     {},
+     {"C:/Phone", "OK", "C:/ExtraImages/Dogs", "OK"},
+     join({survey_pass("ask Found 1 useful files totalling about 0.0 MB | OK, Cancel", kAskSource),
+           destination_pass(),
+           {kCompleted, "destroy"}}),
+     {{"ExtraImages", kFolder},
+      {"ExtraImages/Dogs", kFolder},
+      {"ExtraImages/Dogs/IMG_0001.JPG", kPicA},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
+     [](const TempDrive& d) {
+       d.write("Phone/IMG_0001.JPG", kPicA);
+       d.write("Phone/.trashed-1700000000-IMG_0009.JPG", kPicA);
+       d.write("Phone/.pending-1700000000-IMG_0010.JPG", kPicA);
+       d.write("Phone/._IMG_0001.JPG", kPicA);
+       return true;
+     }},
+    // A disk that refuses a copy's name (FAT through FUSE refuses names
+    // outside ASCII) is told by the name, not as a folder the program may
+    // not write in.
+    {"RefusedNameIsToldByItsName",
+     {},
+     {"C:/Same", "OK", "C:/ExtraImages/Dogs"},
+     join({survey_pass(kReportOfPics, kAskSource),
+           destination_pass(),
+           {"error Copying pictures | Unable to copy C:/Same/<second>: the disk of "
+            "C:/ExtraImages/Dogs refused its name, <second>.\n1 picture is in the destination "
+            "folder; Lumetra.gamedef was not changed.",
+            "destroy"}}),
+     {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
+     [](const TempDrive&) {
+       platform::faults::arm(platform::faults::Step::rename, 2, platform::faults::Cause::refused);
+       return true;
+     }},
     // A copy that fails part way says why, and how many pictures are there.
     {"CopyWithoutRoomPartWaySaysSo",
      {},

@@ -100,6 +100,8 @@ inline constexpr const char* kCopyTitle = "Copying pictures";
 inline const std::string kCopyFailedBefore = "Unable to copy ";
 inline constexpr const char* kCopyNoRoom = ": there is no room left in %s.";
 inline constexpr const char* kCopyRefused = ": the program may not write in %s.";
+// A printf format: the destination, the copy's name.
+inline constexpr const char* kCopyNameRefused = ": the disk of %s refused its name, %s.";
 inline constexpr const char* kCopyUnreadable = ": the picture can no longer be read.";
 inline constexpr const char* kCopyBroken = ": the disk reported an error.";
 inline const std::string kCopyNotStoredBefore = "Unable to store the copied pictures safely in ";

@@ -41,13 +41,15 @@ class CopyTarget {
   // its own folder under its own name is left as it is.
   //
   // A copy that fails says why: no room left here, writing here refused, the
-  // picture no longer readable, or another failure of the disk.
+  // picture no longer readable, or another failure of the disk; at finish,
+  // also that the disk refused the copy's name (a FAT file system through
+  // FUSE takes no name outside ASCII, and says "permission denied").
   //
   // next_from and next_name, where given, name the picture to be copied after
   // this one: once a copy's source is found not to be in memory (a cold disk),
   // each next picture is announced before the current one is copied, so that
   // the disk reads it meanwhile.
-  enum class Copied { yes, changed, no_room, refused, unreadable, failed };
+  enum class Copied { yes, changed, no_room, refused, name_refused, unreadable, failed };
   Copied copy_in(const Folder& from, std::string_view name, const FileSeen& seen,
                  std::string_view as = {}, const Folder* next_from = nullptr,
                  std::string_view next_name = {});
@@ -72,6 +74,13 @@ class CopyTarget {
   // name does.
   static constexpr std::string_view kTemporaryStart = ".vantrel-copy-";
   static constexpr std::string_view kTemporaryEnd = ".tmp";
+  static bool is_temporary(std::string_view name) {
+    return name.size() > kTemporaryStart.size() + kTemporaryEnd.size() &&
+           name.starts_with(kTemporaryStart) && name.ends_with(kTemporaryEnd);
+  }
+  // Removes what runs that are gone left in the folder (as open does), so
+  // that its room and its files are the user's alone.
+  static void remove_left_behind(std::string_view folder) { static_cast<void>(open(folder)); }
 
  private:
   // The system's own: its handle on the folder, what it knows of the folder

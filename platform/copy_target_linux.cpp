@@ -271,7 +271,13 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
     const bool injected = faults::fails(Step::rename);
     if (injected ||
         ::renameat(native_->fd.get(), temp.c_str(), native_->fd.get(), name.c_str()) != 0) {
-      finished.copied = injected ? failure_of(injected_error()) : failure_of(errno);
+      const int error = injected ? injected_error() : errno;
+      finished.copied = failure_of(error);
+      // The copy was written here under a name of the program's own: a
+      // refusal of its own name is the name's.
+      if (error == EACCES || error == EPERM || error == EINVAL || error == EILSEQ ||
+          error == ENAMETOOLONG)
+        finished.copied = Copied::name_refused;
       finished.name = name;
       break;
     }

@@ -316,7 +316,10 @@ CopyTarget::Finished CopyTarget::finish(bool) {
       finished.copied = injected_failure();
     } else if (!::MoveFileExW(copy.temp.c_str(), copy.target.c_str(),
                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      finished.copied = failure_of(::GetLastError());
+      const DWORD error = ::GetLastError();
+      finished.copied = error == ERROR_INVALID_NAME || error == ERROR_FILENAME_EXCED_RANGE
+                            ? Copied::name_refused
+                            : failure_of(error);
     } else {
       const std::string temp = narrow(copy.temp.substr(native_->exact_path.size()));
       faults::did(

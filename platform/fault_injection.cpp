@@ -7,12 +7,15 @@
 namespace platform::faults {
 namespace {
 
-// The program has one thread, so plain counters do.
+// One thread at a time uses the file layer (the copy's own thread works
+// while the run's thread waits for it, and hands it back when it ends), so
+// plain counters do.
 std::array<int, 6> taken_steps{};
 Step armed_step = Step::write;
 int armed_nth = 0;
 Cause armed_cause = Cause::broken;
 std::optional<std::uint64_t> room;
+bool no_size = false;
 void (*open_watcher)() = nullptr;
 std::vector<Operation>* operations = nullptr;
 std::uint64_t files_made = 0;
@@ -33,7 +36,11 @@ void disarm() {
   armed_nth = 0;
   armed_cause = Cause::broken;
   room.reset();
+  no_size = false;
 }
+
+void make_sizeless(bool sizeless) { no_size = sizeless; }
+bool sizeless() { return no_size; }
 
 Cause cause() { return armed_cause; }
 

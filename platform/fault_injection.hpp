@@ -33,6 +33,10 @@ Cause cause();
 // the system's own answer.
 void limit_room(std::optional<std::uint64_t> available);
 std::optional<std::uint64_t> room_limit();
+// Makes every file system report no size at all, as some FUSE file systems
+// do (room unknown), until disarmed.
+void make_sizeless(bool sizeless);
+bool sizeless();
 // Called by the layer for the bytes of each file it writes.
 void wrote(std::uint64_t bytes);
 // How many steps of that kind the layer took since it was armed or disarmed.

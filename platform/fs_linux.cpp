@@ -70,6 +70,9 @@ std::optional<std::uint64_t> file_size(std::string_view path) {
 std::optional<Room> room_in(std::string_view folder) {
   struct statvfs st {};
   if (::statvfs(native_path(folder).c_str(), &st) != 0) return std::nullopt;
+  // A file system of no size at all cannot tell its room (FAT and Samba
+  // shares through FUSE: fusefat, smbnetfs); the writes tell instead.
+  if ((st.f_blocks == 0 || faults::sizeless()) && !faults::room_limit()) return std::nullopt;
   Room room{std::uint64_t{st.f_bavail} * st.f_frsize, std::uint64_t{st.f_blocks} * st.f_frsize,
             std::max<std::uint64_t>(st.f_frsize, 1)};
   if (const auto limit = faults::room_limit()) room.available = std::min(room.available, *limit);

@@ -128,6 +128,8 @@ std::optional<Room> room_in(std::string_view folder) {
   if (!::GetDiskFreeSpaceExW(wide.c_str(), &available, &total, nullptr)) {
     return std::nullopt;
   }
+  // A drive of no size at all cannot tell its room; the writes tell instead.
+  if ((total.QuadPart == 0 || faults::sizeless()) && !faults::room_limit()) return std::nullopt;
   Room room{available.QuadPart, total.QuadPart};
   // The cluster, which the drive gives files room in.
   DWORD sectors_per_cluster = 0;
