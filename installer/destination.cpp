@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "installer/copy_all.hpp"
 #include "installer/destination_names.hpp"
 #include "installer/texts.hpp"
 #include "platform/copy_target.hpp"
@@ -194,35 +195,15 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
                    const std::string& destination) {
   using Copied = platform::CopyTarget::Copied;
   auto into = platform::CopyTarget::open(destination);
-  std::size_t left_out = found.changed;
-  const auto& pictures = found.goodfiles;
-  // The picture and why, when one cannot be copied.
-  const Picture* failed = nullptr;
-  Copied why = Copied::failed;
-  for (std::size_t i = 0; i < pictures.size() && !failed; ++i) {
-    root.keep_alive();
-    const Picture& picture = pictures[i];
-    // The next picture, so that a cold disk reads it while this one is copied.
-    const Picture* next = i + 1 < pictures.size() ? &pictures[i + 1] : nullptr;
-    Copied copied =
-        into ? into->copy_in(*picture.folder, picture.name, picture.seen, picture.copy_name,
-                             next ? next->folder.get() : nullptr, next ? next->name : "")
-             : Copied::failed;
-    if (copied == Copied::changed) {
-      // Examined again, as the survey would: copied as it is now while it is
-      // a picture within the limits, left out when it is not.
-      const auto now = examine_again(picture);
-      copied = now && within_limits(*now)
-                   ? into->copy_in(*now->folder, now->name, now->seen, picture.copy_name)
-                   : Copied::changed;
-    }
-    if (copied == Copied::changed) {
-      ++left_out;
-    } else if (copied != Copied::yes) {
-      failed = &picture;
-      why = copied;
-    }
+  CopiedAll all;
+  if (into) {
+    all = copy_all(root, *into, found);
+  } else if (!found.goodfiles.empty()) {
+    all.failed = &found.goodfiles.front();
   }
+  const Picture* failed = all.failed;
+  Copied why = all.why;
+  const std::size_t left_out = all.left_out;
   if (!into) {
     root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + found.path_of(source, *failed) +
                                               why_not_copied(why, destination)
@@ -230,12 +211,12 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
                                     "\n" + in_destination(0));
     return false;
   }
-  // The pictures copied before a failure stay: they take their names too.
-  // Only then may the game file name the folder: a power cut after that
-  // cannot leave it naming cut-short pictures.
-  const auto finished = into->finish();
+  // The pictures copied before a failure took their names too. Only then may
+  // the game file name the folder: a power cut after that cannot leave it
+  // naming cut-short pictures.
+  const auto& finished = all.finished;
   if (!failed && finished.copied != Copied::yes && !finished.name.empty()) {
-    for (const Picture& picture : pictures) {
+    for (const Picture& picture : found.goodfiles) {
       if (picture.copy_name == finished.name) failed = &picture;
     }
     why = finished.copied;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -520,11 +522,18 @@ const Scenario kScenarios[] = {
      {},
      {"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"},
      join({survey_pass(kReportOfPics), destination_pass(), {kCompleted, "destroy"}}),
-     kNewDogs,
+     {{"ExtraImages/Dogs/a.jpg", kPicA},
+      {"ExtraImages/Dogs/b.bmp", kPicB},
+      {"ExtraImages/Dogs/.vantrel-copy-999999999-0.tmp", kGone},
+      {"ExtraImages/Dogs/.vantrel-copy-999999999-1.tmp", kGone},
+      {"velcon/games/Lumetra.gamedef", gamedef_with("'C:/ExtraImages/Dogs'")}},
      [](const TempDrive& d) {
-       // A process id no process has: the kernel's largest is below it.
-       d.write("ExtraImages/Dogs/.vantrel-copy-2147483647-0.tmp", std::string(5000, 'x'));
-       d.write("ExtraImages/Dogs/.vantrel-copy-2147483647-1.tmp", std::string(5000, 'x'));
+       // A process id no process has: the kernel's largest is far below it.
+       d.write("ExtraImages/Dogs/.vantrel-copy-999999999-0.tmp", std::string(5000, 'x'));
+       d.write("ExtraImages/Dogs/.vantrel-copy-999999999-1.tmp", std::string(5000, 'x'));
+       // Room for the pictures (three blocks of 4096 bytes) only once the
+       // leftovers are gone.
+       platform::faults::limit_room(3000);
        return true;
      }},
     // Names that begin with "." are no pictures of the user's: a phone's
@@ -1097,6 +1106,44 @@ TEST(RunTest, WindowsAreKeptAliveWhileTheRunWorks) {
   EXPECT_GE(toolkit.keep_alives_between(examining, examined), 6u);
   EXPECT_GE(toolkit.keep_alives_between(fitting, fitted), 4u);
   EXPECT_GE(toolkit.keep_alives_between(chosen, calls.size()), 4u);
+}
+
+// A copy onto a slow disk runs beside the windows, which the run's thread
+// keeps answering; after about a second the busy window says what is being
+// copied, and goes when the copy ends. (Each picture here takes 0.8 s to
+// open, as on a stick that sleeps between files.)
+TEST(RunTest, ASlowCopyShowsTheBusyWindowWithItsCount) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  ui::ScriptedToolkit toolkit({"C:/Same", "OK", "C:/ExtraImages/Dogs", "OK"});
+  toolkit.meanwhile(2, [] {
+    platform::faults::watch_opens(
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(800)); });
+  });
+  run(toolkit, {});
+  platform::faults::watch_opens(nullptr);
+  const Calls& calls = toolkit.calls();
+  const auto copying = std::find(calls.begin(), calls.end(), "busy Busy copying pictures...");
+  ASSERT_NE(copying, calls.end()) << ::testing::PrintToString(calls);
+  EXPECT_EQ(Calls(copying, calls.end()),
+            (Calls{"busy Busy copying pictures...", "busy status 2 of 2 (0.0 of 0.0 MB)",
+                   "busy closed", kCompleted, "destroy"}));
+  // Waiting in the toolkit's event loop all through.
+  EXPECT_GE(toolkit.keep_alives_between(static_cast<std::size_t>(copying - calls.begin()) - 3,
+                                        static_cast<std::size_t>(copying - calls.begin()) + 2),
+            10u);
+  EXPECT_EQ(drive.snapshot().at("ExtraImages/Dogs/x.jpg"), kPicA);
+}
+
+// A quick copy shows nothing: no window that flashes up.
+TEST(RunTest, AQuickCopyShowsNoBusyWindow) {
+  TempDrive drive;
+  lay_out_standard_disk(drive);
+  ui::ScriptedToolkit toolkit({"C:/Pics", "OK", "C:/ExtraImages/Dogs", "OK"});
+  run(toolkit, {});
+  const Calls& calls = toolkit.calls();
+  EXPECT_EQ(Calls(calls.end() - 5, calls.end()),
+            (Calls{"hide", kAskDestination, "show", kCompleted, "destroy"}));
 }
 
 // A folder whose name Windows cannot hold is one the game cannot open: it is

@@ -59,6 +59,10 @@ inline const std::string kCopyQuestionForOne =
     "1 picture is larger than " + game::largest_picture_text() +
     " or in a form the game cannot show.\nMake a copy of it that it can show?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
+inline constexpr const char* kBusyCopying = "Busy copying pictures...";
+// A printf format: the picture being copied, of how many, and the megabytes
+// copied so far of how many.
+inline constexpr const char* kCopyingCount = "%zu of %zu (%.1f of %.1f MB)";
 // The notice of pictures that were to be fitted and could not be: a printf
 // format of how many of how many, then why, for one picture or for more.
 inline constexpr const char* kNotFittedTitle = "Fitting pictures";

@@ -64,8 +64,9 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   });
   for (const std::string& name : stale) {
     struct stat st {};
-    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-      ::unlinkat(fd, name.c_str(), 0);
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        ::unlinkat(fd, name.c_str(), 0) == 0) {
+      faults::freed(static_cast<std::uint64_t>(st.st_size));
     }
   }
   return target;

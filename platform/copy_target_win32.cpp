@@ -193,19 +193,24 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
                                      FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   bool listed = search == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_FILE_NOT_FOUND;
   if (search != INVALID_HANDLE_VALUE) {
-    std::vector<std::wstring> stale;
+    std::vector<std::pair<std::wstring, std::uint64_t>> stale;
     do {
       const std::wstring_view name(found.cFileName);
       if (name == L"." || name == L"..") continue;
       if (!is_folder_attribute(found.dwFileAttributes) && is_own_temporary(name)) {
-        if (is_left_temporary(name)) stale.push_back(target.native_->path + found.cFileName);
+        if (is_left_temporary(name)) {
+          stale.emplace_back(target.native_->path + found.cFileName,
+                             (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow);
+        }
       } else {
         target.native_->names.try_emplace(case_blind(found.cFileName), found.cFileName);
       }
     } while (::FindNextFileW(search, &found));
     listed = ::GetLastError() == ERROR_NO_MORE_FILES;
     ::FindClose(search);
-    for (const std::wstring& file : stale) remove_file(file);
+    for (const auto& [file, size] : stale) {
+      if (remove_file(file)) faults::freed(size);
+    }
   }
   // Without every name of the folder the copy cannot match letter case
   // itself, and leaves that to the system, however long it takes.

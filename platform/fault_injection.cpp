@@ -52,6 +52,10 @@ void wrote(std::uint64_t bytes) {
   if (room) *room -= std::min(*room, bytes);
 }
 
+void freed(std::uint64_t bytes) {
+  if (room) *room += bytes;
+}
+
 int taken(Step step) { return taken_steps[index(step)]; }
 
 bool fails(Step step) {

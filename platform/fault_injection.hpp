@@ -37,8 +37,10 @@ std::optional<std::uint64_t> room_limit();
 // do (room unknown), until disarmed.
 void make_sizeless(bool sizeless);
 bool sizeless();
-// Called by the layer for the bytes of each file it writes.
+// Called by the layer for the bytes of each file it writes, and of each it
+// removes.
 void wrote(std::uint64_t bytes);
+void freed(std::uint64_t bytes);
 // How many steps of that kind the layer took since it was armed or disarmed.
 int taken(Step step);
 // Called by the layer before each step: true when this one is to fail.

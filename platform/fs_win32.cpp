@@ -278,6 +278,7 @@ std::optional<ReadFile> ReadFile::regular(SystemHandle held) {
       is_folder_attribute(info.dwFileAttributes)) {
     return std::nullopt;
   }
+  faults::opened_for_reading();
   return ReadFile(std::move(held), seen_of(info));
 }
 
