@@ -10,6 +10,34 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
+# Nothing a test starts may outlive the test command: it runs as the
+# processes' subreaper, so that whatever a test leaves running becomes its
+# child, and at the end it names them and fails.
+if [ -z "${VANTREL_TEST_REAPER:-}" ]; then
+  exec env VANTREL_TEST_REAPER=1 /usr/bin/python3 -c '
+import ctypes, os, sys
+PR_SET_CHILD_SUBREAPER = 36
+if ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    sys.exit("cannot become the subreaper of the tests")
+os.execv("/bin/bash", ["bash"] + sys.argv[1:])' "$PWD/scripts/test.sh" "$@"
+fi
+# What still runs of what the tests started, but for this shell's own
+# command substitution.
+left_running() {
+  local me=$BASHPID
+  ps -o pid=,args= --ppid "$$" | awk -v me="$me" '$1 != me'
+}
+check_nothing_left() {
+  local left
+  sleep 1
+  left=$(left_running)
+  [ -z "$left" ] && return 0
+  echo "FAILED: the tests left these running:" >&2
+  echo "$left" >&2
+  echo "$left" | awk '{print $1}' | xargs -r kill -KILL 2>/dev/null || true
+  return 1
+}
+
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
@@ -69,4 +97,7 @@ fuzz_status=0
 wait "$fuzz_pid" || fuzz_status=$?
 cat "$fuzz_log"
 took "waiting for the fuzz targets"
-exit "$fuzz_status"
+[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
+
+echo "== nothing left running"
+check_nothing_left
