@@ -35,7 +35,7 @@ testing=(
   unzip                                           # the Windows zip, checked
   unicode-data                                    # letter case as Windows compares names
   exfatprogs exfat-fuse ntfs-3g                   # USB sticks and Windows disks as destinations
-  python3-fusepy                                  # ... and sticks made slow or of no size
+  python3-fusepy fusefat dosfstools               # ... and sticks made slow, of no size, or FAT
 )
 
 # Desktops whose recommended packages are a whole desktop session, which the
