@@ -569,8 +569,15 @@ const Scenario kScenarios[] = {
             "destroy"}}),
      {{"ExtraImages", kFolder}, {"ExtraImages/Dogs", kFolder}, {"ExtraImages/Dogs/<first>", kPicA}},
      [](const TempDrive&) {
+#ifdef _WIN32
+       // Windows refuses a name it cannot hold (ERROR_INVALID_NAME) before
+       // anything is written; a refused rename there is the file's, not
+       // the name's.
+       return false;
+#else
        platform::faults::arm(platform::faults::Step::rename, 2, platform::faults::Cause::refused);
        return true;
+#endif
      }},
     // A copy that fails part way says why, and how many pictures are there.
     {"CopyWithoutRoomPartWaySaysSo",
