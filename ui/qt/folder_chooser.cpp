@@ -3,15 +3,25 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 #include "platform/fs.hpp"
 #include "ui/qt/on_wayland.hpp"
 
 namespace ui::qt {
+namespace {
+
+// The room a title bar takes beside its text: its buttons (close, and on
+// some desktops minimise and maximise) and its margins, on both sides.
+constexpr int kTitleBarButtonsWidth = 180;
+
+}  // namespace
 
 FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bool allow_new,
                              QWidget* parent)
@@ -31,6 +41,15 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
       widget->hide();
   }
   setWindowModality(Qt::ApplicationModal);
+  // Wide enough that the desktop's title bar shows the whole prompt (GNOME
+  // cut the destination's to "...your hard driv"): the prompt in a bold
+  // face of at least 11 points, as GNOME's title bars draw it (KDE's are of
+  // 10), and room for the bar's buttons on both sides of a centred title.
+  QFont title_font = font();
+  title_font.setBold(true);
+  title_font.setPointSizeF(std::max(title_font.pointSizeF() * 1.1, 11.0));
+  setMinimumWidth(std::max(
+      minimumWidth(), QFontMetrics(title_font).horizontalAdvance(prompt) + kTitleBarButtonsWidth));
   // Qt's dialog greys out its accept button while the typed name is no
   // existing folder it knows; a new folder, or a Windows path that the drive
   // mapping finds, keeps it usable.

@@ -6,6 +6,8 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +108,22 @@ TEST_F(FolderChooserTest, OpensInTheMappedBaseFolderWithThePromptAsTitle) {
       window_.askdir(c.basedir, "Pick the folder of pictures", allownew);
     }
   }
+}
+
+// The desktop's title bar shows the whole prompt, the destination's longest:
+// the chooser is wider than the prompt in GNOME's title face (bold, 11
+// points), with room for a button on either side.
+TEST_F(FolderChooserTest, IsWideEnoughForItsPromptInTheTitleBar) {
+  const QString prompt =
+      QStringLiteral("Please select/create folder for pictures to be stored on your hard drive");
+  when_modal<FolderChooser>([&](FolderChooser* chooser) {
+    QFont bold = chooser->font();
+    bold.setBold(true);
+    bold.setPointSize(11);
+    EXPECT_GT(chooser->width(), QFontMetrics(bold).horizontalAdvance(prompt) + 120);
+    chooser->reject();
+  });
+  window_.askdir("C:\\", prompt.toStdString(), true);
 }
 
 // A screen reader says the question after a chooser only while the chooser,
