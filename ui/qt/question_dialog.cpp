@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
@@ -114,6 +115,18 @@ void QuestionDialog::place() {
       ui::question_position(frameGeometry().width(), frameGeometry().height(),
                             {screen.x(), screen.y(), screen.width(), screen.height()});
   move(at.x, at.y);
+}
+
+void QuestionDialog::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // A frame of its own, in the theme's text colour made faint: on a dark
+  // theme the desktop drew neither border nor shadow, and the question
+  // melted into the main window behind it.
+  QPainter painter(this);
+  QColor edge = palette().color(QPalette::WindowText);
+  edge.setAlphaF(0.45f);
+  painter.setPen(QPen(edge, 1));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 }  // namespace ui::qt

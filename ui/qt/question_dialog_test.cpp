@@ -5,13 +5,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,35 @@ TEST_F(QuestionDialogTest, ShowsThePlainMessageAboveTheButtonsWithoutTitleOrIcon
     buttons.front()->click();
   });
   EXPECT_EQ(window_.ask(message, {"OK"}), "OK");
+}
+
+// The question shows its own edge on every theme, light or dark: its border
+// stands apart from the window's ground around it.
+TEST_F(QuestionDialogTest, HasAnEdgeThatShowsOnLightAndDarkThemes) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    when_modal<QuestionDialog>([&](QuestionDialog* dialog) {
+      if (dark) {
+        QPalette palette = dialog->palette();
+        palette.setColor(QPalette::Window, QColor(0x24, 0x24, 0x24));
+        palette.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dialog->setPalette(palette);
+      }
+      const QImage drawn = dialog->grab().toImage();
+      const QColor ground = dialog->palette().color(QPalette::Window);
+      const auto apart = [&](QPoint at) {
+        const QColor c = drawn.pixelColor(at);
+        return std::abs(c.lightness() - ground.lightness()) >= 40;
+      };
+      const int right = drawn.width() - 1;
+      const int bottom = drawn.height() - 1;
+      EXPECT_TRUE(apart({0, drawn.height() / 2}) && apart({right, drawn.height() / 2}) &&
+                  apart({drawn.width() / 2, 0}) && apart({drawn.width() / 2, bottom}));
+      EXPECT_FALSE(apart({8, 8})) << "the inside is the window's ground";
+      buttons_left_to_right(dialog).front()->click();
+    });
+    EXPECT_EQ(window_.ask("Found 2 useful files totalling about 0.0 MB", {"OK"}), "OK");
+  }
 }
 
 TEST_F(QuestionDialogTest, ClosingGivesNoAnswer) {
