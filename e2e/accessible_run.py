@@ -261,14 +261,13 @@ heard_file = os.path.join(out, "announcements.txt")
 # The chooser opens in C:\Pictures.
 source_prompt = "Please select which set of pictures to install"
 choose(source_prompt, "Empty")
-answer("NO GOOD FILES FOUND!", "OK")
+answer("NO GOOD FILES FOUND!", "OK", shot_as="no-good-files")
 choose(source_prompt, "Camera")
-answer("60 pictures are larger than 1600 x 1200.", "Yes")
+answer("60 pictures are larger than 1600 x 1200.", "Yes", shot_as="fit-question")
 seen, gone = watch_busy("Busy fitting pictures...")
 check_announcements(seen, gone)
 answer("Found 60 useful files totalling about", "OK", shot_as="report")
 choose("Please select/create folder for pictures to be stored on your hard drive",
        "C:\\ExtraImages\\Camera fitted", typed="Camera fitted")
-shot("completed")
-answer("Installation process completed.", "OK")
+answer("Installation process completed.", "OK", shot_as="completed")
 print("accessible run: every dialog named, every button pressed by its action")

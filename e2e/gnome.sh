@@ -87,8 +87,9 @@ check_typed_wayland_run
 questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
 centred=$(grep -c 'Centered window .* over transient parent' "$out/gnome-shell.log" || true)
 [ "$centred" -ge "$questions" ] || fail "$centred of $questions questions were put over the main window"
-# (Where the busy window is is not checked from the screenshots here, unlike
-# on KWin: the report question, the main window's reference, is at times
-# shown at the top left although mutter logs it centred.)
+# (Where each is drawn is not checked from the screenshots here, unlike on
+# KWin: mutter at times draws a question at the top left of the screen
+# although it logs it centred over the main window, also with the main
+# window mapped and drawn before the question is made.)
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

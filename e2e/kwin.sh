@@ -122,6 +122,10 @@ timeout 240 dbus-run-session -- bash "$work/session.sh" || fail "the run on KWin
 
 if [ "$mode" = wayland ]; then check_typed_wayland_run; else check_typed_run; fi
 check_busy_over_main 0
+# As a Wayland client the compositor places the questions, over the main
+# window (through XWayland the program places them, on the screen as
+# questions are placed everywhere).
+[ "$mode" != wayland ] || check_questions_over_main no-good-files fit-question report completed
 [ "$listen" = 0 ] || /usr/bin/python3 "$here/spoken.py" "$out/orca.debug" ||
   fail "Orca did not say what the program's windows say"
 # ... and the speech reached the test's own speech server.

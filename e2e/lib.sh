@@ -246,6 +246,27 @@ window_room() {
     -fill black +opaque 'rgb(239,239,239)' -format '%@' info:
 }
 
+# Every question of the screenshots named sits over the main window, centred
+# across it (to a few pixels): drawn where the compositor put it, not where
+# it said it would (mutter once drew questions at the top left of the
+# screen while its log said it centred them). The question is the rectangle
+# of its edge, a line of the theme's text colour made faint (grey 131 on the
+# light ground), the main window that of its light ground (grey 239), each
+# found by its long runs of that grey (e2e/rectangle.py).
+check_questions_over_main() {
+  local shot question main
+  for shot in "$@"; do
+    question=$(/usr/bin/python3 "$e2e_dir/rectangle.py" "$out/$shot.png" 131 100)
+    main=$(/usr/bin/python3 "$e2e_dir/rectangle.py" "$out/$shot.png" 239 400)
+    awk -v q="$question" -v m="$main" 'BEGIN {
+      if (split(q, a, /[x+]/) != 4 || split(m, b, /[x+]/) != 4) exit 1
+      qx = a[3] + a[1] / 2; mx = b[3] + b[1] / 2
+      if (qx - mx > 4 || mx - qx > 4) exit 1
+      if (a[4] < b[4] || a[4] + a[2] > b[4] + b[2]) exit 1
+    }' || fail "the question in $shot.png (${question:-none}) is not centred over the main window (${main:-none})"
+  done
+}
+
 # The busy window covers the main window: it takes the same room on the
 # screen as the main window with the report centred over it (to a pixel or
 # two: a compositor may draw a window's edge in a shade of its own).

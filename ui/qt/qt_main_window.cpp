@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
@@ -19,6 +21,25 @@
 
 namespace ui::qt {
 namespace {
+
+// How long, at most, showing the main window waits for the compositor to map
+// it: a desktop that never says so is not waited for longer.
+constexpr std::chrono::milliseconds kLongestWaitToBeShown{1000};
+
+// Sees the window exposed on the screen (its expose event, once shown).
+class ExposedAgain : public QObject {
+ public:
+  bool seen = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose) {
+      const auto* window = qobject_cast<QWindow*>(watched);
+      if (window != nullptr && window->isExposed()) seen = true;
+    }
+    return false;
+  }
+};
 
 // How often, at most, a run at work lets the toolkit draw and answer the
 // desktop, in milliseconds: often enough that a screen reader, which asks the
@@ -73,7 +94,26 @@ void QtMainWindow::draw_now() {
 
 void QtMainWindow::hide() { window_->hide(); }
 
-void QtMainWindow::show() { window_->show(); }
+void QtMainWindow::show() {
+  // The window that comes next (a question, the busy window) is placed over
+  // this one: only once the compositor has mapped it with its size. On
+  // Wayland a question shown sooner was centred by mutter over an empty
+  // rectangle, and drawn at the top left of the screen (45 of 84 questions
+  // in 21 runs). Shown again after a chooser, the window is new to the
+  // compositor, which exposes it anew: that is waited for.
+  ExposedAgain exposed;
+  if (window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(&exposed);
+  window_->show();
+  if (window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(&exposed);
+  const QDeadlineTimer deadline(kLongestWaitToBeShown);
+  while (!exposed.seen && !deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+  }
+  // Exposed, it is drawn at once: a Wayland compositor maps a window with its
+  // first picture, which so reaches it before anything placed over it.
+  window_->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 std::optional<std::string> QtMainWindow::askdir(const std::string& basedir,
                                                 const std::string& prompt, bool allownew) {
