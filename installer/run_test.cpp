@@ -1109,10 +1109,13 @@ TEST(RunTest, WindowsAreKeptAliveWhileTheRunWorks) {
   const std::size_t fitted = at(kBusyGone, fitting);
   const std::size_t chosen = at("show", at(kAskDestination, fitted));
   ASSERT_LT(chosen, calls.size());
-  // Big holds six pictures; four are fitted, four copied.
+  // Big holds six pictures; four are fitted.
   EXPECT_GE(toolkit.keep_alives_between(examining, examined), 6u);
   EXPECT_GE(toolkit.keep_alives_between(fitting, fitted), 4u);
-  EXPECT_GE(toolkit.keep_alives_between(chosen, calls.size()), 4u);
+  // The copy runs beside the run's thread, which waits in the toolkit's
+  // event loop until it ends: at least once, however quick the copy (a slow
+  // one's waits are counted in ASlowCopyShowsTheBusyWindowWithItsCount).
+  EXPECT_GE(toolkit.keep_alives_between(chosen, calls.size()), 1u);
 }
 
 // A copy onto a slow disk runs beside the windows, which the run's thread
