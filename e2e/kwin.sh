@@ -82,7 +82,7 @@ trap 'kill \$kwin \$orca 2>/dev/null || true; kill -- -\$speechd 2>/dev/null || 
 # Up once it is on the accessibility bus (its debug file is written in
 # blocks, later).
 /usr/bin/python3 "$here/on_the_bus.py" orca ||
-  { echo "FAILED: Orca did not start" >&2; exit 1; }
+  { echo "FAILED: Orca did not start: \$(cat "$out/orca.log")" >&2; exit 1; }
 ORCA
   listen=3
   mode=wayland
