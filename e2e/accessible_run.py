@@ -31,6 +31,8 @@ import time
 
 import pyatspi
 
+from on_the_desktop import program
+
 out, shot_command = sys.argv[1], sys.argv[2]
 
 
@@ -39,13 +41,6 @@ def fail(text):
     sys.exit(1)
 
 
-def program():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "Vantrel":
-            return app
-    return None
 
 
 def windows():

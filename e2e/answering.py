@@ -12,16 +12,11 @@ import time
 
 import pyatspi
 
+from on_the_desktop import program
+
 bound = float(sys.argv[1])
 
 
-def program():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is not None and app.name == "Vantrel":
-            return app
-    return None
 
 
 def copying():

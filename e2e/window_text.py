@@ -10,6 +10,8 @@ import time
 
 import pyatspi
 
+from on_the_desktop import program
+
 words = sys.argv[1]
 
 
@@ -27,11 +29,8 @@ def texts_of(acc, into, depth=0):
 
 end = time.time() + 30
 while time.time() < end:
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
-        if app is None or app.name != "Vantrel":
-            continue
+    app = program()
+    if app is not None:
         for j in range(app.childCount):
             window = app.getChildAtIndex(j)
             try:
