@@ -108,9 +108,11 @@ CopiedAll copy_all(ui::MainWindow& root, platform::CopyTarget& into, const Surve
       try {
         all = copy_each(into, found, progress, root);
       } catch (const std::exception&) {
-        // Out of memory, say: nothing is taken for copied.
+        // Out of memory, say: the picture at work is the one that failed,
+        // and the copies not yet named go with the target (whole or absent).
         all = CopiedAll{};
-        all.failed = found.goodfiles.empty() ? nullptr : &found.goodfiles.front();
+        const std::size_t at = progress.done;
+        all.failed = at < found.goodfiles.size() ? &found.goodfiles[at] : nullptr;
         all.finished.copied = Copied::failed;
       }
       progress.ended = true;

@@ -3,18 +3,17 @@
 #include "installer/game_prefix.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/scripted_run.hpp"
 #include "platform/internal/wine_prefix_posix.hpp"
+#include "platform/testing/temp_home.hpp"
 
 namespace installer {
 namespace {
@@ -24,26 +23,17 @@ using testing::kGamedef;
 using testing::run_answering;
 
 // A home with the game in a Lutris prefix and in a Bottles bottle, each with
-// a folder of pictures on its C:; WINEPREFIX unset.
+// a folder of pictures on its C:.
 class PrefixesInHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = root_.folder / "home";
     for (const fs::path& prefix : {lutris_, bottle_}) {
       write(prefix / "drive_c/velcon/games/Lumetra.gamedef", kGamedef);
       write(prefix / "drive_c/Pics/a.bmp", testing::bmp_picture(100, 80));
     }
     write(home_ / ".local/share/bottles/bottles/Gaming/bottle.yml", "Name: Gaming\n");
-    if (const char* old = std::getenv("HOME")) old_home_ = old;
-    if (const char* old = std::getenv("WINEPREFIX")) old_prefix_ = old;
-    ::setenv("HOME", home_.c_str(), 1);
-    ::unsetenv("WINEPREFIX");
   }
-  void TearDown() override {
-    platform::wine_prefix_parts::settled_prefix().reset();
-    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
-    if (old_prefix_) ::setenv("WINEPREFIX", old_prefix_->c_str(), 1);
-  }
+  void TearDown() override { platform::wine_prefix_parts::settled_prefix().reset(); }
   static void write(const fs::path& file, const std::string& text) {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
@@ -67,21 +57,10 @@ class PrefixesInHome : public ::testing::Test {
            "\nWhich one should get the pictures? | Lutris: lumetra, Bottles: Gaming, Cancel";
   }
 
-  static fs::path made_folder() {
-    std::string templ = (fs::temp_directory_path() / "vantrel-home-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return templ;
-  }
-  struct Removed {
-    fs::path folder;
-    ~Removed() { fs::remove_all(folder); }
-  };
-
-  Removed root_{made_folder()};
-  fs::path home_;
-  fs::path lutris_ = root_.folder / "home/Games/lumetra";
-  fs::path bottle_ = root_.folder / "home/.local/share/bottles/bottles/Gaming";
-  std::optional<std::string> old_home_, old_prefix_;
+  platform::testing::TempHome temp_;  // HOME set, WINEPREFIX unset
+  fs::path home_ = temp_.home();
+  fs::path lutris_ = home_ / "Games/lumetra";
+  fs::path bottle_ = home_ / ".local/share/bottles/bottles/Gaming";
 };
 
 TEST_F(PrefixesInHome, ThePicturesGoIntoThePrefixChosen) {

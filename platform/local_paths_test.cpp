@@ -1,12 +1,11 @@
 #include "platform/local_paths.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
+
+#include "platform/testing/temp_home.hpp"
 
 namespace platform {
 namespace {
@@ -16,24 +15,17 @@ namespace fs = std::filesystem;
 class LocalPathsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vantrel-args-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    root_ = templ;
     fs::create_directories(root_ / "home/Pictures/My Trip");
     fs::create_directories(root_ / "work/sub");
     std::ofstream(root_ / "home/Pictures/My Trip/IMG 1.jpg") << "x";
     old_cwd_ = fs::current_path();
     fs::current_path(root_ / "work");
-    if (const char* home = std::getenv("HOME")) old_home_ = home;
-    ::setenv("HOME", (root_ / "home").c_str(), 1);
   }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
-    fs::remove_all(root_);
-  }
-  fs::path root_, old_cwd_;
-  std::optional<std::string> old_home_;
+  void TearDown() override { fs::current_path(old_cwd_); }
+
+  testing::TempHome temp_;
+  fs::path root_ = temp_.root();
+  fs::path old_cwd_;
 };
 
 TEST_F(LocalPathsTest, TheChooserOpensInTheFolderGivenHoweverItIsWritten) {

@@ -1,15 +1,14 @@
 #include "platform/wine_prefixes.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/internal/wine_prefix_posix.hpp"
 #include "platform/path_text.hpp"
+#include "platform/testing/temp_home.hpp"
 
 namespace platform {
 namespace {
@@ -23,28 +22,18 @@ constexpr const char* kGameFile = "c:/velcon/games/Lumetra.gamedef";
 class LauncherHome : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vantrel-home-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-    home_ = templ;
-    if (const char* old = std::getenv("HOME")) old_home_ = old;
-    if (const char* old = std::getenv("WINEPREFIX")) old_prefix_ = old;
-    ::setenv("HOME", home_.c_str(), 1);
-    ::unsetenv("WINEPREFIX");
+    temp_.emplace();
+    home_ = temp_->home();
     wine_prefix_parts::settled_prefix().reset();
   }
   void TearDown() override {
     wine_prefix_parts::settled_prefix().reset();
-    if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
-    if (old_prefix_) ::setenv("WINEPREFIX", old_prefix_->c_str(), 1);
     std::error_code ignored;
     fs::permissions(home_ / "unreadable", fs::perms::owner_all, ignored);
-    fs::remove_all(home_, ignored);
+    temp_.reset();
   }
 
-  void write(const fs::path& relative, const std::string& text) {
-    fs::create_directories((home_ / relative).parent_path());
-    std::ofstream(home_ / relative, std::ios::binary) << text;
-  }
+  void write(const fs::path& relative, const std::string& text) { temp_->write(relative, text); }
   // A prefix with the game in it, its folders in the letter case given.
   void game_in(const fs::path& prefix, const std::string& games = "velcon/games") {
     write(prefix / "drive_c" / games / "Lumetra.gamedef", "imagedirlist=[]\r\n");
@@ -56,8 +45,8 @@ class LauncherHome : public ::testing::Test {
     return lines;
   }
 
+  std::optional<testing::TempHome> temp_;
   fs::path home_;
-  std::optional<std::string> old_home_, old_prefix_;
 };
 
 TEST_F(LauncherHome, EachLaunchersPrefixIsFoundWhereItKeepsIt) {
