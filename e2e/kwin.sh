@@ -10,7 +10,7 @@
 # With orca, the Wayland run is made with Orca, the screen reader, listening
 # (its speech into OUTDIR/orca.debug), each window answered three seconds
 # after it opens, and Orca must have said what the program's windows say, in
-# turn, and the count as it moves (spoken.py).
+# turn, and the count as it moves, each count once (spoken.py).
 #
 #   kwin.sh PROGRAM OUTDIR wayland|xwayland|orca
 set -euo pipefail
@@ -41,49 +41,7 @@ screen_reader=$work/screen_reader.sh
 : >"$screen_reader"
 listen=0
 if [ "$mode" = orca ]; then
-  command -v orca >/dev/null || fail "orca is missing (apt-get install orca)"
-  # A speech server of the test's own, whose voice writes what it is given
-  # into a file and plays into no sound device: speech-dispatcher's own
-  # voices wait for a sound server, which a machine without sound does not
-  # have.
-  speech=$work/speech
-  modules=$(dirname "$(ls /usr/lib/speech-dispatcher-modules/sd_generic \
-    /usr/lib/*/speech-dispatcher-modules/sd_generic 2>/dev/null | head -1)")
-  [ -x "$modules/sd_generic" ] || fail "speech-dispatcher's generic voice is missing"
-  mkdir -p "$speech/conf/modules" "$out/speech-logs"
-  cat >"$speech/conf/speechd.conf" <<CONF
-LogLevel 3
-LogDir "$out/speech-logs"
-AddModule "written" "sd_generic" "written.conf"
-DefaultModule written
-DefaultLanguage "en"
-AudioOutputMethod "libao"
-CONF
-  # The voice opens the sound device even where it plays nothing: libao's
-  # device that plays into nothing.
-  printf 'default_driver=null\n' >"$speech/.libao"
-  cat >"$speech/conf/modules/written.conf" <<CONF
-GenericExecuteSynth "echo \\'\$DATA\\' >>$out/spoken.txt"
-AddVoice "en" "MALE1" "en"
-GenericLanguage "en" "en" "utf-8"
-CONF
-  : >"$out/spoken.txt"
-  cat >"$screen_reader" <<ORCA
-HOME="$speech" setsid speech-dispatcher -s -t 0 -C "$speech/conf" -m "$modules" -c unix_socket \\
-  -S "$speech/socket" -P "$speech/pid" -L "$out/speech-logs" >"$out/speechd.log" 2>&1 &
-speechd=\$!
-for _ in \$(seq 100); do [ -S "$speech/socket" ] && break; sleep 0.1; done
-[ -S "$speech/socket" ] || { echo "FAILED: the speech server did not start" >&2; exit 1; }
-export SPEECHD_ADDRESS=unix_socket:$speech/socket
-HOME="$work" orca --debug-file "$out/orca.debug" -u "$work/orca-settings" >"$out/orca.log" 2>&1 &
-orca=\$!
-# The speech server and its voice, as one group.
-trap 'kill \$kwin \$orca 2>/dev/null || true; kill -- -\$speechd 2>/dev/null || true' EXIT
-# Up once it is on the accessibility bus (its debug file is written in
-# blocks, later).
-/usr/bin/python3 "$here/on_the_bus.py" orca ||
-  { echo "FAILED: Orca did not start: \$(cat "$out/orca.log")" >&2; exit 1; }
-ORCA
+  own_screen_reader "$screen_reader" kwin
   listen=3
   mode=wayland
 fi
@@ -126,10 +84,6 @@ check_busy_over_main 0
 # window (through XWayland the program places them, on the screen as
 # questions are placed everywhere).
 [ "$mode" != wayland ] || check_questions_over_main no-good-files fit-question report completed
-[ "$listen" = 0 ] || /usr/bin/python3 "$here/spoken.py" "$out/orca.debug" ||
-  fail "Orca did not say what the program's windows say"
-# ... and the speech reached the test's own speech server.
-[ "$listen" = 0 ] || grep -q 'Busy fitting pictures' "$out/spoken.txt" ||
-  fail "the speech server heard nothing of the busy window: $(head -c 300 "$out/spoken.txt")"
+[ "$listen" = 0 ] || check_heard
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "kwin ($mode): a whole run through the accessibility interface, the destination typed"

@@ -54,6 +54,66 @@ lay_out_camera() {
   mkdir -p "$TMPDIR"
 }
 
+# Writes FILE, which a session's script sources before the program starts:
+# a speech server of the test's own, whose voice writes what it is given
+# into $out/spoken.txt and plays into no sound device (speech-dispatcher's own
+# voices wait for a sound server, which a machine without sound does not
+# have), and Orca, the screen reader, speaking through it, its speech in
+# $out/orca.debug. Its exit trap stops them, and the process whose id is in
+# the session's variable DESKTOP (the compositor or window manager).
+#
+#   own_screen_reader FILE DESKTOP
+own_screen_reader() {
+  local script=$1 desktop=$2 speech=$work/speech modules
+  command -v orca >/dev/null || fail "orca is missing (apt-get install orca)"
+  modules=$(dirname "$(ls /usr/lib/speech-dispatcher-modules/sd_generic \
+    /usr/lib/*/speech-dispatcher-modules/sd_generic 2>/dev/null | head -1)")
+  [ -x "$modules/sd_generic" ] || fail "speech-dispatcher's generic voice is missing"
+  mkdir -p "$speech/conf/modules" "$out/speech-logs"
+  cat >"$speech/conf/speechd.conf" <<CONF
+LogLevel 3
+LogDir "$out/speech-logs"
+AddModule "written" "sd_generic" "written.conf"
+DefaultModule written
+DefaultLanguage "en"
+AudioOutputMethod "libao"
+CONF
+  # The voice opens the sound device even where it plays nothing: libao's
+  # device that plays into nothing.
+  printf 'default_driver=null\n' >"$speech/.libao"
+  cat >"$speech/conf/modules/written.conf" <<CONF
+GenericExecuteSynth "echo \\'\$DATA\\' >>$out/spoken.txt"
+AddVoice "en" "MALE1" "en"
+GenericLanguage "en" "en" "utf-8"
+CONF
+  : >"$out/spoken.txt"
+  cat >"$script" <<ORCA
+HOME="$speech" setsid speech-dispatcher -s -t 0 -C "$speech/conf" -m "$modules" -c unix_socket \\
+  -S "$speech/socket" -P "$speech/pid" -L "$out/speech-logs" >"$out/speechd.log" 2>&1 &
+speechd=\$!
+for _ in \$(seq 100); do [ -S "$speech/socket" ] && break; sleep 0.1; done
+[ -S "$speech/socket" ] || { echo "FAILED: the speech server did not start" >&2; exit 1; }
+export SPEECHD_ADDRESS=unix_socket:$speech/socket
+HOME="$work" orca --debug-file "$out/orca.debug" -u "$work/orca-settings" >"$out/orca.log" 2>&1 &
+orca=\$!
+# The speech server and its voice, as one group.
+trap 'kill \${$desktop:-} \$orca 2>/dev/null || true; kill -- -\$speechd 2>/dev/null || true' EXIT
+# Up once it is on the accessibility bus (its debug file is written in
+# blocks, later).
+/usr/bin/python3 "$e2e_dir/on_the_bus.py" orca ||
+  { echo "FAILED: Orca did not start: \$(cat "$out/orca.log")" >&2; exit 1; }
+ORCA
+}
+
+# What Orca said ($out/orca.debug) is what the program's windows say, each
+# count once, and the speech reached the test's own speech server.
+check_heard() {
+  /usr/bin/python3 "$e2e_dir/spoken.py" "$out/orca.debug" ||
+    fail "Orca did not say what the program's windows say"
+  grep -q 'Busy fitting pictures' "$out/spoken.txt" ||
+    fail "the speech server heard nothing of the busy window: $(head -c 300 "$out/spoken.txt")"
+}
+
 # Starts the program on the prefix; on the cores program_cores names, where
 # set (so that its work takes as long on a machine of many cores as a
 # person's busy window stays up).

@@ -3,7 +3,9 @@
 utterance as a "SPEECH OUTPUT" entry) against what a screen reader's user must
 hear of the run accessible_run.py makes, in this order: each chooser's prompt,
 each question's message (once), the busy window and its message, the count
-moving as the pictures are fitted, the report and the end. Nothing the
+moving as the pictures are fitted (each count once: a reader that is told a
+count by the focus and again by a change says it twice), the report and the
+end. Nothing the
 program's windows do not say (the chooser's "Files of type:") may be said.
 
 usage: spoken.py ORCA_DEBUG_FILE
@@ -59,6 +61,10 @@ for expected in EXPECTED:
             if re.match(r"\d+ of 60 statusbar", said[at]):
                 counts += 1
             at += 1
+        heard = [re.match(r"(\d+) of 60", s).group(1) for s in said if re.match(r"\d+ of 60", s)]
+        twice = sorted({n for n in heard if heard.count(n) > 1}, key=int)
+        if twice:
+            fail("the count %s of 60 was said more than once" % ", ".join(twice), said)
         if counts < COUNTS_HEARD_AT_LEAST:
             fail("the count was said %d times while the pictures were fitted" % counts, said)
         continue

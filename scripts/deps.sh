@@ -43,6 +43,7 @@ testing=(
 bare=(
   gnome-shell                                     # the program on GNOME Shell
   kwin-wayland kwin-style-breeze                  # ... and on KWin, with Plasma's window frames
+  xfwm4                                           # ... and on Xfce's window manager
   orca                                            # ... and heard through Orca, the screen reader
 )
 

@@ -38,7 +38,7 @@ class RefusesClose final : public QObject {
 constexpr const char* kWindowName = "vantrel-busy-window";
 constexpr const char* kStatusName = "vantrel-busy-status";
 
-// How many announcements the status line has made, as the value of its
+// How many changes the status line has announced, as the value of its
 // accessible: Qt 6.4 tells a change of a name without the new name (it sends
 // the object itself), which Orca takes for no change after the first, while it
 // reads out the focused object again whenever its value changes.
@@ -56,6 +56,35 @@ class StatusAccessible final : public QAccessibleWidget, public QAccessibleValue
   QVariant maximumValue() const override { return {}; }
   QVariant minimumValue() const override { return 0; }
   QVariant minimumStepSize() const override { return 1; }
+};
+
+// A screen reader reads out the status line as it gets the focus, which
+// happens as the desktop activates the window, in its own time, and it reads
+// the line's name as it then is, when it comes to the focus event: a count
+// must reach it by the focus or by a change of value, never by both, or it
+// is said twice. So where the line gets the focus named, the next count
+// comes no sooner than kAnnounceEvery after; where it gets it with no name
+// yet, the next count is named at once, without a change, and the reader
+// reads it for the focus.
+class WatchesFocus final : public QObject {
+ public:
+  WatchesFocus(QObject* parent, QElapsedTimer& clock, bool& told_by_focus)
+      : QObject(parent), clock_(clock), told_by_focus_(told_by_focus) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+      if (static_cast<QWidget*>(watched)->accessibleName().isEmpty()) {
+        told_by_focus_ = true;
+        clock_.invalidate();
+      } else {
+        clock_.start();
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QElapsedTimer& clock_;
+  bool& told_by_focus_;
 };
 
 QAccessibleInterface* busy_accessible(const QString&, QObject* object) {
@@ -104,6 +133,7 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   // The keyboard focus rests on the status line, so that a screen reader
   // reads out what it announces; it takes no key.
   lbl_->setFocusPolicy(Qt::StrongFocus);
+  lbl_->installEventFilter(new WatchesFocus(lbl_, announced_, told_by_focus_));
 
   // The free space around the message is the layout's, because the style
   // resets a label's own margins when it polishes it.
@@ -163,10 +193,16 @@ void BusyBox::set_status(const std::string& text) {
   // every text it is given.)
   if (!status.isEmpty() && (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery)) {
     lbl_->setAccessibleName(status);
-    const int announcements = lbl_->property(kAnnouncements).toInt() + 1;
-    lbl_->setProperty(kAnnouncements, announcements);
-    QAccessibleValueChangeEvent change(lbl_, announcements);
-    QAccessible::updateAccessibility(&change);
+    // Until the line has the focus, and the first count after it gets it
+    // with no name, the name alone: the reader reads it for the focus
+    // (WatchesFocus).
+    if (lbl_->hasFocus() && !told_by_focus_) {
+      const int announcements = lbl_->property(kAnnouncements).toInt() + 1;
+      lbl_->setProperty(kAnnouncements, announcements);
+      QAccessibleValueChangeEvent change(lbl_, announcements);
+      QAccessible::updateAccessibility(&change);
+    }
+    told_by_focus_ = false;
     announced_.start();
   }
   lbl_->setText(status);

@@ -45,6 +45,7 @@ class BusyBox final : public ui::BusyWindow {
   QPointer<QLabel> lbl_;
   std::unique_ptr<ModalOnMutter> over_main_;
   QElapsedTimer announced_;
+  bool told_by_focus_ = false;
 };
 
 }  // namespace ui::qt

@@ -197,12 +197,63 @@ TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
   const int before = announced->currentValue().toInt();
   for (int i = 1; i <= 100; ++i) box->set_status(std::to_string(i) + " of 200");
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("1 of 200"));
-  EXPECT_EQ(announced->currentValue().toInt(), before + 1);
+  // (The first read for the focus, see below.)
+  EXPECT_EQ(announced->currentValue().toInt(), before);
   EXPECT_EQ(box->lbl()->text(), QStringLiteral("100 of 200"));
   std::this_thread::sleep_for(std::chrono::milliseconds(BusyBox::kAnnounceEvery + 50));
   for (int i = 101; i <= 200; ++i) box->set_status(std::to_string(i) + " of 200");
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("101 of 200"));
-  EXPECT_EQ(announced->currentValue().toInt(), before + 2);
+  EXPECT_EQ(announced->currentValue().toInt(), before + 1);
+  busy_.reset();
+}
+
+// A reader reads out the status line as it gets the focus, which a desktop
+// gives the window in its own time: a count named before that is told by the
+// focus alone, and no change of value follows it within kAnnounceEvery, or
+// the reader would say that count twice.
+TEST_F(BusyBoxTest, ACountIsToldByTheFocusOrByAChangeNeverBoth) {
+  open_main("800x600+0+0");
+  BusyBox* box = open_busy("Busy copying pictures...");
+  ASSERT_TRUE(box != nullptr && box->lbl() != nullptr);
+  // Each change told moves the value on (Qt's offscreen platform has no
+  // bridge to watch the events themselves).
+  QAccessibleValueInterface* told =
+      QAccessible::queryAccessibleInterface(box->lbl())->valueInterface();
+  ASSERT_NE(told, nullptr);
+  const int before = told->currentValue().toInt();
+  const auto status_changes = [&] { return told->currentValue().toInt() - before; };
+
+  const auto wait = [](qint64 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  const auto named = [&] { return box->lbl()->accessibleName().toStdString(); };
+
+  // Focused before it says anything (the window activated at once): the
+  // first count is named at once and read for the focus, not told again.
+  ASSERT_TRUE(box->lbl()->hasFocus());
+  box->set_status("1 of 200");
+  EXPECT_EQ(named(), "1 of 200");
+  EXPECT_EQ(status_changes(), 0) << "the first count told by the focus and by a change";
+  wait(BusyBox::kAnnounceEvery + 50);
+  box->set_status("2 of 200");
+  EXPECT_EQ(status_changes(), 1);
+
+  // The window inactive: named, nothing told.
+  box->lbl()->clearFocus();
+  wait(BusyBox::kAnnounceEvery + 50);
+  box->set_status("3 of 200");
+  EXPECT_EQ(named(), "3 of 200");
+  EXPECT_EQ(status_changes(), 1);
+  // The focus comes back to it named: the reader says "3 of 200"; the next
+  // count waits a whole kAnnounceEvery.
+  box->lbl()->setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_TRUE(box->lbl()->hasFocus());
+  wait(BusyBox::kAnnounceEvery / 2);
+  box->set_status("4 of 200");
+  EXPECT_EQ(named(), "3 of 200") << "a count told right after the focus told one";
+  EXPECT_EQ(status_changes(), 1);
+  wait(BusyBox::kAnnounceEvery / 2 + 50);
+  box->set_status("5 of 200");
+  EXPECT_EQ(named(), "5 of 200");
+  EXPECT_EQ(status_changes(), 2);
   busy_.reset();
 }
 
