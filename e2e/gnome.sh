@@ -4,7 +4,8 @@
 # the accessibility interface as on Weston (accessible_run.py), the
 # destination typed into its chooser by real keys at 20 ms a key, as a fast
 # typist types: the folder must be named exactly, the copies made there. The
-# questions must be over the main window, and no window
+# questions must be drawn over the main window, the busy window on it (where
+# the shell drew them, as an extension of the test's own tells), and no window
 # of the program may be marked as needing attention (GNOME Shell's "… is
 # ready" notification). What the program asked of the compositor is in
 # OUTDIR/wayland.log, what the compositor did in OUTDIR/gnome-shell.log, beside
@@ -30,13 +31,22 @@ lay_out_camera 60
 
 export XDG_RUNTIME_DIR=$work/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# The shell's settings and extensions in the test's own folder, with an
+# extension of the test's own that writes where each window is put and drawn
+# into the shell's log (gnome_windows/).
+extension=where-windows-are@vantrel.test
+mkdir -p "$work/shell-data/gnome-shell/extensions" "$work/shell-config/glib-2.0/settings"
+cp -r "$here/gnome_windows" "$work/shell-data/gnome-shell/extensions/$extension"
+printf "[org/gnome/shell]\nenabled-extensions=['%s']\n" "$extension" \
+  >"$work/shell-config/glib-2.0/settings/keyfile"
 cat >"$work/session.sh" <<SESSION
 set -eu
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 # Its window as large as a laptop's screen, so that where it puts the program's
 # windows shows; what it does with them written to its log (a window marked as
 # needing attention is a "… is ready" notification).
-MUTTER_DEBUG=window-ops,placement MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
+GSETTINGS_BACKEND=keyfile XDG_CONFIG_HOME="$work/shell-config" XDG_DATA_HOME="$work/shell-data" \
+  MUTTER_DEBUG=window-ops,placement MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x960 gnome-shell --nested --wayland \
   --wayland-display=wayland-vantrel >"$out/gnome-shell.log" 2>&1 &
 for _ in \$(seq 200); do [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/wayland-vantrel" ] || { echo "FAILED: gnome-shell did not start" >&2; exit 1; }
@@ -82,14 +92,12 @@ unshare --mount --propagation private bash "$work/namespace.sh" || fail "the run
 check_typed_wayland_run
 ! grep -q 'Marking .* as needing attention' "$out/gnome-shell.log" ||
   fail "GNOME Shell notified that a window of the program needs attention"
-# Where mutter put the windows. Every question is centred over the main
-# window (mutter says so in its log; a question is a window named "Vantrel").
+# Where the shell drew the windows (as its extension of the test's own
+# wrote): every question centred over the main window as it is first drawn,
+# every busy window on it, none moved once drawn. (Mutter's own log once said
+# it had centred a question it drew at the top left of the screen.)
 questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
-centred=$(grep -c 'Centered window .* over transient parent' "$out/gnome-shell.log" || true)
-[ "$centred" -ge "$questions" ] || fail "$centred of $questions questions were put over the main window"
-# (Where each is drawn is not checked from the screenshots here, unlike on
-# KWin: mutter at times draws a question at the top left of the screen
-# although it logs it centred over the main window, also with the main
-# window mapped and drawn before the question is made.)
+/usr/bin/python3 "$here/drawn_over_main.py" "$out/gnome-shell.log" "$questions" ||
+  fail "GNOME Shell drew a window of the program away from the main window"
 [ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 echo "gnome shell: a whole run through the accessibility interface, the destination typed"

@@ -67,7 +67,12 @@ QuestionDialog::QuestionDialog(const std::string& message, const std::vector<std
   // as text pasted over the main window.
   layout->setContentsMargins(28, 22, 28, 18);
   layout->setSpacing(16);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Under Wayland its size is its least, not a fixed one: Qt 6.4 tells the
+  // compositor the inside's size as the least and the largest size of a
+  // window whose geometry includes the frame Qt draws around it, and mutter,
+  // unable to keep to both, drew the question at the top-left corner of the
+  // screen until the program next drew it.
+  layout->setSizeConstraint(on_wayland() ? QLayout::SetMinimumSize : QLayout::SetFixedSize);
   layout->addWidget(text);
   layout->addLayout(row);
 }
