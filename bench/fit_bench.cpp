@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fitting/qt/qt_fitter.hpp"
+#include "installer/fitting_workers.hpp"
 #include "platform/file_bytes.hpp"
 
 namespace {
@@ -174,7 +175,10 @@ int main(int argc, char** argv) {
   }
   const fs::path out = folder / "out";
 
-  const std::string workers = std::to_string(fitting::qt::QtFitter().workers());
+  // As many at once as the program would fit here.
+  const std::string workers =
+      std::to_string(installer::FittingWorkers::most_for(fitting::qt::QtFitter()));
+  std::printf("fitting %s pictures at once, as the program would here\n", workers.c_str());
   std::vector<std::string> ours{"/proc/self/exe", "--fit", workers, out.string()};
   std::vector<std::string> ours_alone{"/proc/self/exe", "--fit", "1", out.string()};
   std::vector<std::string> vips{"vipsthumbnail", "--size", "1600x1200", "-o",

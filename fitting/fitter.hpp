@@ -1,11 +1,9 @@
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "imaging/format.hpp"
@@ -33,11 +31,10 @@ struct Copy {
   Format format = Format::unknown;
 };
 
-// One worker for each core, at most eight: each holds a picture's file and
-// its decoded pixels while it is fitted.
-inline unsigned workers_for_this_machine() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-}
+// At most eight pictures at once, whatever the machine: each worker holds a
+// picture's file and its decoded pixels while it is fitted. (The run takes
+// as many as the process has processors, up to a fitter's workers().)
+inline constexpr unsigned kMostWorkers = 8;
 
 // The largest size within box with the picture's proportions, each side
 // rounded to the nearest pixel and at least 1. A picture that fits already
@@ -65,8 +62,8 @@ class Fitter {
   // missing.
   virtual std::string missing_decoder(Format) const { return {}; }
 
-  // How many pictures the fitter may fit at once, each on a thread of its
-  // own; 1 for a fitter that must stay on the thread it was made on.
+  // How many pictures, at most, the fitter may fit at once, each on a thread
+  // of its own; 1 for a fitter that must stay on the thread it was made on.
   virtual unsigned workers() const { return 1; }
 };
 

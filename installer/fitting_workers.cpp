@@ -9,6 +9,7 @@
 #include "game/pictures.hpp"
 #include "installer/survey.hpp"
 #include "platform/thread_priority.hpp"
+#include "platform/usable_cores.hpp"
 
 namespace installer {
 
@@ -17,14 +18,17 @@ FittingWorkers::FittingWorkers(fitting::Fitter& fitter, bool png_shown,
     : fitter_(fitter),
       png_shown_(png_shown),
       each_done_(std::move(each_done)),
-      most_(std::max(1u, fitter.workers())) {
-  for (std::size_t k = 0; k < most_; ++k) {
-    try {
-      threads_.emplace_back([this] { work(); });
-    } catch (const std::system_error&) {
-      break;  // as many as the system gives
-    }
-  }
+      most_(most_for(fitter)) {
+  threads_.reserve(most_);
+}
+
+unsigned FittingWorkers::most_for(const fitting::Fitter& fitter) {
+  return std::clamp(platform::usable_cores(), 1u, std::max(1u, fitter.workers()));
+}
+
+std::size_t FittingWorkers::started() const {
+  const std::lock_guard lock(mutex_);
+  return threads_.size();
 }
 
 FittingWorkers::~FittingWorkers() {
@@ -46,15 +50,22 @@ void FittingWorkers::start(FittingJob& job) {
     }
   });
   job.copy = task.get_future();
-  if (threads_.empty()) {
-    task();
-    return;
-  }
   {
     const std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
+    if (idle_ <= queue_.size() && threads_.size() < most_) {
+      try {
+        threads_.emplace_back([this] { work(); });
+      } catch (const std::system_error&) {
+        // as many as the system gives
+      }
+    }
+    if (!threads_.empty()) {
+      queue_.push_back(std::move(task));
+      wake_.notify_one();
+      return;
+    }
   }
-  wake_.notify_one();
+  task();
 }
 
 std::optional<fitting::Copy> FittingWorkers::copy_of(FittingJob& job,
@@ -76,7 +87,9 @@ void FittingWorkers::work() {
     Task task;
     {
       std::unique_lock lock(mutex_);
+      ++idle_;
       wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();

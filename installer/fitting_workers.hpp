@@ -23,12 +23,15 @@ struct FittingJob {
 };
 
 // Fitting is decoding and encoding, and those of different pictures share
-// nothing: each runs on a thread of its own, as many at once as the fitter
-// has workers, while the run's own thread reads the pictures, stores the
-// copies in the listing's order and keeps the windows alive. A worker touches
-// only the bytes it is given. The threads live for the whole step, so that
-// what a fitter keeps for a thread (WIC's factory on Windows) is made once;
-// where the system gives none, a picture is fitted on the run's thread.
+// nothing: each runs on a thread of its own, as many at once as the process
+// has processors (platform::usable_cores) up to the fitter's workers, while
+// the run's own thread reads the pictures, stores the copies in the
+// listing's order and keeps the windows alive. A worker touches only the
+// bytes it is given. A thread is started only where a picture waits and no
+// worker is free (so never more than there are pictures), and lives for the
+// whole step, so that what a fitter keeps for a thread (WIC's factory on
+// Windows) is made once; where the system gives none, a picture is fitted on
+// the run's thread.
 class FittingWorkers {
  public:
   // each_done is called on the worker's thread as each copy is there (it
@@ -38,8 +41,13 @@ class FittingWorkers {
   FittingWorkers(const FittingWorkers&) = delete;
   FittingWorkers& operator=(const FittingWorkers&) = delete;
 
-  // How many pictures may be in flight at once.
+  // How many pictures may be in flight at once: as many as the process has
+  // processors, at most the fitter's workers.
   std::size_t most() const { return most_; }
+  static unsigned most_for(const fitting::Fitter& fitter);
+
+  // How many worker threads have been started so far.
+  std::size_t started() const;
 
   // Hands the job's bytes to a worker; its copy comes in job.copy.
   void start(FittingJob& job);
@@ -61,9 +69,10 @@ class FittingWorkers {
   bool png_shown_;
   std::function<void()> each_done_;
   std::size_t most_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;
+  std::size_t idle_ = 0;
   bool stopping_ = false;
   // Last, so that the threads are joined before anything they use goes.
   std::vector<std::jthread> threads_;

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "platform/thread_priority.hpp"
+#include "platform/usable_cores.hpp"
 
 namespace installer {
 namespace {
@@ -67,6 +71,53 @@ TEST(FittingWorkersTest, EachFinishedCopyIsTold) {
   while (told < 5 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
   EXPECT_EQ(told.load(), 5);
   EXPECT_TRUE(on_a_worker);
+}
+
+// Holds every picture until told to go on.
+class HoldingFitter : public fitting::Fitter {
+ public:
+  std::optional<fitting::Copy> fit(std::span<const std::uint8_t>, fitting::Format, fitting::Size,
+                                   bool) override {
+    std::unique_lock lock(mutex_);
+    go_on_.wait(lock, [this] { return released_; });
+    return fitting::Copy{{1}, fitting::Format::jpeg};
+  }
+  unsigned workers() const override { return 64; }
+  void release() {
+    {
+      const std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    go_on_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable go_on_;
+  bool released_ = false;
+};
+
+// As many pictures at once as the process has processors (not the
+// machine's: taskset, a container), and a thread only for a picture that
+// waits: three pictures on a machine of many take three threads, not one
+// for each processor.
+TEST(FittingWorkersTest, StartsAWorkerForEachPictureWaitingUpToTheProcessors) {
+  HoldingFitter fitter;
+  FittingWorkers workers(fitter, false);
+  EXPECT_EQ(workers.most(), std::min(platform::usable_cores(), 64u));
+  EXPECT_EQ(workers.started(), 0u) << "workers started before any picture";
+  std::vector<FittingJob> jobs(3);
+  for (FittingJob& job : jobs) {
+    job.bytes = {0xFF, 0xD8};
+    job.format = fitting::Format::jpeg;
+    workers.start(job);
+  }
+  EXPECT_EQ(workers.started(), std::min<std::size_t>(3, workers.most()));
+  fitter.release();
+  for (FittingJob& job : jobs) {
+    ASSERT_TRUE(FittingWorkers::copy_of(job, [] { std::this_thread::yield(); }).has_value());
+  }
+  EXPECT_LE(workers.started(), 3u);
 }
 
 }  // namespace

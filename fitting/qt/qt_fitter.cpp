@@ -271,7 +271,7 @@ std::string QtFitter::missing_decoder(Format format) const {
   }
 }
 
-unsigned QtFitter::workers() const { return workers_for_this_machine(); }
+unsigned QtFitter::workers() const { return kMostWorkers; }
 
 std::uint64_t QtFitter::most_bytes() const {
   return std::uint64_t{std::numeric_limits<qsizetype>::max()};

@@ -439,7 +439,7 @@ IWICImagingFactory* WicFitter::factory_here() const {
   return worker.get();
 }
 
-unsigned WicFitter::workers() const { return workers_for_this_machine(); }
+unsigned WicFitter::workers() const { return kMostWorkers; }
 
 std::string WicFitter::missing_decoder(Format format) const {
   if (!factory_) return {};
