@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 #include "fitting/qt/lcms_handles.hpp"
+#include "fitting/qt/matrix_shaper.hpp"
 
 namespace fitting::qt {
 namespace {
@@ -111,52 +115,137 @@ bool all_grey(const Pixels& pixels) {
   return true;
 }
 
-}  // namespace
+// What makes one description's conversion another's: the profile's bytes,
+// or what a PNG or a HEIF says instead of one.
+std::vector<std::uint8_t> key_of(const ColourDescription& description) {
+  std::vector<std::uint8_t> key;
+  const auto add = [&key](const void* value, std::size_t size) {
+    const std::size_t at = key.size();
+    key.resize(at + size);
+    std::memcpy(key.data() + at, value, size);
+  };
+  const auto mark = [&add](char what) { add(&what, 1); };
+  if (!description.icc.empty()) {
+    mark('i');
+    add(description.icc.data(), description.icc.size());
+    return key;
+  }
+  mark(description.srgb ? 's' : 'n');
+  if (const auto& c = description.chromaticities) {
+    mark('c');
+    for (const auto& xy : {c->white, c->red, c->green, c->blue}) add(xy.data(), sizeof xy);
+  }
+  if (const auto& gamma = description.encoding_gamma) {
+    mark('g');
+    add(&*gamma, sizeof *gamma);
+  }
+  if (const auto& coded = description.coded) {
+    mark('h');
+    add(&coded->primaries, sizeof coded->primaries);
+    add(&coded->transfer, sizeof coded->transfer);
+  }
+  return key;
+}
 
-Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
-  if (pixels.bgra.empty()) return Turned::not_at_all;
-  const Context context(cmsCreateContext(nullptr, nullptr));
-  if (!context) return Turned::not_at_all;
-  cmsContext ctx = context.get();
+// A description's conversion, made once for each a worker meets: making
+// one takes longer than converting a photo's pixels through it would.
+struct Conversion {
+  enum class Kind { none, rgb, grey } kind = Kind::none;
+  // The context first, so that it goes last.
+  Context context;
+  Transform transform;
+  std::optional<MatrixShaperToSrgb> matrix_shaper;
+};
+
+Conversion made_for(const ColourDescription& description) {
+  Conversion made;
+  made.context.reset(cmsCreateContext(nullptr, nullptr));
+  if (!made.context) return made;
+  cmsContext ctx = made.context.get();
   const Profile in = input_profile(ctx, description);
-  if (!in) return Turned::not_at_all;
+  if (!in) return made;
   const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
-  if (space != cmsSigRgbData && space != cmsSigGrayData) return Turned::not_at_all;
-  // A picture with a grey profile is grey, whatever a scale made of its
-  // pixels' channels.
+  if (space != cmsSigRgbData && space != cmsSigGrayData) return made;
   const bool grey = space == cmsSigGrayData;
-  if (grey && !all_grey(pixels)) return Turned::not_at_all;
-
   Profile out;
   if (grey) {
     const Curve curve(cmsBuildParametricToneCurve(ctx, 4, kSrgbCurve));
-    if (!curve) return Turned::not_at_all;
+    if (!curve) return made;
     out.reset(cmsCreateGrayProfileTHR(ctx, &kD65, curve.get()));
   } else {
     out.reset(cmsCreate_sRGBProfileTHR(ctx));
   }
-  if (!out) return Turned::not_at_all;
-  const cmsUInt32Number layout = grey ? TYPE_GRAY_8 : TYPE_BGRA_8;
-  const Transform transform(
-      cmsCreateTransformTHR(ctx, in.get(), layout, out.get(), layout, INTENT_PERCEPTUAL,
-                            cmsFLAGS_BLACKPOINTCOMPENSATION | (grey ? 0 : cmsFLAGS_COPY_ALPHA)));
-  if (!transform) return Turned::not_at_all;
-  const std::size_t row_bytes = std::size_t{pixels.width} * 4;
-  std::vector<std::uint8_t> row(grey ? pixels.width : row_bytes);
-  std::vector<std::uint8_t> turned(grey ? pixels.width : 0);
-  for (std::uint32_t y = 0; y < pixels.height; ++y) {
-    std::uint8_t* line = &pixels.bgra[y * row_bytes];
-    if (!grey) {
-      std::copy_n(line, row_bytes, row.begin());
-      cmsDoTransform(transform.get(), row.data(), line, pixels.width);
-      continue;
+  if (!out) return made;
+  if (!grey) made.matrix_shaper = MatrixShaperToSrgb::of(in.get(), out.get());
+  if (!made.matrix_shaper) {
+    // In place: the fourth byte (alpha) is left as it is.
+    const cmsUInt32Number layout = grey ? TYPE_GRAY_8 : TYPE_BGRA_8;
+    made.transform.reset(cmsCreateTransformTHR(ctx, in.get(), layout, out.get(), layout,
+                                               INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION));
+    if (!made.transform) return made;
+  }
+  made.kind = grey ? Conversion::Kind::grey : Conversion::Kind::rgb;
+  return made;
+}
+
+// The last few conversions the calling thread made, the latest first.
+constexpr std::size_t kConversionsKept = 4;
+
+const Conversion& conversion_for(const ColourDescription& description) {
+  struct Kept {
+    std::vector<std::uint8_t> key;
+    Conversion conversion;
+  };
+  thread_local std::vector<Kept> kept;
+  std::vector<std::uint8_t> key = key_of(description);
+  const auto found =
+      std::find_if(kept.begin(), kept.end(), [&key](const Kept& k) { return k.key == key; });
+  if (found != kept.end()) {
+    std::rotate(kept.begin(), found, found + 1);
+  } else {
+    if (kept.size() == kConversionsKept) kept.pop_back();
+    kept.insert(kept.begin(), Kept{std::move(key), made_for(description)});
+  }
+  return kept.front().conversion;
+}
+
+}  // namespace
+
+Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
+  if (pixels.bgra.empty()) return Turned::not_at_all;
+  const Conversion& conversion = conversion_for(description);
+  switch (conversion.kind) {
+    case Conversion::Kind::none:
+      return Turned::not_at_all;
+    case Conversion::Kind::rgb: {
+      const std::size_t count = std::size_t{pixels.width} * pixels.height;
+      if (conversion.matrix_shaper) {
+        conversion.matrix_shaper->convert(pixels.bgra.data(), count);
+      } else {
+        const std::size_t row_bytes = std::size_t{pixels.width} * 4;
+        for (std::uint32_t y = 0; y < pixels.height; ++y) {
+          std::uint8_t* line = &pixels.bgra[y * row_bytes];
+          cmsDoTransform(conversion.transform.get(), line, line, pixels.width);
+        }
+      }
+      return Turned::into_srgb;
     }
+    case Conversion::Kind::grey:
+      break;
+  }
+  // A picture with a grey profile is grey, whatever a scale made of its
+  // pixels' channels.
+  if (!all_grey(pixels)) return Turned::not_at_all;
+  std::vector<std::uint8_t> row(pixels.width);
+  std::vector<std::uint8_t> turned(pixels.width);
+  for (std::uint32_t y = 0; y < pixels.height; ++y) {
+    std::uint8_t* line = &pixels.bgra[y * std::size_t{pixels.width} * 4];
     for (std::uint32_t x = 0; x < pixels.width; ++x) row[x] = line[4 * x];
-    cmsDoTransform(transform.get(), row.data(), turned.data(), pixels.width);
+    cmsDoTransform(conversion.transform.get(), row.data(), turned.data(), pixels.width);
     for (std::uint32_t x = 0; x < pixels.width; ++x)
       line[4 * x] = line[4 * x + 1] = line[4 * x + 2] = turned[x];
   }
-  return grey ? Turned::into_grey : Turned::into_srgb;
+  return Turned::into_grey;
 }
 
 }  // namespace fitting::qt
