@@ -217,9 +217,11 @@ def watch_busy(message):
 
 
 def check_announcements(seen, gone):
-    """The status line's announcements while the busy window was up (a change
-    of its value, upon which Orca reads out its name, the count): the first
-    within a second, then at least one and at most two in every second."""
+    """The status line's announcements while the busy window was up (its
+    getting the focus, or a change of its value, upon which Orca reads out its
+    name, the count): the first within a second, then at least one and at
+    most two in every second; after the focus, whose reading Orca may get to a
+    second late, the next may wait the program's hold (1.5 s)."""
     heard = []
     with open(heard_file) as lines:
         for line in lines:
@@ -228,21 +230,21 @@ def check_announcements(seen, gone):
             when, role, name, kind = (line.rstrip("\n").split("\t") + ["", "", ""])[:4]
             # (A window on its way out answers with no name: such a change is
             # heard too late to be read out.)
-            if (role == "status bar" and kind == "value" and name and
+            if (role == "status bar" and kind in ("value", "focus") and name and
                     seen - 1 <= float(when) <= gone):
-                heard.append((float(when), name))
+                heard.append((float(when), name, kind))
     print("announced while fitting: %d, from %s to %s" % (
         len(heard), heard[0][1] if heard else "-", heard[-1][1] if heard else "-"))
     if not heard:
         fail("nothing of the status was announced")
     # The listener hears of each change when it gets to it: a little later.
     slack = 0.5
-    times = [t for t, _ in heard]
+    times = [t for t, _, _ in heard]
     if times[0] - seen > 1 + slack:
         fail("the first announcement came %.2f s after the window" % (times[0] - seen))
-    gaps = [b - a for a, b in zip(times, times[1:])]
-    if gaps and max(gaps) > 1 + slack:
-        fail("%.2f s without an announcement" % max(gaps))
+    for (a, _, kind), (b, _, _) in zip(heard, heard[1:]):
+        if b - a > (1.5 if kind == "focus" else 1) + slack:
+            fail("%.2f s without an announcement" % (b - a))
     for i, t in enumerate(times):
         within = sum(1 for u in times[i:] if u < t + 1 - slack)
         if within > 2:

@@ -3,7 +3,7 @@
 accessibility bus, as a screen reader hears of it, one line each to OUTFILE:
 the time it arrived, the role of the object that changed, its name then, and
 which changed ("name" or "value"; Orca reads out a focused object whose value
-changes). Its first line, "listening", says it hears them; it runs until it is
+changes), and each object that gets the focus ("focus": Orca reads it out). Its first line, "listening", says it hears them; it runs until it is
 stopped.
 
 usage: announcements.py OUTFILE
@@ -18,7 +18,12 @@ out = open(sys.argv[1], "w", buffering=1)
 
 def heard(event):
     when = time.time()
-    kind = "value" if event.type.endswith("accessible-value") else "name"
+    if event.type.startswith("object:state-changed:focused"):
+        if not event.detail1:
+            return
+        kind = "focus"
+    else:
+        kind = "value" if event.type.endswith("accessible-value") else "name"
     try:
         role, name = event.source.getRoleName(), event.source.name
     except Exception:
@@ -27,6 +32,7 @@ def heard(event):
 
 
 pyatspi.Registry.registerEventListener(heard, "object:property-change:accessible-name",
-                                       "object:property-change:accessible-value")
+                                       "object:property-change:accessible-value",
+                                       "object:state-changed:focused")
 out.write("listening\n")
 pyatspi.Registry.start()

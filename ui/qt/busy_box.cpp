@@ -59,32 +59,29 @@ class StatusAccessible final : public QAccessibleWidget, public QAccessibleValue
 };
 
 // A screen reader reads out the status line as it gets the focus, which
-// happens as the desktop activates the window, in its own time, and it reads
-// the line's name as it then is, when it comes to the focus event: a count
-// must reach it by the focus or by a change of value, never by both, or it
-// is said twice. So where the line gets the focus named, the next count
-// comes no sooner than kAnnounceEvery after; where it gets it with no name
-// yet, the next count is named at once, without a change, and the reader
-// reads it for the focus.
+// comes as the desktop activates the window, in its own time, and it reads
+// the line's name as it is when it comes to the focus event, which may be a
+// second later (Orca speaks the window's alert and message first): a count
+// told by a change of value meanwhile would be read twice, for the focus and
+// for the change. So no change is told for kHoldAfterFocus after the line
+// gets the focus (the name still follows the count, and the reader reads the
+// count it finds), and where it gets the focus with no name yet, the next
+// count is named at once.
 class WatchesFocus final : public QObject {
  public:
-  WatchesFocus(QObject* parent, QElapsedTimer& clock, bool& told_by_focus)
-      : QObject(parent), clock_(clock), told_by_focus_(told_by_focus) {}
+  WatchesFocus(QObject* parent, QElapsedTimer& announced, QElapsedTimer& focused)
+      : QObject(parent), announced_(announced), focused_(focused) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
-      if (static_cast<QWidget*>(watched)->accessibleName().isEmpty()) {
-        told_by_focus_ = true;
-        clock_.invalidate();
-      } else {
-        clock_.start();
-      }
+      focused_.start();
+      if (static_cast<QWidget*>(watched)->accessibleName().isEmpty()) announced_.invalidate();
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  QElapsedTimer& clock_;
-  bool& told_by_focus_;
+  QElapsedTimer& announced_;
+  QElapsedTimer& focused_;
 };
 
 QAccessibleInterface* busy_accessible(const QString&, QObject* object) {
@@ -133,7 +130,7 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   // The keyboard focus rests on the status line, so that a screen reader
   // reads out what it announces; it takes no key.
   lbl_->setFocusPolicy(Qt::StrongFocus);
-  lbl_->installEventFilter(new WatchesFocus(lbl_, announced_, told_by_focus_));
+  lbl_->installEventFilter(new WatchesFocus(lbl_, announced_, focused_));
 
   // The free space around the message is the layout's, because the style
   // resets a label's own margins when it polishes it.
@@ -193,16 +190,15 @@ void BusyBox::set_status(const std::string& text) {
   // every text it is given.)
   if (!status.isEmpty() && (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery)) {
     lbl_->setAccessibleName(status);
-    // Until the line has the focus, and the first count after it gets it
-    // with no name, the name alone: the reader reads it for the focus
-    // (WatchesFocus).
-    if (lbl_->hasFocus() && !told_by_focus_) {
+    // Until the line has the focus, and for a while after it gets it, the
+    // name alone (WatchesFocus).
+    const bool just_focused = focused_.isValid() && focused_.elapsed() < kHoldAfterFocus;
+    if (lbl_->hasFocus() && !just_focused) {
       const int announcements = lbl_->property(kAnnouncements).toInt() + 1;
       lbl_->setProperty(kAnnouncements, announcements);
       QAccessibleValueChangeEvent change(lbl_, announcements);
       QAccessible::updateAccessibility(&change);
     }
-    told_by_focus_ = false;
     announced_.start();
   }
   lbl_->setText(status);

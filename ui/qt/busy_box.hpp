@@ -32,6 +32,10 @@ class BusyBox final : public ui::BusyWindow {
   // milliseconds: more than once a second while it moves, never more than
   // twice.
   static constexpr qint64 kAnnounceEvery = 750;
+  // How long after the status line gets the focus no change is told: a
+  // screen reader reads it out for the focus when it gets to it, and may be
+  // that long behind.
+  static constexpr qint64 kHoldAfterFocus = 2 * kAnnounceEvery;
 
   // Null once the window has gone, which happens early only when the main
   // window is destroyed first and takes it along.
@@ -45,7 +49,7 @@ class BusyBox final : public ui::BusyWindow {
   QPointer<QLabel> lbl_;
   std::unique_ptr<ModalOnMutter> over_main_;
   QElapsedTimer announced_;
-  bool told_by_focus_ = false;
+  QElapsedTimer focused_;
 };
 
 }  // namespace ui::qt

@@ -200,7 +200,7 @@ TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
   // (The first read for the focus, see below.)
   EXPECT_EQ(announced->currentValue().toInt(), before);
   EXPECT_EQ(box->lbl()->text(), QStringLiteral("100 of 200"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(BusyBox::kAnnounceEvery + 50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(BusyBox::kHoldAfterFocus + 50));
   for (int i = 101; i <= 200; ++i) box->set_status(std::to_string(i) + " of 200");
   EXPECT_EQ(status->text(QAccessible::Name), QStringLiteral("101 of 200"));
   EXPECT_EQ(announced->currentValue().toInt(), before + 1);
@@ -208,9 +208,11 @@ TEST_F(BusyBoxTest, AScreenReaderMeetsAnAlertThatAnnouncesItsStatusNowAndThen) {
 }
 
 // A reader reads out the status line as it gets the focus, which a desktop
-// gives the window in its own time: a count named before that is told by the
-// focus alone, and no change of value follows it within kAnnounceEvery, or
-// the reader would say that count twice.
+// gives the window in its own time, and reads its name when it gets to it,
+// which may be a second later: for kHoldAfterFocus after the focus comes no
+// change is told (the name follows the count), or the reader would say a
+// count twice; where the focus comes before any count, the first is named at
+// once.
 TEST_F(BusyBoxTest, ACountIsToldByTheFocusOrByAChangeNeverBoth) {
   open_main("800x600+0+0");
   BusyBox* box = open_busy("Busy copying pictures...");
@@ -222,37 +224,40 @@ TEST_F(BusyBoxTest, ACountIsToldByTheFocusOrByAChangeNeverBoth) {
   ASSERT_NE(told, nullptr);
   const int before = told->currentValue().toInt();
   const auto status_changes = [&] { return told->currentValue().toInt() - before; };
-
   const auto wait = [](qint64 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
   const auto named = [&] { return box->lbl()->accessibleName().toStdString(); };
 
   // Focused before it says anything (the window activated at once): the
-  // first count is named at once and read for the focus, not told again.
+  // first count is named at once, to be read for the focus.
   ASSERT_TRUE(box->lbl()->hasFocus());
   box->set_status("1 of 200");
   EXPECT_EQ(named(), "1 of 200");
   EXPECT_EQ(status_changes(), 0) << "the first count told by the focus and by a change";
+  // Within the hold, named but not told.
   wait(BusyBox::kAnnounceEvery + 50);
   box->set_status("2 of 200");
+  EXPECT_EQ(named(), "2 of 200");
+  EXPECT_EQ(status_changes(), 0) << "a count told while the reader may still read the focus";
+  wait(BusyBox::kHoldAfterFocus - BusyBox::kAnnounceEvery);
+  box->set_status("3 of 200");
   EXPECT_EQ(status_changes(), 1);
 
   // The window inactive: named, nothing told.
   box->lbl()->clearFocus();
   wait(BusyBox::kAnnounceEvery + 50);
-  box->set_status("3 of 200");
-  EXPECT_EQ(named(), "3 of 200");
+  box->set_status("4 of 200");
+  EXPECT_EQ(named(), "4 of 200");
   EXPECT_EQ(status_changes(), 1);
-  // The focus comes back to it named: the reader says "3 of 200"; the next
-  // count waits a whole kAnnounceEvery.
+  // The focus comes back to it named: the reader says "4 of 200" when it
+  // gets to it; the next count is told only after the hold.
   box->lbl()->setFocus(Qt::ActiveWindowFocusReason);
   ASSERT_TRUE(box->lbl()->hasFocus());
-  wait(BusyBox::kAnnounceEvery / 2);
-  box->set_status("4 of 200");
-  EXPECT_EQ(named(), "3 of 200") << "a count told right after the focus told one";
-  EXPECT_EQ(status_changes(), 1);
-  wait(BusyBox::kAnnounceEvery / 2 + 50);
+  wait(BusyBox::kAnnounceEvery + 50);
   box->set_status("5 of 200");
-  EXPECT_EQ(named(), "5 of 200");
+  EXPECT_EQ(status_changes(), 1);
+  wait(BusyBox::kHoldAfterFocus - BusyBox::kAnnounceEvery);
+  box->set_status("6 of 200");
+  EXPECT_EQ(named(), "6 of 200");
   EXPECT_EQ(status_changes(), 2);
   busy_.reset();
 }
