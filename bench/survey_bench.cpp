@@ -460,16 +460,29 @@ std::uint64_t same_reads_pass(const std::vector<FolderReads>& plan) {
   return total;
 }
 
-// One process that does the work pinned to the first core, timed from outside:
-// its wall time and its user CPU time.
+// The first core the bench may run on (taskset, a container): where each
+// whole process is pinned. Core 0 may be one it was not given.
+int first_allowed_core() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &allowed)) return cpu;
+  }
+  return 0;
+}
+
+// One process that does the work pinned to the first allowed core, timed from
+// outside: its wall time and its user CPU time.
 std::pair<double, double> one_process(const std::function<void()>& work) {
+  static const int core = first_allowed_core();
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
   if (child < 0) return {0, 0};
   if (child == 0) {
     cpu_set_t one;
     CPU_ZERO(&one);
-    CPU_SET(0, &one);
+    CPU_SET(core, &one);
     ::sched_setaffinity(0, sizeof one, &one);
     work();
     ::_exit(0);
@@ -599,19 +612,33 @@ int main(int argc, char** argv) {
   }
 
   if (run_identify) {
-    const std::string text = (root / "files-10000").string();
+    // identify stops at the first file that is no picture: what it read is
+    // counted by the sizes it printed, and set against the survey's time for
+    // as many files.
+    constexpr int kFiles = 10000;
+    const std::string text = (root / ("files-" + std::to_string(kFiles))).string();
     const double survey_s =
         timed(false, kWarmRounds, {[&] { installer::survey(text, allowed); }})[0];
     const std::string command =
-        "cd '" + text + "' && identify -ping -format '%w %h\\n' *.jpg *.png *.bmp >/dev/null 2>&1";
+        "cd '" + text + "' && identify -ping -format '%w %h\\n' *.jpg *.png *.bmp 2>/dev/null";
+    long read = 0;
     const double identify_s = seconds([&] {
-      if (std::system(command.c_str()) != 0) {
-        // identify refuses the junk files; the time still counts every file.
+      read = 0;
+      if (FILE* out = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, out) != nullptr) ++read;
+        ::pclose(out);
       }
     });
-    std::printf(
-        "identify -ping, 10000 files warm: %.4f s, %.0fx the survey (target at least 100x)\n",
-        identify_s, identify_s / survey_s);
+    if (read == 0) {
+      std::printf("identify -ping read nothing (imagemagick)\n");
+    } else {
+      const double per_file = (identify_s / static_cast<double>(read)) / (survey_s / kFiles);
+      std::printf(
+          "identify -ping, %d files warm: it read %ld of them in %.4f s; %.0fx the "
+          "survey's time a file (target at least 100x)\n",
+          kFiles, read, identify_s, per_file);
+    }
   }
   return 0;
 }
