@@ -188,8 +188,12 @@ Conversion made_for(const ColourDescription& description) {
   return made;
 }
 
-// The last few conversions the calling thread made, the latest first.
+// The last few conversions the calling thread made, the latest first; a
+// conversion of a profile larger than this is made each time instead, so
+// that what a worker keeps stays small (cameras' and phones' profiles are a
+// few kilobytes).
 constexpr std::size_t kConversionsKept = 4;
+constexpr std::size_t kLargestKeptProfile = 1 << 20;
 
 const Conversion& conversion_for(const ColourDescription& description) {
   struct Kept {
@@ -197,6 +201,11 @@ const Conversion& conversion_for(const ColourDescription& description) {
     Conversion conversion;
   };
   thread_local std::vector<Kept> kept;
+  // (Destroyed before it is made again: a conversion's transform goes before
+  // its context.)
+  thread_local std::optional<Conversion> unkept;
+  unkept.reset();
+  if (description.icc.size() > kLargestKeptProfile) return unkept.emplace(made_for(description));
   std::vector<std::uint8_t> key = key_of(description);
   const auto found =
       std::find_if(kept.begin(), kept.end(), [&key](const Kept& k) { return k.key == key; });
