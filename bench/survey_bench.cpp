@@ -612,15 +612,16 @@ int main(int argc, char** argv) {
   }
 
   if (run_identify) {
-    // identify stops at the first file that is no picture: what it read is
-    // counted by the sizes it printed, and set against the survey's time for
-    // as many files.
+    // identify stops at the first file that is no picture: it is given the
+    // pictures alone, what it read is counted by the sizes it printed, and
+    // its time a file is set against the survey's.
     constexpr int kFiles = 10000;
     const std::string text = (root / ("files-" + std::to_string(kFiles))).string();
     const double survey_s =
         timed(false, kWarmRounds, {[&] { installer::survey(text, allowed); }})[0];
     const std::string command =
-        "cd '" + text + "' && identify -ping -format '%w %h\\n' *.jpg *.png *.bmp 2>/dev/null";
+        "cd '" + text +
+        "' && ls | grep -v '^junk' | xargs identify -ping -format '%w %h\\n' 2>/dev/null";
     long read = 0;
     const double identify_s = seconds([&] {
       read = 0;

@@ -188,11 +188,15 @@ void BusyBox::set_status(const std::string& text) {
   // screen reader is not flooded with counts: the status as it is then. (The
   // name is set before the text: a label without a name of its own announces
   // every text it is given.)
-  if (!status.isEmpty() && (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery)) {
+  const bool just_focused = focused_.isValid() && focused_.elapsed() < kHoldAfterFocus;
+  // The first count after the hold is told as soon as it comes.
+  const bool hold_over = named_in_hold_ && !just_focused;
+  if (!status.isEmpty() &&
+      (!announced_.isValid() || announced_.elapsed() >= kAnnounceEvery || hold_over)) {
     lbl_->setAccessibleName(status);
     // Until the line has the focus, and for a while after it gets it, the
     // name alone (WatchesFocus).
-    const bool just_focused = focused_.isValid() && focused_.elapsed() < kHoldAfterFocus;
+    named_in_hold_ = just_focused;
     if (lbl_->hasFocus() && !just_focused) {
       const int announcements = lbl_->property(kAnnouncements).toInt() + 1;
       lbl_->setProperty(kAnnouncements, announcements);

@@ -50,6 +50,7 @@ class BusyBox final : public ui::BusyWindow {
   std::unique_ptr<ModalOnMutter> over_main_;
   QElapsedTimer announced_;
   QElapsedTimer focused_;
+  bool named_in_hold_ = false;
 };
 
 }  // namespace ui::qt

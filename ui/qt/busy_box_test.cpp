@@ -234,11 +234,13 @@ TEST_F(BusyBoxTest, ACountIsToldByTheFocusOrByAChangeNeverBoth) {
   EXPECT_EQ(named(), "1 of 200");
   EXPECT_EQ(status_changes(), 0) << "the first count told by the focus and by a change";
   // Within the hold, named but not told.
-  wait(BusyBox::kAnnounceEvery + 50);
+  wait(BusyBox::kHoldAfterFocus - 500);
   box->set_status("2 of 200");
   EXPECT_EQ(named(), "2 of 200");
   EXPECT_EQ(status_changes(), 0) << "a count told while the reader may still read the focus";
-  wait(BusyBox::kHoldAfterFocus - BusyBox::kAnnounceEvery);
+  // The first count after the hold is told as it comes, however lately the
+  // last was named.
+  wait(600);
   box->set_status("3 of 200");
   EXPECT_EQ(status_changes(), 1);
 
