@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColorSpace>
+#include <QtGlobal>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +31,20 @@ void jpeg_quiet(j_common_ptr) {}
 // that a long jump would skip.
 bool compress(JpegWrite& write, const QImage& pixels, const QByteArray& profile) {
   const bool grey = pixels.format() == QImage::Format_Grayscale8;
+  // Qt's 32-bit pixels go to libjpeg-turbo as they lie in memory, their
+  // fourth byte passed over (a JPEG's copy is opaque): no copy of them first.
+  const bool four =
+      pixels.format() == QImage::Format_RGB32 || pixels.format() == QImage::Format_ARGB32;
   if (setjmp(write.failed) != 0) return false;
   jpeg_create_compress(&write.info);
   jpeg_mem_dest(&write.info, &write.out, &write.out_size);
   write.info.image_width = static_cast<JDIMENSION>(pixels.width());
   write.info.image_height = static_cast<JDIMENSION>(pixels.height());
-  write.info.input_components = grey ? 1 : 3;
-  write.info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  write.info.input_components = grey ? 1 : four ? 4 : 3;
+  write.info.in_color_space = grey ? JCS_GRAYSCALE
+                              : four
+                                  ? (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB)
+                                  : JCS_RGB;
   jpeg_set_defaults(&write.info);
   jpeg_set_quality(&write.info, 90, TRUE);
   // Full-resolution colour: halving it, as Qt's writer always does, costs a
@@ -63,10 +71,13 @@ bool compress(JpegWrite& write, const QImage& pixels, const QByteArray& profile)
 
 std::optional<std::vector<std::uint8_t>> jpeg_encoded(const QImage& image) {
   // A grey picture's copy stays grey: one component, a third of the bytes.
-  const QImage pixels = image.convertToFormat(image.format() == QImage::Format_Grayscale8 ||
-                                                      image.format() == QImage::Format_Grayscale16
-                                                  ? QImage::Format_Grayscale8
-                                                  : QImage::Format_RGB888);
+  const QImage::Format format = image.format();
+  const bool as_it_is = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_RGB888 || format == QImage::Format_Grayscale8;
+  const QImage pixels = as_it_is ? image
+                                 : image.convertToFormat(format == QImage::Format_Grayscale16
+                                                             ? QImage::Format_Grayscale8
+                                                             : QImage::Format_RGB888);
   const QByteArray profile =
       image.colorSpace().isValid() ? image.colorSpace().iccProfile() : QByteArray();
   if (pixels.isNull()) return std::nullopt;
