@@ -154,11 +154,11 @@ int main(int argc, char** argv) {
   if (argc >= 4 && std::string(argv[1]) == "--fit")
     return fit_all(argv[3], static_cast<unsigned>(std::atoi(argv[2])), argc - 4, argv + 4);
 
-  for (const char* tool : {"convert", "mogrify", "vipsthumbnail", "exiftool"}) {
+  for (const char* tool : {"convert", "mogrify", "vipsthumbnail", "exiftool", "djpeg", "cjpeg"}) {
     if (!shell(std::string("command -v ") + tool + " >/dev/null")) {
       std::fprintf(stderr,
                    "fit_bench: %s is missing (apt-get install imagemagick libvips-tools "
-                   "libimage-exiftool-perl)\n",
+                   "libimage-exiftool-perl libjpeg-turbo-progs)\n",
                    tool);
       return 1;
     }
@@ -197,6 +197,17 @@ int main(int argc, char** argv) {
     vips.push_back(p);
     magick.push_back((out / fs::path(p).filename()).string());
   }
+  // The floor: each photo decoded at libjpeg's reduced size and encoded
+  // again (djpeg -scale 1/2 | cjpeg), nothing else, as many at once as the
+  // program fits.
+  std::string floor_list;
+  for (const auto& p : photos) floor_list += "'" + p + "' ";
+  std::vector<std::string> floor{
+      "sh", "-c",
+      "for p in " + floor_list + "; do echo \"$p\"; done | xargs -P " + workers +
+          " -I{} sh -c 'djpeg -scale 1/2 \"$1\" | cjpeg -quality 90 -sample 1x1 "
+          ">\"" +
+          out.string() + "/$(basename \"$1\")\"' _ {}"};
   std::vector<Contender> contenders{
       {"vantrel QtFitter", ours, {}},
       {"vantrel QtFitter, 1 thread", ours_alone, {}},
@@ -205,6 +216,7 @@ int main(int argc, char** argv) {
       {"mogrify", magick, {}, true},
       {"vantrel QtFitter, Adobe RGB", tagged_ours, {}},
       {"vantrel, Adobe RGB, 1 thread", tagged_alone, {}},
+      {"floor: djpeg 1/2 | cjpeg", floor, {}},
   };
 
   std::printf("%d photos of 4032 x 3024 into 1600 x 1200, best of %d rounds\n", kPhotos, kRounds);
@@ -234,6 +246,10 @@ int main(int argc, char** argv) {
                 static_cast<double>(m.peak_kib) / 1024.0, m.wall / reference.wall,
                 static_cast<double>(m.peak_kib) / static_cast<double>(reference.peak_kib));
   }
+  const Measure& floor_measure = best[7];
+  std::printf("against the floor: untagged %.2fx, tagged %.2fx; tagged %.2fx untagged\n",
+              best[0].wall / floor_measure.wall, best[5].wall / floor_measure.wall,
+              best[5].wall / best[0].wall);
   std::printf("turning a copy into sRGB adds %.1f ms a photo on one thread (%.1f ms of cpu)\n",
               (best[6].wall - best[1].wall) * 1000 / kPhotos,
               (best[6].cpu - best[1].cpu) * 1000 / kPhotos);
