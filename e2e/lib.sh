@@ -96,8 +96,18 @@ for _ in \$(seq 100); do [ -S "$speech/socket" ] && break; sleep 0.1; done
 export SPEECHD_ADDRESS=unix_socket:$speech/socket
 HOME="$work" orca --debug-file "$out/orca.debug" -u "$work/orca-settings" >"$out/orca.log" 2>&1 &
 orca=\$!
-# The speech server and its voice, as one group.
-trap 'kill \${$desktop:-} \$orca 2>/dev/null || true; kill -- -\$speechd 2>/dev/null || true' EXIT
+# The speech server and its voice, as one group; Orca waited for (killed
+# after 10 s), since it refuses to start while another of the same user
+# still runs, and the next test's may start at once.
+stop_screen_reader() {
+  kill \${$desktop:-} \$orca 2>/dev/null || true
+  (sleep 10; kill -9 \$orca 2>/dev/null) &
+  local watchdog=\$!
+  wait \$orca 2>/dev/null || true
+  kill \$watchdog 2>/dev/null || true
+  kill -- -\$speechd 2>/dev/null || true
+}
+trap stop_screen_reader EXIT
 # Up once it is on the accessibility bus (its debug file is written in
 # blocks, later).
 /usr/bin/python3 "$e2e_dir/on_the_bus.py" orca ||
