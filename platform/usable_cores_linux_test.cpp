@@ -72,7 +72,7 @@ class CgroupQuotaTest : public ::testing::Test {
 TEST_F(CgroupQuotaTest, VersionTwoTakesTheTightestOfTheGroupAndThoseAboveIt) {
   struct Case {
     const char* what;
-    std::vector<std::pair<const char*, const char*>> files;
+    std::vector<std::pair<std::string, std::string>> files;
     unsigned cores;
   };
   const std::vector<Case> cases = {
@@ -90,7 +90,7 @@ TEST_F(CgroupQuotaTest, VersionTwoTakesTheTightestOfTheGroupAndThoseAboveIt) {
       {"damaged", {{"app/run/cpu.max", "lots\n"}}, 0},
       {"a period of nothing", {{"app/run/cpu.max", "100000 0\n"}}, 0},
       {"a negative quota", {{"app/run/cpu.max", "-5 100000\n"}}, 0},
-      {"far too long", {{"app/run/cpu.max", std::string(70000, '1').c_str()}}, 0},
+      {"far too long", {{"app/run/cpu.max", std::string(70000, '1')}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
