@@ -34,6 +34,8 @@ struct CopyTarget::Native : HeldFolder {
     std::string name;
   };
   std::vector<Waiting> waiting;
+  // The start of each temporary name, made once ("...-<process>-").
+  std::string temporary_start = std::string(kTemporaryStart) + std::to_string(this_process()) + "-";
 };
 
 namespace {
@@ -232,8 +234,8 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (native_->announcing) next_from->announce(next_name);
   }
   const auto temporary_name = [this] {
-    return std::string(kTemporaryStart) + std::to_string(this_process()) + "-" +
-           std::to_string(next_temporary_++) + std::string(kTemporaryEnd);
+    return native_->temporary_start + std::to_string(next_temporary_++) +
+           std::string(kTemporaryEnd);
   };
   const std::string key =
       faults::recording() ? key_of(native_->device, native_->inode) : std::string();
