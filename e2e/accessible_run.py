@@ -221,7 +221,8 @@ def check_announcements(seen, gone):
     getting the focus, or a change of its value, upon which Orca reads out its
     name, the count): the first within a second, then at least one and at
     most two in every second; after the focus, whose reading Orca may get to a
-    second late, the next may wait the program's hold (1.5 s)."""
+    second late, the next comes within a second of the program's hold
+    (1.5 s)."""
     heard = []
     with open(heard_file) as lines:
         for line in lines:
@@ -243,7 +244,8 @@ def check_announcements(seen, gone):
     if times[0] - seen > 1 + slack:
         fail("the first announcement came %.2f s after the window" % (times[0] - seen))
     for (a, _, kind), (b, _, _) in zip(heard, heard[1:]):
-        if b - a > (1.5 if kind == "focus" else 1) + slack:
+        # (After the focus: the hold, then the count within the usual second.)
+        if b - a > (1.5 + 1 if kind == "focus" else 1) + slack:
             fail("%.2f s without an announcement" % (b - a))
     for i, t in enumerate(times):
         within = sum(1 for u in times[i:] if u < t + 1 - slack)

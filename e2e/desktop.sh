@@ -84,6 +84,9 @@ main=$(wait_window '^Vantrel for Lumetra')
 start_place=$(place_of "$main")
 # The window carries the program's icon, and on Linux the class the menu
 # entry names (StartupWMClass), so that a dock shows the two as one.
+# (Set in the program's own time once the window is there: looked for a
+# while.)
+for _ in $(seq 20); do xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (' && break; sleep 0.1; done
 xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (' || fail "the main window has no icon"
 if [ "$separator" = / ]; then
   xprop -id "$main" WM_CLASS | grep -q '"Vantrel"$' || fail "the window class is not Vantrel"
@@ -95,6 +98,17 @@ answer_chooser '^Please select which set of pictures to install$' "Pictures${sep
 first_button  # "Yes": make copies that fit
 
 busy=$(wait_window '^Busy\.\.\.$')
+# It has the keyboard focus, as a window that comes up in front of a person
+# does (a screen reader follows the focus there), given by the window
+# manager: by now (it is on the screen for a moment), or while it is up.
+active_window() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}'; }
+for _ in $(seq 10); do
+  [ "$(active_window)" = "$(printf 0x%x "$busy")" ] && break
+  xwininfo -id "$busy" 2>/dev/null | grep -q IsViewable || break
+  sleep 0.1
+done
+[ "$(active_window)" = "$(printf 0x%x "$busy")" ] ||
+  fail "the busy window ($(printf 0x%x "$busy")) did not get the focus: the active window is $(active_window)"
 eval "$(xdotool getwindowgeometry --shell "$busy")"
 snap busy-1
 # It covers the main window exactly: the same inside in the same place (the

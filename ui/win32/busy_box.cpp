@@ -35,9 +35,16 @@ BusyBox::BusyBox(const std::string& text, HWND owner)
   RECT frame{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
   if (owner != nullptr) ::GetWindowRect(owner, &frame);
   const wchar_t* cls = window_class(L"VantrelBusy", &BusyBox::procedure);
-  window_ = ::CreateWindowExW(0, cls, L"Busy...", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, frame.left,
-                              frame.top, frame.right - frame.left, frame.bottom - frame.top, owner,
-                              nullptr, ::GetModuleHandleW(nullptr), this);
+  // An application window, as the main window is, so that it gets the
+  // keyboard focus as it appears (and a screen reader follows it there):
+  // Wine marks an owned window without it as one to leave out of the
+  // taskbar, which a window manager such as openbox does not focus when it
+  // appears, and it then had the focus only where Wine passed on the main
+  // window's in time. On Windows it has a taskbar button while it is up.
+  window_ =
+      ::CreateWindowExW(WS_EX_APPWINDOW, cls, L"Busy...", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                        owner, nullptr, ::GetModuleHandleW(nullptr), this);
 
   // The program's other windows take no input until the work is over; the
   // rest of the desktop stays usable.

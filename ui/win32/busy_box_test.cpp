@@ -126,6 +126,10 @@ TEST_F(BusyBoxTest, LiesExactlyOverTheMainWindowAsItsOwnWindow) {
     EXPECT_TRUE(::IsWindowVisible(busy));
     EXPECT_EQ(::GetWindowLongPtrW(busy, GWL_STYLE) & WS_CHILD, 0) << "not a window of its own";
     EXPECT_EQ(::GetWindow(busy, GW_OWNER), main_.handle());
+    // An application window, which a window manager gives the focus as it
+    // appears (under Wine an owned window without it is left out of the
+    // taskbar, and openbox focuses no such window).
+    EXPECT_NE(::GetWindowLongPtrW(busy, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
     EXPECT_TRUE(rect_of(busy) == rect_of(main_.handle()));
     busy_.reset();
     EXPECT_FALSE(::IsWindow(busy));
