@@ -52,8 +52,11 @@ constexpr double kLargestRow = 7;
 }  // namespace
 
 std::optional<MatrixShaperToSrgb> MatrixShaperToSrgb::of(cmsHPROFILE in, cmsHPROFILE srgb) {
+  // A profile that also holds a table for the perceptual intent is turned
+  // through that table by Little CMS, not through its matrix.
   if (in == nullptr || srgb == nullptr || cmsGetColorSpace(in) != cmsSigRgbData ||
-      !cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(srgb))
+      !cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(srgb) ||
+      cmsIsCLUT(in, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT))
     return std::nullopt;
   const auto from = colorants(in);
   const auto to = colorants(srgb);

@@ -20,8 +20,9 @@ namespace fitting::qt {
 // profiles, to within 1 in 8 bits, at a fraction of its cost.
 class MatrixShaperToSrgb {
  public:
-  // Nothing where the profile is no RGB matrix-shaper profile or its
-  // curves and primaries do not make an invertible conversion.
+  // Nothing where the profile is no RGB matrix-shaper profile, holds a
+  // table for the perceptual intent besides, or its curves and primaries do
+  // not make an invertible conversion.
   static std::optional<MatrixShaperToSrgb> of(cmsHPROFILE in, cmsHPROFILE srgb);
 
   // Converts `count` pixels of 4 bytes, blue, green, red and a fourth that

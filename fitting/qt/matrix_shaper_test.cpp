@@ -120,6 +120,19 @@ TEST(MatrixShaperTest, TakesOnlyRgbMatrixShaperProfiles) {
   EXPECT_FALSE(MatrixShaperToSrgb::of(lab.get(), out.get()).has_value());
   EXPECT_FALSE(MatrixShaperToSrgb::of(grey.get(), out.get()).has_value());
   EXPECT_FALSE(MatrixShaperToSrgb::of(nullptr, out.get()).has_value());
+  // A matrix-shaper that holds a table for the perceptual intent besides is
+  // turned through the table (by Little CMS), not through the matrix.
+  const Profile with_table =
+      made({{0.640, 0.330, 1}, {0.300, 0.600, 1}, {0.150, 0.060, 1}}, grey_curve.get());
+  ASSERT_TRUE(with_table);
+  cmsPipeline* table = cmsPipelineAlloc(nullptr, 3, 3);
+  ASSERT_NE(table, nullptr);
+  cmsToneCurve* identity[3] = {grey_curve.get(), grey_curve.get(), grey_curve.get()};
+  cmsPipelineInsertStage(table, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, identity));
+  ASSERT_TRUE(cmsWriteTag(with_table.get(), cmsSigAToB0Tag, table));
+  cmsPipelineFree(table);
+  EXPECT_TRUE(cmsIsMatrixShaper(with_table.get()));
+  EXPECT_FALSE(MatrixShaperToSrgb::of(with_table.get(), out.get()).has_value());
   // Primaries on one line make no conversion.
   const Curve curve(cmsBuildGamma(nullptr, 2.2));
   const Profile flat = made({{0.3, 0.3, 1}, {0.4, 0.4, 1}, {0.5, 0.5, 1}}, curve.get());
