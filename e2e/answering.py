@@ -17,8 +17,6 @@ from on_the_desktop import program
 bound = float(sys.argv[1])
 
 
-
-
 def copying():
     """Whether the busy window says it copies; the time the question took."""
     start = time.monotonic()

@@ -101,10 +101,13 @@ orca=\$!
 # still runs, and the next test's may start at once.
 stop_screen_reader() {
   kill \${$desktop:-} \$orca 2>/dev/null || true
-  (sleep 10; kill -9 \$orca 2>/dev/null) &
-  local watchdog=\$!
+  # (Ended once it is gone or a zombie, which the wait then reaps.)
+  for _ in \$(seq 100); do
+    case \$(ps -o stat= -p \$orca 2>/dev/null) in "" | Z*) break ;; esac
+    sleep 0.1
+  done
+  kill -9 \$orca 2>/dev/null || true
   wait \$orca 2>/dev/null || true
-  kill \$watchdog 2>/dev/null || true
   kill -- -\$speechd 2>/dev/null || true
 }
 trap stop_screen_reader EXIT

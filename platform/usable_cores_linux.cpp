@@ -18,6 +18,8 @@ namespace internal {
 namespace {
 
 // The control groups' files are a line or a few; anything longer is not one.
+// (read_file goes by the size a file says it has, which the kernel's own
+// files do not say: /proc's are of size 0.)
 constexpr std::streamsize kLongestFile = 64 * 1024;
 
 std::optional<std::string> small_file(const std::filesystem::path& path) {

@@ -96,10 +96,8 @@ void QtMainWindow::hide() { window_->hide(); }
 
 void QtMainWindow::show() {
   // The window that comes next (a question, the busy window) is placed over
-  // this one: only once the compositor has mapped it with its size. On
-  // Wayland a question shown sooner was centred by mutter over an empty
-  // rectangle, and drawn at the top left of the screen (45 of 84 questions
-  // in 21 runs). Shown again after a chooser, the window is new to the
+  // this one, so it comes only once the compositor has mapped this one with
+  // its size. Shown again after a chooser, the window is new to the
   // compositor, which exposes it anew: that is waited for.
   ExposedAgain exposed;
   if (window_->windowHandle() != nullptr) window_->windowHandle()->installEventFilter(&exposed);
