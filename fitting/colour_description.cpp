@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -95,7 +96,7 @@ std::vector<std::uint8_t> inflated(Bytes compressed) {
   return status == Z_STREAM_END ? out : std::vector<std::uint8_t>{};
 }
 
-void from_png(Bytes file, ColourDescription& description) {
+void read_png_chunks(Bytes file, ColourDescription& description) {
   constexpr std::size_t kSignature = 8;
   if (file.size() < kSignature) return;
   std::size_t at = kSignature;
@@ -126,6 +127,35 @@ void from_png(Bytes file, ColourDescription& description) {
       for (std::size_t i = 0; i < 8; ++i) *values[i] = be32(data, 4 * i) / 100000.0;
       description.chromaticities = c;
     }
+  }
+}
+
+// Whether a gAMA and cHRM say sRGB the way writers said it before PNG had an
+// sRGB chunk, and the way ImageMagick still says it: a gamma of 1/2.2
+// (45455) and sRGB's primaries and white, or no cHRM. Such values are sRGB's
+// own, not a pure power curve: taking them as one moves the shadows. The
+// tolerances are libpng's, which reads these chunks as sRGB too: the gamma
+// times 2.2 within 5 % of 1, each chromaticity within 0.001.
+bool says_srgb_the_old_way(const ColourDescription& description) {
+  if (!description.encoding_gamma) return false;
+  const double display = *description.encoding_gamma * 2.2;
+  if (display < 0.95 || display > 1.05) return false;
+  const auto& c = description.chromaticities;
+  if (!c) return true;
+  constexpr Chromaticities kSrgb{{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+  const auto near = [](const std::array<double, 2>& a, const std::array<double, 2>& b) {
+    return std::fabs(a[0] - b[0]) <= 0.001 && std::fabs(a[1] - b[1]) <= 0.001;
+  };
+  return near(c->white, kSrgb.white) && near(c->red, kSrgb.red) && near(c->green, kSrgb.green) &&
+         near(c->blue, kSrgb.blue);
+}
+
+void from_png(Bytes file, ColourDescription& description) {
+  read_png_chunks(file, description);
+  if (description.icc.empty() && says_srgb_the_old_way(description)) {
+    description.srgb = true;
+    description.encoding_gamma.reset();
+    description.chromaticities.reset();
   }
 }
 

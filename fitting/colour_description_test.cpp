@@ -133,6 +133,48 @@ TEST(ColourDescription, APngsChunksSayWhatItsValuesMean) {
   EXPECT_FALSE(colour_description(png_with({{"gAMA", Bytes(3, 1)}}), Format::png).encoding_gamma);
 }
 
+// A gamma of 1/2.2 with sRGB's chromaticities, or with none, is how
+// ImageMagick and older writers say sRGB; anything further off is its own.
+TEST(ColourDescription, TheOldWayOfSayingSrgbIsSrgb) {
+  const auto gama = [](std::uint32_t value) {
+    Bytes data;
+    be32(data, value);
+    return data;
+  };
+  const auto chrm = [](std::initializer_list<std::uint32_t> values) {
+    Bytes data;
+    for (std::uint32_t v : values) be32(data, v);
+    return data;
+  };
+  const Bytes srgb = chrm({31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000});
+  const Bytes near_srgb = chrm({31270, 32990, 64000, 33000, 30000, 60000, 15000, 6000});
+  const Bytes off_srgb = chrm({31270, 33020, 64000, 33000, 30000, 60000, 15000, 6000});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, Bytes>> chunks;
+    bool srgb;
+  };
+  const Case kCases[] = {
+      {"1/2.2 and sRGB's cHRM", {{"gAMA", gama(45455)}, {"cHRM", srgb}}, true},
+      {"1/2.2 alone", {{"gAMA", gama(45455)}}, true},
+      {"within 5 %", {{"gAMA", gama(43300)}, {"cHRM", near_srgb}}, true},
+      {"gamma further off", {{"gAMA", gama(43100)}, {"cHRM", srgb}}, false},
+      {"gamma 1.8", {{"gAMA", gama(55556)}}, false},
+      {"white further off", {{"gAMA", gama(45455)}, {"cHRM", off_srgb}}, false},
+  };
+  for (const Case& c : kCases) {
+    const auto told = colour_description(png_with(c.chunks), Format::png);
+    EXPECT_EQ(told.srgb, c.srgb) << c.what;
+    EXPECT_EQ(told.encoding_gamma.has_value(), !c.srgb) << c.what;
+  }
+  // A profile says more than the chunks.
+  const Bytes icc = profile(600);
+  const auto with_profile =
+      colour_description(png_with({{"gAMA", gama(45455)}, {"iCCP", iccp(icc)}}), Format::png);
+  EXPECT_FALSE(with_profile.srgb);
+  EXPECT_EQ(with_profile.icc, icc);
+}
+
 TEST(ColourDescription, AWebpsAndATiffsProfileAreTheirOwnBytes) {
   const Bytes icc = profile(777);
   Bytes webp;

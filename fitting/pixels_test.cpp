@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace fitting {
@@ -58,6 +60,38 @@ TEST(Pixels, ResamplingKeepsAnEvenColourAndItsAlphaAndHasTheSizeAsked) {
   }
   EXPECT_FALSE(has_alpha(numbered(3, 2)));
   EXPECT_TRUE(has_alpha(smaller));
+}
+
+// An opaque picture takes the fixed-point path, one with any alpha the
+// floating-point one: away from the one pixel that tells them apart, the two
+// agree within the rounding, at odd sizes and at sizes the filter barely
+// reduces or enlarges.
+TEST(Pixels, OpaqueAndTranslucentResamplingAgree) {
+  const struct {
+    std::uint32_t width, height, to_width, to_height;
+  } cases[] = {{301, 203, 120, 77}, {64, 48, 63, 47}, {17, 9, 40, 21}, {1, 30, 1, 7}, {5, 1, 2, 1}};
+  std::uint32_t seed = 7;
+  for (const auto& c : cases) {
+    Pixels opaque{c.width, c.height, {}};
+    for (std::uint32_t i = 0; i < c.width * c.height; ++i) {
+      for (int channel = 0; channel < 3; ++channel) {
+        seed = seed * 1103515245u + 12345u;
+        opaque.bgra.push_back(static_cast<std::uint8_t>(seed >> 24));
+      }
+      opaque.bgra.push_back(255);
+    }
+    Pixels translucent = opaque;
+    translucent.bgra.back() = 254;  // the last pixel's alpha
+    const Pixels fixed = resampled(opaque, c.to_width, c.to_height);
+    const Pixels floating = resampled(translucent, c.to_width, c.to_height);
+    ASSERT_EQ(fixed.bgra.size(), std::size_t{c.to_width} * c.to_height * 4);
+    EXPECT_FALSE(has_alpha(fixed));
+    int worst = 0;
+    for (std::size_t i = 0; i + 4 <= fixed.bgra.size() - 4; ++i) {
+      if (i % 4 != 3) worst = std::max(worst, std::abs(fixed.bgra[i] - floating.bgra[i]));
+    }
+    EXPECT_LE(worst, 1) << c.width << "x" << c.height << " to " << c.to_width << "x" << c.to_height;
+  }
 }
 
 TEST(Pixels, OnWhiteWeighsEachColourByItsAlpha) {

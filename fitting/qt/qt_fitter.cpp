@@ -21,7 +21,7 @@
 #include "fitting/qt/cmyk_tiff.hpp"
 #include "fitting/qt/colour_to_srgb.hpp"
 #include "fitting/qt/heif_reader.hpp"
-#include "fitting/qt/jpeg_data_watch.hpp"
+#include "fitting/qt/jpeg_reader.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
 #include "imaging/image.hpp"
 
@@ -50,17 +50,6 @@ const char* format_name(Format format) {
 
 std::uint64_t ceil_div(std::uint64_t n, std::uint64_t d) { return (n + d - 1) / d; }
 
-// The largest of libjpeg's reductions (1, 1/2, 1/4, 1/8) after which the
-// picture still covers target on both sides: its decode never needs the
-// picture at full size, and the smooth scale still has pixels to average.
-std::uint32_t jpeg_reduction(Size stored, Size target) {
-  std::uint32_t reduction = 1;
-  while (reduction < 8 && ceil_div(stored.width, 2 * reduction) >= target.width &&
-         ceil_div(stored.height, 2 * reduction) >= target.height)
-    reduction *= 2;
-  return reduction;
-}
-
 bool is_grey(QImage::Format format) {
   return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16;
 }
@@ -81,18 +70,6 @@ Pixels pixels_of(const QImage& image) {
   }
   return pixels;
 }
-
-// Qt 6.4 squares the alpha of 16-bit pictures when it premultiplies them for
-// the smooth scale; at 8 bits it does not.
-QImage smooth_scaled(QImage image, const QSize& size) {
-  if (image.depth() > 32)
-    image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (!image.isNull() && image.size() != size)
-    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  return image;
-}
-
-QSize qsize(Size size) { return {static_cast<int>(size.width), static_cast<int>(size.height)}; }
 
 // Qt's allocation limit is one for the whole process, read by every reader on
 // every thread: it is set once, on the thread that makes the first fitter
@@ -153,11 +130,17 @@ class QtPicture : public OpenedPicture {
   }
 
  protected:
-  // Given out at the size Qt scaled the picture to, which is the one asked.
-  std::optional<Pixels> given(const QImage& image, Size size) {
-    if (image.isNull() || image.size() != qsize(size)) return std::nullopt;
+  // Given out as decoded: the fitting resamples it, the same way on every
+  // system.
+  std::optional<Pixels> given(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
     grey_ = is_grey(image.format());
     return pixels_of(image);
+  }
+  std::optional<Pixels> given(std::optional<DecodedJpeg> jpeg) {
+    if (!jpeg) return std::nullopt;
+    grey_ = jpeg->grey;
+    return Pixels{jpeg->size.width, jpeg->size.height, std::move(jpeg->values)};
   }
 
   ColourDescription colour_;
@@ -180,9 +163,7 @@ class HeifPicture final : public QtPicture {
             static_cast<std::uint32_t>(image_.height())};
   }
   int orientation() const override { return 1; }
-  std::optional<Pixels> decoded(Size at_least) override {
-    return given(smooth_scaled(std::exchange(image_, QImage()), qsize(at_least)), at_least);
-  }
+  std::optional<Pixels> decoded(Size) override { return given(std::exchange(image_, QImage())); }
 
  private:
   QImage image_;
@@ -220,25 +201,19 @@ class ReaderPicture final : public QtPicture {
   int orientation() const override { return orientation_; }
 
   std::optional<Pixels> decoded(Size target) override {
-    const bool jpeg = format_ == Format::jpeg;
-    const std::uint32_t reduction = jpeg ? jpeg_reduction(stored_, target) : 1;
-    if (ceil_div(stored_.width, reduction) * ceil_div(stored_.height, reduction) >
-        imaging::kMaxPixels)
-      return std::nullopt;
-    std::optional<QImage> inks;
-    if (jpeg && is_cmyk_jpeg(picture_) && cmyk_profile_for(colour_)) {
-      inks = cmyk_jpeg_in_srgb(picture_, colour_, target);
-    } else if (format_ == Format::tiff && cmyk_profile_for(colour_)) {
-      inks = cmyk_tiff_in_srgb(picture_, colour_);
+    // A JPEG is decoded by libjpeg at the reduction it allows, its inks
+    // through their profile.
+    if (format_ == Format::jpeg) {
+      if (!is_cmyk_jpeg(picture_)) return given(decoded_jpeg(picture_, target, JpegOutput::bgra));
+      if (cmyk_profile_for(colour_)) return given(cmyk_jpeg_in_srgb(picture_, colour_, target));
     }
-    if (inks) return given(smooth_scaled(std::move(*inks), qsize(target)), target);
-    if (!jpeg) return given(smooth_scaled(reader_.read(), qsize(target)), target);
-    // The JPEG reader picks libjpeg's reduction itself and smooth-scales the rest.
-    reader_.setScaledSize(qsize(target));
-    const JpegDataWatch watch;
-    const QImage image = reader_.read();
-    if (watch.data_missing()) return std::nullopt;
-    return given(image, target);
+    // The rest whole, inks without a profile as Qt's reader makes colours of
+    // them.
+    if (std::uint64_t{stored_.width} * stored_.height > imaging::kMaxPixels) return std::nullopt;
+    if (format_ == Format::tiff && cmyk_profile_for(colour_)) {
+      if (auto inks = cmyk_tiff_in_srgb(picture_, colour_)) return given(*inks);
+    }
+    return given(reader_.read());
   }
 
  private:

@@ -9,12 +9,13 @@
 
 namespace fitting::qt {
 
-// Fitting with Qt's own image reader and writer. A JPEG is decoded by libjpeg
-// at the smallest DCT scale that still covers the fitted size, so a large
-// photo never lies in memory at its full size; the rest of the way down is
-// Qt's area-averaging smooth scale. JPEG copies are written with libjpeg-turbo
-// directly, at full colour resolution. HEIF and AVIF pictures are decoded by
-// libheif, WebP and TIFF by Qt's image format plugins.
+// Fitting with Qt's own image reader and writer. A JPEG is decoded by
+// libjpeg-turbo itself at the smallest DCT scale that still covers the fitted
+// size, so a large photo never lies in memory at its full size; the rest of
+// the way down is the program's own Lanczos filter, as on Windows. JPEG
+// copies are written with libjpeg-turbo directly, at full colour resolution.
+// HEIF and AVIF pictures are decoded by libheif, WebP and TIFF by Qt's image
+// format plugins.
 class QtFitter final : public ImagingFitter {
  public:
   // Sets what Qt lets one picture allocate, for the whole process, before any

@@ -333,9 +333,9 @@ Pixels decoded_by_qt(const std::vector<std::uint8_t>& bytes) {
 using fit_cases::Backend;
 using fit_cases::FitCases;
 INSTANTIATE_TEST_SUITE_P(Qt, FitCases,
-                         ::testing::Values(Backend{
-                             "Qt", [] { return std::make_unique<QtFitter>(); }, decoded_by_qt,
-                             VANTREL_FIT_CASES_DIR, /*lanczos=*/false}),
+                         ::testing::Values(Backend{"Qt",
+                                                   [] { return std::make_unique<QtFitter>(); },
+                                                   decoded_by_qt, VANTREL_FIT_CASES_DIR}),
                          fit_cases::backend_name);
 
 // The program's package brings every decoder the forms need.

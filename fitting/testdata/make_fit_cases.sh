@@ -62,6 +62,11 @@ convert -seed 7 -size 2400x1800 plasma:fractal \( -size 1800x2400 gradient:black
   -alpha off -compose copy_opacity -composite "PNG32:$out/alpha.png"
 convert "$out/alpha.png" -filter Lanczos -resize 1600x1200 "PNG32:$out/alpha_lanczos.png"
 [[ $(identify -format %[channels] "$out/alpha.png") == srgba ]] || fail "alpha.png has no alpha"
+# ImageMagick says sRGB the old way (gAMA 1/2.2 and sRGB's cHRM); the same
+# picture without any word of its colour.
+convert "$out/alpha.png" -define png:exclude-chunks=gAMA,cHRM,sRGB,bKGD,date,tIME "PNG32:$out/alpha_plain.png"
+identify -verbose "$out/alpha_plain.png" | grep -q 'png:gAMA\|png:cHRM\|png:iCCP' &&
+  fail "alpha_plain.png still says its colour"
 convert "$out/alpha.png" BMP:"$out/alpha.bmp"
 [[ $(od -An -tu2 -j 28 -N 2 --endian=little "$out/alpha.bmp" | tr -d ' ') == 32 ]] ||
   fail "alpha.bmp is no 32-bit BMP"

@@ -49,9 +49,6 @@ struct Backend {
   std::function<Pixels(const Bytes&)> decode;
   // Where make_fit_cases.sh wrote the pictures.
   std::filesystem::path pictures;
-  // Whether the system's decoder leaves the scaling to the program's own
-  // Lanczos resampler (pixels.hpp) rather than scaling itself.
-  bool lanczos = true;
 };
 
 inline void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
@@ -281,11 +278,13 @@ TEST_P(FitCases, WorkersMakeTheSameCopiesAtOnce) {
   }
 }
 
-// The PNG copy is lossless, so it measures the scaling alone: Qt's own smooth
-// scale averages areas, softer than a Lanczos filter (40.3 dB here). The
-// JPEG copy's figure is bounded by its encoding at quality 90: Wine's encoder
-// halves the chroma whatever it is asked, and ImageMagick's own 4:2:0
-// quality-90 JPEG of its reference scores 36.7 dB against it.
+// The PNG copies are lossless, so they measure the scaling alone: every
+// system's copy is resampled by the program's own Lanczos filter, as
+// ImageMagick's reference is (a PNG in sRGB said the old way, and one that
+// says nothing of its colour, keep their values). The JPEG copy's figure is
+// bounded by its encoding at quality 90: Wine's encoder halves the chroma
+// whatever it is asked, and ImageMagick's own 4:2:0 quality-90 JPEG of its
+// reference scores 36.7 dB against it.
 TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
   struct Measured {
     const char* name;
@@ -293,9 +292,9 @@ TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
     const char* reference;
     double at_least;  // dB
   };
-  const Measured kMeasured[] = {
-      {"alpha.png", Format::png, "alpha_lanczos.png", GetParam().lanczos ? 45.0 : 40.0},
-      {"plasma.jpg", Format::jpeg, "plasma_lanczos.png", 36.0}};
+  const Measured kMeasured[] = {{"alpha.png", Format::png, "alpha_lanczos.png", 60.0},
+                                {"alpha_plain.png", Format::png, "alpha_lanczos.png", 60.0},
+                                {"plasma.jpg", Format::jpeg, "plasma_lanczos.png", 36.0}};
   for (const Measured& m : kMeasured) {
     const auto copy = fit(m.name, m.format);
     ASSERT_TRUE(copy) << m.name;
