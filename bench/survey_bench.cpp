@@ -8,6 +8,7 @@
 //
 //   survey_bench [ROOT] [--large] [--no-identify] [--tree]
 //   survey_bench --whole-process FOLDER
+//   survey_bench --once FOLDER | --once-floor FOLDER
 //
 // --whole-process times the warm survey of FOLDER (one folder, or a tree as
 // --tree lays out) and a floor that makes the survey's own opens and reads as
@@ -551,6 +552,19 @@ int main(int argc, char** argv) {
   bool tree = false;
   if (argc == 3 && std::string_view(argv[1]) == "--whole-process") {
     return whole_process(argv[2], {".bmp", ".jpg", ".jpeg", ".png"});
+  }
+  // One survey, or one pass of its floor, and nothing else: for strace and
+  // perf to look at.
+  if (argc == 3 && std::string_view(argv[1]) == "--once") {
+    const std::vector<std::string> allowed{".bmp", ".jpg", ".jpeg", ".png"};
+    const auto result = installer::survey(argv[2], allowed);
+    std::printf("%zu pictures\n", result.goodfiles.size() + result.to_fit.size());
+    return 0;
+  }
+  if (argc == 3 && std::string_view(argv[1]) == "--once-floor") {
+    const auto plan = survey_reads(argv[2], {".bmp", ".jpg", ".jpeg", ".png"});
+    std::printf("%llu bytes\n", static_cast<unsigned long long>(same_reads_pass(plan)));
+    return 0;
   }
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];

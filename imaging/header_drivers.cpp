@@ -10,6 +10,10 @@ void HeaderDrivers::add(const HeaderDriver& driver) {
 
 std::expected<Identified, Error> HeaderDrivers::identify(ByteSource& source) const {
   HeaderReader reader(source);
+  return identify(reader);
+}
+
+std::expected<Identified, Error> HeaderDrivers::identify(HeaderReader& reader) const {
   const auto prefix = reader.prefix();
   if (prefix.empty()) return std::unexpected(Error::truncated);
   Error last = Error::unrecognised;

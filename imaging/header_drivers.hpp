@@ -47,6 +47,9 @@ class HeaderDrivers {
   // whose header reader refuses the bytes, counts as "not this format" and the
   // next one is tried; a size of zero in either direction identifies nothing.
   std::expected<Identified, Error> identify(ByteSource& source) const;
+  // The same through a reader of the caller's, whose first bytes stay its
+  // own to look at afterwards.
+  std::expected<Identified, Error> identify(HeaderReader& reader) const;
 
  private:
   std::vector<const HeaderDriver*> drivers_;

@@ -14,13 +14,17 @@ std::size_t MemorySource::read_at(std::uint64_t offset, std::span<std::uint8_t> 
 
 HeaderReader::HeaderReader(ByteSource& source) : source_(source) {
   window_length_ = source_.read_at(0, window_);
-  start_length_ = std::min(window_length_, kPrefixSize);
-  std::memcpy(prefix_.data(), window_.data(), start_length_);
+  start_length_ = std::min(window_length_, kStartSize);
+  std::memcpy(start_.data(), window_.data(), start_length_);
   at_end_ = window_length_ < window_.size();
 }
 
 std::span<const std::uint8_t> HeaderReader::prefix() const {
-  return std::span<const std::uint8_t>(prefix_.data(), start_length_);
+  return start().first(std::min(start_length_, kPrefixSize));
+}
+
+std::span<const std::uint8_t> HeaderReader::start() const {
+  return std::span<const std::uint8_t>(start_.data(), start_length_);
 }
 
 std::expected<std::span<const std::uint8_t>, Error> HeaderReader::bytes_beyond(std::uint64_t offset,

@@ -22,12 +22,17 @@ class HeaderReader {
   static constexpr std::size_t kWindowSize = 4096;
   // Drivers look at no more than this to tell their format from the others.
   static constexpr std::size_t kPrefixSize = 16;
+  // The first bytes kept whatever the window holds later: room for the tests
+  // of forms that only their start tells (other_forms.hpp).
+  static constexpr std::size_t kStartSize = 64;
 
   // Reads the first window of the source.
   explicit HeaderReader(ByteSource& source);
 
   // The first bytes of the source (kPrefixSize, or fewer if it is shorter).
   std::span<const std::uint8_t> prefix() const;
+  // The first kStartSize bytes of the source, or fewer if it is shorter.
+  std::span<const std::uint8_t> start() const;
 
   // The n bytes at offset (n at most kWindowSize), or truncated. A range in
   // the window (every range of most headers) is answered here, inline, since
@@ -84,7 +89,7 @@ class HeaderReader {
                                                                    std::size_t n);
 
   ByteSource& source_;
-  std::array<std::uint8_t, kPrefixSize> prefix_{};
+  std::array<std::uint8_t, kStartSize> start_{};
   std::array<std::uint8_t, kWindowSize> window_;
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;

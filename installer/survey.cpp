@@ -7,6 +7,7 @@
 
 #include "fitting/fitter.hpp"
 #include "game/pictures.hpp"
+#include "imaging/header_reader.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/extension_set.hpp"
@@ -33,12 +34,17 @@ struct Content {
   std::uint32_t height = 0;
 };
 
-// Identifies the content; nothing is known where the source would have waited.
+static_assert(imaging::kOtherFormPrefix <= imaging::HeaderReader::kStartSize,
+              "the other forms are told by the first bytes the header reader keeps");
+
+// Identifies the content, the other forms by the same first bytes; nothing is
+// known where the source would have waited.
 Content identify(imaging::ByteSource& source, const imaging::HeaderDrivers& layer) {
-  if (const auto picture = layer.identify(source)) {
+  imaging::HeaderReader reader(source);
+  if (const auto picture = layer.identify(reader)) {
     return {picture->driver->format, picture->header.width, picture->header.height};
   }
-  return {imaging::other_form(source)};
+  return {imaging::other_form(reader.start())};
 }
 
 // What the survey learns of an entry: its content, and the file as it was
@@ -51,9 +57,10 @@ struct Examined {
 // Examines an opened entry; one that may not wait says where a read would
 // have waited for the disk.
 platform::EntriesInOrder<Examined>::Look examine(platform::ReadFile& file,
-                                                 std::span<const std::uint8_t> first, bool may_wait,
+                                                 std::span<const std::uint8_t> first,
+                                                 platform::Wait wait,
                                                  const imaging::HeaderDrivers& layer) {
-  FileSource source(file, may_wait, first);
+  FileSource source(file, wait, first);
   const Content content = identify(source, layer);
   if (source.would_wait()) {
     return platform::WouldWait{source.waited_offset(), source.waited_length()};
@@ -110,8 +117,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   platform::EntriesInOrder<Examined> entries(
       tree->entries, nullptr, platform::files_open_ahead(kSurveyWindow),
-      [&](platform::ReadFile& file, std::span<const std::uint8_t> first, bool may_wait) {
-        return examine(file, first, may_wait, layer);
+      [&](platform::ReadFile& file, std::span<const std::uint8_t> first, platform::Wait wait) {
+        return examine(file, first, wait, layer);
       });
   // How often the count moves while files are examined.
   constexpr std::size_t kCountEvery = 1000;

@@ -22,6 +22,13 @@ struct WouldWait {
   std::size_t length = 0;
 };
 
+// What a look may wait for: nothing (the disk is cold, and what it would
+// wait for is read ahead), anything beyond the file's first bytes (the disk
+// looks warm: only a file whose first bytes are not in memory says it is
+// cold, and a read further in waits as looking at file after file would),
+// or anything (the entry's turn has come).
+enum class Wait { never, beyond_first_bytes, always };
+
 // An entry by its name in a folder that is held open.
 struct FolderEntry {
   const Folder* folder = nullptr;
@@ -33,14 +40,14 @@ struct FolderEntry {
 // read ahead (ReadAhead), and looks at each as soon as its bytes are there.
 //
 // A look (the caller's) is given an opened entry, its first bytes where they
-// were read ahead, and whether it may wait for the disk; one that may not wait
+// were read ahead, and what it may wait for (Wait); one that may not wait
 // gives WouldWait where a read would wait, and the entry is looked at again
 // once those bytes are asked for and there, or, at its turn, waiting. So a
 // read further into a file is asked for as soon as its first bytes show where
 // it lies, long before the file's turn, and only the entry whose turn it is is
 // ever waited for.
 //
-// The window is made only the first time a look would wait: warm, nothing is
+// The window is made only once looks would wait (cold()): warm, nothing is
 // read ahead, and handing out entries costs what looking at file after file
 // costs.
 template <class Verdict>
@@ -48,7 +55,7 @@ class EntriesInOrder {
  public:
   using Look = std::variant<Verdict, WouldWait>;
   using Looker =
-      std::function<Look(ReadFile& file, std::span<const std::uint8_t> first, bool may_wait)>;
+      std::function<Look(ReadFile& file, std::span<const std::uint8_t> first, Wait wait)>;
 
   // An entry at its turn: its place among the entries, and what the look found;
   // nothing where it is no regular file or did not open.
@@ -82,7 +89,7 @@ class EntriesInOrder {
       take_arrival(*slot);
     }
     if (first.state == State::to_open) make_room_for_first();
-    if (first.state == State::arrived) examine(first, true, std::nullopt);
+    if (first.state == State::arrived) examine(first, Wait::always, std::nullopt);
     Handed handed{first.entry, std::move(first.verdict)};
     head_ = (head_ + 1) % ring_.size();
     --count_;
@@ -110,6 +117,14 @@ class EntriesInOrder {
   static constexpr int kMostFetches = 4;
 
   Pending& at(std::size_t k) { return ring_[(head_ + k) % ring_.size()]; }
+  // Whether the disk is cold enough to read ahead: twice, and for at least
+  // one look in sixteen, a file's first bytes were not in memory. Only the
+  // first bytes tell: in a warm folder a read further into a file that was
+  // read through (copied there, say) meets a page the system marked for its
+  // own read-ahead, which a read that may not wait is refused, and reading
+  // ahead through the queue there would cost every later file more than
+  // waiting for that page costs.
+  bool cold() const { return first_bytes_missed_ >= 2 && first_bytes_missed_ * 16 >= looked_at_; }
   std::size_t window() const { return reader_ ? ring_.size() : 1; }
 
   // Takes the next wanted names into the window, asking for each ahead once
@@ -133,19 +148,21 @@ class EntriesInOrder {
         pending.state = State::decided;
         continue;
       }
-      examine(pending, false, std::nullopt);
-      if (pending.state != State::decided && ring_.size() > 1) {
-        reader_.emplace(ring_.size());
-      }
+      ++looked_at_;
+      if (examine(pending, Wait::beyond_first_bytes, std::nullopt) == Waited::for_first_bytes)
+        ++first_bytes_missed_;
+      if (cold() && ring_.size() > 1) reader_.emplace(ring_.size());
     }
   }
 
   // Looks at one opened entry; the file is let go the moment the verdict is
   // in. Where the look would wait, the bytes are asked for through the reader
   // for an entry read ahead (slot), and announced otherwise.
-  void examine(Pending& pending, bool may_wait, std::optional<std::size_t> slot) {
-    Look look = look_(*pending.file, pending.first, may_wait);
+  enum class Waited { no, for_first_bytes, further_in };
+  Waited examine(Pending& pending, Wait wait_for, std::optional<std::size_t> slot) {
+    Look look = look_(*pending.file, pending.first, wait_for);
     if (const WouldWait* wait = std::get_if<WouldWait>(&look)) {
+      const Waited waited = wait->offset == 0 ? Waited::for_first_bytes : Waited::further_in;
       pending.state = State::arrived;
       if (slot && pending.fetches < kMostFetches) {
         ++pending.fetches;
@@ -155,11 +172,12 @@ class EntriesInOrder {
       } else {
         pending.file->announce(wait->offset, wait->length);
       }
-      return;
+      return waited;
     }
     pending.state = State::decided;
     pending.verdict = std::get<Verdict>(std::move(look));
     pending.file.reset();
+    return Waited::no;
   }
 
   // Takes what arrived for an entry read ahead: its file and first bytes, or
@@ -168,7 +186,7 @@ class EntriesInOrder {
   void take_arrival(std::size_t slot) {
     Pending& pending = ring_[slot];
     if (pending.state == State::fetching) {
-      examine(pending, false, slot);
+      examine(pending, Wait::never, slot);
       return;
     }
     pending.file = reader_->take_file(slot);
@@ -179,7 +197,7 @@ class EntriesInOrder {
     pending.state = State::arrived;
     if (const auto first = reader_->first_bytes(slot)) {
       pending.first = *first;
-      examine(pending, false, slot);
+      examine(pending, Wait::never, slot);
     }
   }
 
@@ -209,8 +227,10 @@ class EntriesInOrder {
   std::size_t head_ = 0;   // the slot of the entry whose turn it is
   std::size_t count_ = 0;  // entries in the window from head_ on
   std::size_t next_ = 0;   // the next name to look at
-  // Made the first time a look would wait.
+  // Made once the looks show the disk cold.
   std::optional<ReadAhead> reader_;
+  std::size_t looked_at_ = 0;
+  std::size_t first_bytes_missed_ = 0;
 };
 
 }  // namespace platform

@@ -71,7 +71,7 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
       EntriesInOrder<Seen> entries(
           laid.entries, [](std::string_view name) { return !name.ends_with(".txt"); }, window,
           [&](ReadFile& file, std::span<const std::uint8_t> first,
-              bool may_wait) -> EntriesInOrder<Seen>::Look {
+              Wait wait) -> EntriesInOrder<Seen>::Look {
             std::uint8_t byte = 0;
             if (!first.empty()) {
               byte = first[0];
@@ -79,7 +79,9 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
               return Seen{};
             }
             const int before = looks[file.size()]++;
-            if (!may_wait && before < waits) return WouldWait{1, 100};
+            // The file's first bytes: a look that would wait for them says
+            // the disk is cold.
+            if (wait != Wait::always && before < waits) return WouldWait{0, 100};
             return Seen{static_cast<char>(byte), before};
           });
       std::vector<std::size_t> handed;

@@ -1,6 +1,7 @@
 // The file layer on Linux: files and folders by the program's path text.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -218,6 +219,29 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
   return done;
 }
 
+namespace {
+
+// Whether every page of the range is in the system's memory. A read that may
+// not wait is also refused a page that is there but marked as where the
+// system's own read-ahead of the file goes on (a file just read through, as
+// one copied there is): such a read waits for no disk.
+bool in_memory(int fd, std::uint64_t offset, std::size_t length) {
+  static const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  constexpr std::size_t kMostPages = 16;
+  const std::uint64_t from = offset / page * page;
+  const std::uint64_t span = offset + length - from;
+  const std::size_t pages = static_cast<std::size_t>((span + page - 1) / page);
+  if (length == 0 || pages > kMostPages) return false;
+  void* mapped = ::mmap(nullptr, span, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(from));
+  if (mapped == MAP_FAILED) return false;
+  unsigned char resident[kMostPages] = {};
+  const bool told = ::mincore(mapped, span, resident) == 0;
+  ::munmap(mapped, span);
+  return told && std::all_of(resident, resident + pages, [](unsigned char p) { return p & 1; });
+}
+
+}  // namespace
+
 std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
                                                   std::span<std::uint8_t> into) {
   // Kernels before 4.14 know no such read; they are asked once.
@@ -228,15 +252,19 @@ std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
   do {
     n = ::preadv2(NativeAccess::fd(*this), &piece, 1, static_cast<off_t>(offset), RWF_NOWAIT);
   } while (n < 0 && errno == EINTR);
-  if (n < 0 && errno == EAGAIN) return std::nullopt;
+  const std::uint64_t end = std::min<std::uint64_t>(seen_.size, offset + into.size());
+  const bool refused =
+      (n < 0 && errno == EAGAIN) || (n >= 0 && offset + static_cast<std::uint64_t>(n) < end);
+  if (refused) {
+    if (end > offset && in_memory(NativeAccess::fd(*this), offset, end - offset))
+      return read_at(offset, into);
+    return std::nullopt;
+  }
   if (n < 0 && (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)) {
     supported = false;
     return read_at(offset, into);
   }
   if (n < 0) return 0;  // a broken file, as read_at answers it
-  // Short of the end, the rest is not in memory yet.
-  const std::uint64_t end = std::min<std::uint64_t>(seen_.size, offset + into.size());
-  if (offset + static_cast<std::uint64_t>(n) < end) return std::nullopt;
   return static_cast<std::size_t>(n);
 }
 
