@@ -37,7 +37,7 @@ double pq_value(double light) {
 
 // An HLG value (0 to 1) as the scene's linear light (0 to 1).
 double hlg_scene(double value) {
-  constexpr double a = 0.17883277, b = 1 - 4 * a, c = 0.5 - a * 0.69314718055994530942;
+  constexpr double a = 0.17883277, b = 0.28466892, c = 0.55991073;
   const double v = std::clamp(value, 0.0, 1.0);
   return v <= 0.5 ? v * v / 3 : (std::exp((v - c) / a) + b) / 12;
 }
@@ -194,11 +194,15 @@ std::optional<HdrColour> hdr_colour_of_profile(std::span<const std::uint8_t> icc
     const std::uint32_t offset = be32(icc, entry + 4);
     const std::uint32_t size = be32(icc, entry + 8);
     // Its type, four reserved bytes, then the primaries, the transfer, the
-    // matrix and the range, a byte each.
-    if (size < 12 || offset > icc.size() || icc.size() - offset < 12 ||
+    // matrix and the range, a byte each. Little CMS 2.14 writes a second
+    // reserved word before them; no real tag's first four are all 0 (both
+    // 0 for the primaries and the transfer are reserved).
+    if (size < 12 || offset > icc.size() || icc.size() - offset < size ||
         !kind_is(icc, offset, "cicp"))
       return std::nullopt;
-    return hdr_colour(icc[offset + 8], icc[offset + 9]);
+    std::size_t at = offset + 8;
+    if (size >= 16 && be32(icc, at) == 0) at += 4;
+    return hdr_colour(icc[at], icc[at + 1]);
   }
   return std::nullopt;
 }

@@ -12,10 +12,14 @@ namespace fitting::qt {
 // channel (into_grey). The copy carries no profile: pixels without one are sRGB to
 // every viewer and to the game, and a profile would only add to each copy.
 //
+// HDR values (the description says PQ or HLG) are tone-mapped into sRGB by
+// the fitting's own code (hdr_to_sdr.hpp), from their 8 bits: a HEIF's of
+// more bits are turned as they are read.
+//
 // Pixels are left as they are where nothing is known of them (sRGB by
 // every convention), where the description is sRGB, and where it cannot be
 // read as a profile of the picture's kind (a damaged profile, a CMYK profile
-// for pixels already made RGB, HDR transfer curves).
+// for pixels already made RGB).
 enum class Turned { not_at_all, into_srgb, into_grey };
 Turned in_srgb(Pixels& pixels, const ColourDescription& description);
 
