@@ -241,6 +241,18 @@ std::optional<HdrColour> hdr_colour_of_heif(std::span<const std::uint8_t> file) 
   return std::nullopt;
 }
 
+std::optional<HdrColour> hdr_colour_of_png(std::span<const std::uint8_t> file) {
+  // The signature, then chunks: a length, a kind, the data, a checksum.
+  for (std::size_t at = 8; at <= file.size() && file.size() - at >= 12;) {
+    const std::uint32_t length = be32(file, at);
+    if (length > file.size() - at - 12) return std::nullopt;
+    if (kind_is(file, at + 4, "IDAT")) return std::nullopt;
+    if (kind_is(file, at + 4, "cICP") && length == 4) return hdr_colour(file[at + 8], file[at + 9]);
+    at += 12 + std::size_t{length};
+  }
+  return std::nullopt;
+}
+
 HdrToSdr::HdrToSdr(HdrColour colour, int bits)
     : transfer_(colour.transfer),
       largest_((std::uint32_t{1} << std::clamp(bits, 8, 16)) - 1),

@@ -42,6 +42,11 @@ std::optional<HdrColour> hdr_colour_of_profile(std::span<const std::uint8_t> icc
 // colour is no concern: it belongs to another item than the primary.
 std::optional<HdrColour> hdr_colour_of_heif(std::span<const std::uint8_t> file);
 
+// The HDR colour a PNG's cICP chunk (PNG third edition, 11.3.2.6) tells;
+// nothing where it tells none before the pixels, or its chunks do not hold
+// together.
+std::optional<HdrColour> hdr_colour_of_png(std::span<const std::uint8_t> file);
+
 // Turns rows of HDR values into 8-bit sRGB. Every row is seen first (the
 // picture's brightest light decides where the roll-off starts), then
 // turned: as the light of a display, relative to reference white (HLG through

@@ -1,7 +1,7 @@
 // What a picture's file says its colours mean, read from any bytes as each
 // format it may be: nothing read past the bytes, no profile longer than the
 // largest; and whether they are HDR's, read from the same bytes as a HEIF's
-// boxes and as an ICC profile.
+// boxes, as an ICC profile and as a PNG's chunks.
 #include <cstdlib>
 #include <span>
 
@@ -18,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fitting::hdr_colour_of_heif(bytes);
   fitting::hdr_colour_of_profile(bytes);
+  fitting::hdr_colour_of_png(bytes);
   return 0;
 }
