@@ -338,8 +338,9 @@ double rmse(const QImage& a, const QImage& b) {
 // SDR picture, their colour told by coded colour, an ICC profile's cicp tag or
 // a PNG's cICP chunk, come back as that SDR picture; PQ values whose colour
 // tells no transfer are shown as they are, as before; and an SDR picture
-// beside an HDR one in its file is copied from itself. Shown as they are, the
-// PQ values lie 0.33 from the SDR picture.
+// beside an HDR one in its file is copied from itself. Shown as they are (as
+// the program showed them before it tone-mapped them), the PQ values lie 0.20
+// from the SDR picture, the HLG ones 0.10.
 TEST(QtFitter, HdrPicturesComeBackAsTheirSdrPictures) {
   struct Hdr {
     const char* name;

@@ -320,7 +320,7 @@ inline double rmse(const Pixels& a, const Pixels& b) {
 }
 
 // An HDR picture's PQ values (a PNG's cICP chunk tells them) come back as
-// the SDR picture they were written from; shown as they are, they lie 0.20
+// the SDR picture they were written from; shown as they are, they lie 0.13
 // from it, flat and grey.
 TEST_P(FitCases, AnHdrPictureComesBackAsItsSdrPicture) {
   const auto copy = fit("hdr_pq.png", Format::png);
