@@ -383,11 +383,10 @@ void HdrToSdr::turn(const std::uint16_t* rgb, std::uint32_t width, int channels,
   if (!rolled_) roll_off_to_peak();
   for (std::uint32_t x = 0; x < width; ++x, rgb += channels, bgra += 4) {
     srgb(light(rgb[0], rgb[1], rgb[2]), bgra);
-    bgra[3] =
-        channels < 4
-            ? 255
-            : static_cast<std::uint8_t>(
-                  (std::min<std::uint32_t>(rgb[3], largest_) * 255 + largest_ / 2) / largest_);
+    const std::uint32_t alpha =
+        channels < 4 ? 255
+                     : (std::min(std::uint32_t{rgb[3]}, largest_) * 255 + largest_ / 2) / largest_;
+    bgra[3] = static_cast<std::uint8_t>(alpha);
   }
 }
 

@@ -84,8 +84,8 @@ TEST(HdrColour, ComesFromCodePointsProfilesAndTheFilesBoxes) {
   // Cut anywhere, the boxes tell nothing, and nothing is read past them.
   const Bytes whole = heif_with_nclx(16, 1);
   for (std::size_t size = 0; size < whole.size(); ++size) {
-    const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-    EXPECT_FALSE(hdr_colour_of_heif(part)) << size;
+    const Bytes head(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
+    EXPECT_FALSE(hdr_colour_of_heif(head)) << size;
   }
 }
 
