@@ -219,9 +219,9 @@ const Conversion& conversion_for(const ColourDescription& description) {
   return kept.front().conversion;
 }
 
-// Whether the values are HDR's: the coded colour (of a HEIF, or a PNG's cICP
-// chunk) says PQ or HLG, or the profile's cicp tag does.
-std::optional<HdrColour> hdr_of(const ColourDescription& description) {
+}  // namespace
+
+std::optional<HdrColour> hdr_colour_of(const ColourDescription& description) {
   if (description.coded) {
     if (auto hdr = hdr_colour(description.coded->primaries, description.coded->transfer))
       return hdr;
@@ -229,11 +229,9 @@ std::optional<HdrColour> hdr_of(const ColourDescription& description) {
   return hdr_colour_of_profile(description.icc);
 }
 
-}  // namespace
-
 Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
   if (pixels.bgra.empty()) return Turned::not_at_all;
-  if (const auto hdr = hdr_of(description)) {
+  if (const auto hdr = hdr_colour_of(description)) {
     hdr_to_sdr(pixels, *hdr);
     return Turned::into_srgb;
   }
