@@ -4,7 +4,8 @@
 //   inverted CMYK.
 // - PNG: iCCP (a name, a compression method and the zlib-compressed
 //   profile), sRGB, cHRM (eight numbers over 100,000) and gAMA (PNG second
-//   edition, 11.3.3).
+//   edition, 11.3.3), and cICP (H.273's code points, a byte each: PNG third
+//   edition, 11.3.2.6).
 // - WebP: the ICCP chunk of the RIFF container.
 // - TIFF: tag 34675 of the first directory, of type UNDEFINED.
 #include "fitting/colour_description.hpp"
@@ -115,6 +116,8 @@ void read_png_chunks(Bytes file, ColourDescription& description) {
           data[name_length + 1] != 0)
         continue;
       description.icc = inflated(data.subspan(name_length + 2));
+    } else if (starts_with(type, "cICP") && length == 4) {
+      description.coded = CodedColour{data[0], data[1]};
     } else if (starts_with(type, "sRGB") && length == 1) {
       description.srgb = true;
     } else if (starts_with(type, "gAMA") && length == 4) {

@@ -28,7 +28,8 @@ struct CodedColour {
 
 // What a picture's file says its values mean, as far as any of it is known:
 // an embedded ICC profile, whole; else, for a PNG, its sRGB, cHRM and gAMA
-// chunks; for a HEIF, its coded colour. Nothing known means sRGB.
+// chunks (and its cICP chunk's coded colour); for a HEIF, its coded colour.
+// Nothing known means sRGB.
 struct ColourDescription {
   std::vector<std::uint8_t> icc;
   bool srgb = false;

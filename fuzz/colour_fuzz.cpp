@@ -1,10 +1,12 @@
 // What a picture's file says its colours mean, read from any bytes as each
 // format it may be: nothing read past the bytes, no profile longer than the
-// largest.
+// largest; and whether they are HDR's, read from the same bytes as a HEIF's
+// boxes, as an ICC profile and as a PNG's chunks.
 #include <cstdlib>
 #include <span>
 
 #include "fitting/colour_description.hpp"
+#include "fitting/hdr_to_sdr.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
@@ -14,5 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  fitting::hdr_colour_of_heif(bytes);
+  fitting::hdr_colour_of_profile(bytes);
+  fitting::hdr_colour_of_png(bytes);
   return 0;
 }

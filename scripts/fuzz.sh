@@ -68,7 +68,7 @@ for f in "${formats[@]}"; do
   # The wholeness checks read JPEG and BMP files: the seeds of those two.
   seeds=("$root/fuzz/seeds/$f")
   [[ $f != wholeness ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/bmp")
-  [[ $f != colour ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/png")
+  [[ $f != colour ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/png" "$root/fuzz/seeds/heif")
   for dir in "${seeds[@]}"; do
     for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
   done

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "fitting/hdr_to_sdr.hpp"
 #include "fitting/qt/lcms_handles.hpp"
 #include "fitting/qt/matrix_shaper.hpp"
 
@@ -31,8 +32,8 @@ Profile rgb_profile(cmsContext context, const cmsCIExyY& white, const cmsCIExyYT
 }
 
 // A profile from H.273's code points, for the primaries and transfer curves
-// phones and cameras use; nothing for the others (PQ and HLG are HDR, which a
-// copy of 8 bits cannot keep without tone mapping).
+// phones and cameras use; nothing for the others (PQ and HLG, HDR's, are
+// tone-mapped by the fitting's own code instead).
 Profile coded_profile(cmsContext context, const CodedColour& coded) {
   cmsCIExyYTRIPLE primaries;
   switch (coded.primaries) {
@@ -220,8 +221,20 @@ const Conversion& conversion_for(const ColourDescription& description) {
 
 }  // namespace
 
+std::optional<HdrColour> hdr_colour_of(const ColourDescription& description) {
+  if (description.coded) {
+    if (auto hdr = hdr_colour(description.coded->primaries, description.coded->transfer))
+      return hdr;
+  }
+  return hdr_colour_of_profile(description.icc);
+}
+
 Turned in_srgb(Pixels& pixels, const ColourDescription& description) {
   if (pixels.bgra.empty()) return Turned::not_at_all;
+  if (const auto hdr = hdr_colour_of(description)) {
+    hdr_to_sdr(pixels, *hdr);
+    return Turned::into_srgb;
+  }
   const Conversion& conversion = conversion_for(description);
   switch (conversion.kind) {
     case Conversion::Kind::none:

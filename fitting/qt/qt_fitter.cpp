@@ -15,6 +15,7 @@
 
 #include "fitting/colour_description.hpp"
 #include "fitting/fit.hpp"
+#include "fitting/hdr_to_sdr.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/qt/cmyk_inks.hpp"
 #include "fitting/qt/cmyk_jpeg.hpp"
@@ -69,6 +70,24 @@ Pixels pixels_of(const QImage& image) {
     pixels.bgra.insert(pixels.bgra.end(), line, line + std::size_t{pixels.width} * 4);
   }
   return pixels;
+}
+
+// A picture of more than 8 bits a channel whose values are HDR's, turned into
+// sRGB's from its 16 bits (RGBA64's rows are R, G, B, A of 16 bits), as
+// ARGB32.
+QImage in_sdr(QImage image, HdrColour hdr) {
+  const bool alpha = image.hasAlphaChannel();
+  image.convertTo(QImage::Format_RGBA64);
+  QImage turned(image.size(), alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull() || turned.isNull()) return {};
+  HdrToSdr turning(hdr, 16);
+  const auto width = static_cast<std::uint32_t>(image.width());
+  const auto row = [&image](int y) {
+    return reinterpret_cast<const std::uint16_t*>(image.constScanLine(y));
+  };
+  for (int y = 0; y < image.height(); ++y) turning.see(row(y), width, 4);
+  for (int y = 0; y < image.height(); ++y) turning.turn(row(y), width, 4, turned.scanLine(y));
+  return turned;
 }
 
 // Qt's allocation limit is one for the whole process, read by every reader on
@@ -213,7 +232,15 @@ class ReaderPicture final : public QtPicture {
     if (format_ == Format::tiff && cmyk_profile_for(colour_)) {
       if (auto inks = cmyk_tiff_in_srgb(picture_, colour_)) return given(*inks);
     }
-    return given(reader_.read());
+    QImage image = reader_.read();
+    const auto hdr = hdr_colour_of(colour_);
+    if (hdr && image.depth() > 32) {
+      // An HDR picture's 16 bits are turned before they become 8.
+      image = in_sdr(std::move(image), *hdr);
+      colour_ = ColourDescription{};
+      colour_.srgb = true;
+    }
+    return given(image);
   }
 
  private:

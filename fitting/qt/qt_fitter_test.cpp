@@ -316,6 +316,57 @@ INSTANTIATE_TEST_SUITE_P(Table, FitsRealPictures, ::testing::ValuesIn(kCases),
                            return param.param.png_shown ? name : name + "_without_png";
                          });
 
+// The root of the mean square difference of the colour channels, 0 to 1 of
+// the full scale; 1 where the sizes differ.
+double rmse(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1;
+  const QImage x = a.convertToFormat(QImage::Format_RGB888);
+  const QImage y = b.convertToFormat(QImage::Format_RGB888);
+  double sum = 0;
+  for (int row = 0; row < x.height(); ++row) {
+    const std::uint8_t* p = x.constScanLine(row);
+    const std::uint8_t* q = y.constScanLine(row);
+    for (int i = 0; i < x.width() * 3; ++i) {
+      const double d = (static_cast<double>(p[i]) - static_cast<double>(q[i])) / 255;
+      sum += d * d;
+    }
+  }
+  return std::sqrt(sum / (3.0 * x.width() * x.height()));
+}
+
+// HDR photos (testdata/make_colour_fixtures.sh): PQ's and HLG's values of an
+// SDR picture, their colour told by coded colour, an ICC profile's cicp tag or
+// a PNG's cICP chunk, come back as that SDR picture; PQ values whose colour
+// tells no transfer are shown as they are, as before; and an SDR picture
+// beside an HDR one in its file is copied from itself. Shown as they are (as
+// the program showed them before it tone-mapped them), the PQ values lie 0.20
+// from the SDR picture, the HLG ones 0.10.
+TEST(QtFitter, HdrPicturesComeBackAsTheirSdrPictures) {
+  struct Hdr {
+    const char* name;
+    Format format;
+    double most_rmse;
+  };
+  constexpr Hdr kHdr[] = {
+      {"hdr_pq.heic", Format::heif, 0.05},     {"hdr_hlg.heic", Format::heif, 0.05},
+      {"hdr_pq_icc.heic", Format::heif, 0.05}, {"hdr_pq.png", Format::png, 0.05},
+      {"hdr_unsaid.heic", Format::heif, 0.02}, {"sdr_beside_hdr.heic", Format::heif, 0.02}};
+  QtFitter fitter;
+  for (const Hdr& h : kHdr) {
+    const auto source = read_picture(fixture(h.name));
+    ASSERT_FALSE(source.empty()) << h.name;
+    const auto copy = fitter.fit(source, h.format, kBox, true);
+    ASSERT_TRUE(copy) << h.name;
+    QImage ours;
+    ASSERT_TRUE(ours.loadFromData(copy->bytes.data(), static_cast<int>(copy->bytes.size())));
+    EXPECT_EQ(ours.size(), QSize(1600, 1200)) << h.name;
+    const QImage reference(QString::fromStdString(fixture(h.name).string() + ".ref.png"));
+    const double off = rmse(ours, reference);
+    std::printf("%s: RMSE %.4f against its reference\n", h.name, off);
+    EXPECT_LE(off, h.most_rmse) << h.name;
+  }
+}
+
 // A copy as Qt reads it, as 8-bit BGRA.
 Pixels decoded_by_qt(const std::vector<std::uint8_t>& bytes) {
   QImage image;

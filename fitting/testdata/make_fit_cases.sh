@@ -5,14 +5,14 @@
 # (Lanczos) to measure the fitters' against. Made beforehand: the WIC fitter's
 # tests run as a Windows program, which cannot start these tools itself.
 #
-# Needs: imagemagick, libimage-exiftool-perl, webp, libheif-examples.
+# Needs: imagemagick, libimage-exiftool-perl, webp, libheif-examples, python3.
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
   echo "usage: $0 OUTDIR" >&2
   exit 2
 fi
 out=$1
-for tool in convert identify exiftool cwebp heif-enc; do
+for tool in convert identify exiftool cwebp heif-enc python3; do
   command -v "$tool" >/dev/null || { echo "$0: $tool is missing" >&2; exit 1; }
 done
 fail() {
@@ -124,3 +124,12 @@ convert "$out/plasma.jpg" -resize 2400x1800 -profile /usr/share/color/icc/colord
 convert "$out/cmyk.jpg" -intent Perceptual -black-point-compensation \
   -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
   "$out/cmyk_in_srgb.png"
+
+# An HDR picture: a 16-bit PNG of PQ values over BT.2020's primaries, told by
+# its cICP chunk (written from an SDR picture by pq_png.py), and that SDR
+# picture fitted with Lanczos, which its copy is to look like.
+convert -seed 9 -size 900x675 plasma:fractal -resize 200% -depth 8 "$out/hdr_sdr.ppm"
+python3 "$(dirname "$0")/pq_png.py" "$out/hdr_sdr.ppm" "$out/hdr_pq.png"
+convert "$out/hdr_sdr.ppm" -filter Lanczos -resize 1600x1200 PNG24:"$out/hdr_pq_sdr_lanczos.png"
+rm "$out/hdr_sdr.ppm"
+[[ $(identify -format '%w %h %z' "$out/hdr_pq.png") == "1800 1350 16" ]] || fail "hdr_pq.png is not 16-bit 1800 x 1350"

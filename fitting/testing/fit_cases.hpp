@@ -304,6 +304,32 @@ TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
   }
 }
 
+// The root of the mean square difference of the colour channels, 0 to 1 of
+// the full scale; 1 where the sizes differ.
+inline double rmse(const Pixels& a, const Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.bgra.empty()) return 1;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.bgra.size(); i += 4) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const double d = (a.bgra[i + c] - b.bgra[i + c]) / 255.0;
+      sum += d * d;
+    }
+  }
+  return std::sqrt(sum / (static_cast<double>(a.bgra.size()) / 4 * 3));
+}
+
+// An HDR picture's PQ values (a PNG's cICP chunk tells them) come back as
+// the SDR picture they were written from; shown as they are, they lie 0.13
+// from it, flat and grey.
+TEST_P(FitCases, AnHdrPictureComesBackAsItsSdrPicture) {
+  const auto copy = fit("hdr_pq.png", Format::png);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200}));
+  const double off = rmse(decoded(copy->bytes), decoded(fixture("hdr_pq_sdr_lanczos.png")));
+  std::printf("hdr_pq.png: RMSE %.4f against its SDR picture\n", off);
+  EXPECT_LE(off, 0.05);
+}
+
 TEST_P(FitCases, APictureWithinTheBoxKeepsItsSize) {
   const auto copy = fit("picture.bmp", Format::bmp, true, {4000, 4000});
   ASSERT_TRUE(copy);

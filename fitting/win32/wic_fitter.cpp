@@ -12,6 +12,7 @@
 
 #include "fitting/exif_orientation.hpp"
 #include "fitting/fit.hpp"
+#include "fitting/hdr_to_sdr.hpp"
 #include "fitting/pixels.hpp"
 #include "imaging/image.hpp"
 
@@ -317,6 +318,52 @@ bool has_decoder(IWICImagingFactory& factory, const GUID& container) {
   return SUCCEEDED(factory.CreateDecoder(container, nullptr, &decoder));
 }
 
+// An HDR picture (PQ or HLG, as its HEIF's or AVIF's boxes or its profile's
+// cicp tag say) at full size and 16 bits a channel, its values tone-mapped
+// into sRGB by the fitting's own code: WIC's colour transform has no
+// profile of HDR's curves, and 8 bits of them show flat and grey. Nothing
+// where the picture is no HDR one, or the system cannot decode it so.
+std::optional<Pixels> hdr_decode(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame,
+                                 Size stored, std::span<const std::uint8_t> picture, Format format,
+                                 IWICColorContext* profile) {
+  std::optional<HdrColour> hdr;
+  if (format == Format::heif || format == Format::avif) hdr = hdr_colour_of_heif(picture);
+  if (format == Format::png) hdr = hdr_colour_of_png(picture);
+  UINT size = 0;
+  constexpr UINT kLargestProfile = 16u << 20;
+  if (!hdr && profile != nullptr && SUCCEEDED(profile->GetProfileBytes(0, nullptr, &size)) &&
+      size > 0 && size <= kLargestProfile) {
+    std::vector<std::uint8_t> icc(size);
+    if (SUCCEEDED(profile->GetProfileBytes(size, icc.data(), &size)) && size == icc.size())
+      hdr = hdr_colour_of_profile(icc);
+  }
+  if (!hdr || !fits_in(stored.width, stored.height)) return std::nullopt;
+  const std::size_t row = std::size_t{stored.width} * 4;
+  ComPtr<IWICFormatConverter> converter;
+  if (SUCCEEDED(factory.CreateFormatConverter(&converter)) &&
+      SUCCEEDED(converter->Initialize(&frame, GUID_WICPixelFormat64bppRGBA, WICBitmapDitherTypeNone,
+                                      nullptr, 0, WICBitmapPaletteTypeCustom))) {
+    std::vector<std::uint16_t> rgba(row * stored.height);
+    if (rgba.size() * 2 > UINT_MAX ||
+        FAILED(converter->CopyPixels(nullptr, static_cast<UINT>(row * 2),
+                                     static_cast<UINT>(rgba.size() * 2),
+                                     reinterpret_cast<BYTE*>(rgba.data())))) {
+      return std::nullopt;
+    }
+    Pixels pixels{stored.width, stored.height, std::vector<std::uint8_t>(row * stored.height)};
+    HdrToSdr turning(*hdr, 16);
+    for (std::uint32_t y = 0; y < stored.height; ++y) turning.see(&rgba[y * row], stored.width, 4);
+    for (std::uint32_t y = 0; y < stored.height; ++y)
+      turning.turn(&rgba[y * row], stored.width, 4, &pixels.bgra[y * row]);
+    return pixels;
+  }
+  // A system that gives no 16 bits (not every converter makes them of every
+  // decoder's format): the values' 8 bits.
+  std::optional<Pixels> eight = full_decode(factory, frame, stored);
+  if (eight) hdr_to_sdr(*eight, *hdr);
+  return eight;
+}
+
 // The imaging factory of a worker thread: its own, in the thread's own
 // multithreaded apartment, both let go as the thread ends.
 class WorkerFactory {
@@ -398,6 +445,11 @@ class WicPicture final : public OpenedPicture {
   int orientation() const override { return orientation_; }
 
   std::optional<Pixels> decoded(Size at_least) override {
+    if (auto hdr =
+            hdr_decode(factory_, *frame_.Get(), stored_, picture_, format_, profile_.Get())) {
+      profile_.Reset();  // its pixels are sRGB's now
+      return hdr;
+    }
     auto pixels = cmyk_decode(factory_, *frame_.Get(), stored_, profile_.Get());
     inks_in_srgb_ = pixels.has_value();
     if (!pixels && format_ == Format::jpeg)

@@ -7,10 +7,11 @@ after them move with them.
 
 With "nclx" and four numbers instead of ANGLE, the property is a "colr" box
 of coded colour (H.273's colour primaries, transfer characteristics and
-matrix coefficients, and the full-range flag), as phones write it.
+matrix coefficients, and the full-range flag), as phones write it; given ITEM, it is another item's than the primary's (a
+second picture in the file, as an HDR rendition or a gain map is).
 
 usage: heif_rotate.py IN OUT ANGLE
-       heif_rotate.py IN OUT nclx PRIMARIES TRANSFER MATRIX FULL_RANGE
+       heif_rotate.py IN OUT nclx PRIMARIES TRANSFER MATRIX FULL_RANGE [ITEM]
 """
 import struct
 import sys
@@ -57,6 +58,8 @@ def main():
     inside = meta + 12  # a full box: version and flags
     pitm, _ = child(data, inside, meta + meta_size, "pitm")
     primary = uint(data, pitm + 12, 2 if data[pitm + 8] == 0 else 4)
+    if sys.argv[3] == "nclx" and len(sys.argv) > 8:
+        primary = int(sys.argv[8])
     iprp, iprp_size = child(data, inside, meta + meta_size, "iprp")
     ipco, ipco_size = child(data, iprp + 8, iprp + iprp_size, "ipco")
     ipma, ipma_size = child(data, iprp + 8, iprp + iprp_size, "ipma")

@@ -7,18 +7,20 @@
 # shops tag them, at a camera's size, the HEIF ones at the largest size the
 # game shows (x265 takes seconds for every few megapixels). Display P3 and a
 # grey of gamma 1.8 are made with Little CMS (MAKE_PROFILES); ProPhoto RGB and
-# sRGB are colord's, the CMYK ones Ghostscript's.
+# sRGB are colord's, the CMYK ones Ghostscript's. The HDR pictures' values
+# are written by MAKE_HDR_VALUES.
 #
 # Needs: imagemagick, colord-data, libgs-common, heif-enc (libheif-examples),
 # cwebp (webp), python3.
 set -euo pipefail
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: $0 OUTDIR MAKE_PROFILES" >&2
+if [[ $# -ne 3 ]]; then
+  echo "usage: $0 OUTDIR MAKE_PROFILES MAKE_HDR_VALUES" >&2
   exit 2
 fi
 out=$1
 make_profiles=$2
+make_hdr_values=$3
 colord=/usr/share/color/icc/colord
 gs_icc=/usr/share/color/icc/ghostscript
 for f in "$colord/sRGB.icc" "$colord/ProPhotoRGB.icc" "$gs_icc/ps_cmyk.icc"; do
@@ -113,3 +115,40 @@ cwebp -quiet -q 95 -metadata icc "$work/a98.png" -o "$out/adobe_rgb.webp"
 is adobe_rgb.webp '%m %w %h %[profile:icc]' 'WEBP 2000 1500 Artifex Software A98 ICC Profile '
 convert "$work/a98.png" "${to_srgb[@]}" -filter Lanczos -resize '1600x1200>' \
   "$out/adobe_rgb.webp.ref.png"
+
+# HDR photos as phones and cameras write them: 10-bit HEICs over BT.2020's
+# primaries whose values are PQ or HLG (written from an SDR picture by
+# MAKE_HDR_VALUES, its white at 203 cd/m²), their colour told by coded colour
+# (nclx) or by an ICC profile's cicp tag; and a 16-bit PNG told by its cICP
+# chunk. Each one's reference is the SDR picture they were made from. PQ
+# values whose coded colour tells no transfer are shown as the values they
+# are (the reference: those values as sRGB's). And an SDR picture beside a
+# second, HDR one (as an HDR rendition or a gain map lies beside the base
+# picture): its copy is the SDR picture's.
+convert "$work/photo.ppm" -resize 2000x1500 -depth 8 "$work/sdr.ppm"
+convert "$work/sdr.ppm" PNG24:"$work/sdr.png"
+convert "$work/sdr.ppm" -filter Lanczos -resize 1600x1200 PNG24:"$work/sdr.ref.png"
+for transfer in pq:16 hlg:18; do
+  name=${transfer%:*}
+  "$make_hdr_values" "$name" "$work/sdr.ppm" "$work/$name.ppm"
+  convert "$work/$name.ppm" -depth 16 PNG48:"$work/$name.png"
+  heif-enc -b 10 -q 90 -o "$work/$name.heic" "$work/$name.png" >/dev/null
+  python3 "$here/heif_rotate.py" "$work/$name.heic" "$out/hdr_$name.heic" nclx 9 "${transfer#*:}" 6 1
+  cp "$work/sdr.ref.png" "$out/hdr_$name.heic.ref.png"
+done
+convert "$work/pq.ppm" -depth 16 -profile "$work/bt2100-pq.icc" PNG48:"$work/pq_icc.png"
+heif-enc -b 10 -q 90 -o "$out/hdr_pq_icc.heic" "$work/pq_icc.png" >/dev/null
+cp "$work/sdr.ref.png" "$out/hdr_pq_icc.heic.ref.png"
+python3 "$here/png_colour_chunks.py" "$work/pq.png" "$out/hdr_pq.png" cicp 9 16 0 1
+cp "$work/sdr.ref.png" "$out/hdr_pq.png.ref.png"
+python3 "$here/heif_rotate.py" "$work/pq.heic" "$out/hdr_unsaid.heic" nclx 9 2 6 1
+convert "$work/pq.png" -depth 8 -filter Lanczos -resize 1600x1200 PNG24:"$out/hdr_unsaid.heic.ref.png"
+convert "$work/pq.png" -resize 50% -depth 16 PNG48:"$work/pq_half.png"
+heif-enc -b 10 -q 90 -o "$work/beside.heic" "$work/sdr.png" "$work/pq_half.png" >/dev/null
+ids=$(heif-info "$work/beside.heic" | sed -n 's/^image: .*(id=\([0-9]*\)).*/\1/p')
+primary=$(heif-info "$work/beside.heic" | sed -n 's/^image: .*(id=\([0-9]*\)), primary.*/\1/p')
+other=$(echo "$ids" | grep -vx "$primary" | head -n 1)
+[[ -n $primary && -n $other ]] || fail "beside.heic does not hold two pictures"
+python3 "$here/heif_rotate.py" "$work/beside.heic" "$work/beside_sdr.heic" nclx 1 13 6 1
+python3 "$here/heif_rotate.py" "$work/beside_sdr.heic" "$out/sdr_beside_hdr.heic" nclx 9 16 6 1 "$other"
+cp "$work/sdr.ref.png" "$out/sdr_beside_hdr.heic.ref.png"

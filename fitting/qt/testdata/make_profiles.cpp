@@ -1,7 +1,8 @@
 // Writes the colour profiles the fitting tests need that Debian ships none
 // of, built with Little CMS: Display P3 (P3 primaries, D65, sRGB's curve), as
 // phones tag their photos, and a grey of gamma 1.8, as older scanners tag
-// theirs.
+// theirs; and BT.2020's primaries on a linear curve with a cicp tag that
+// says PQ (as HDR pictures' profiles tell it).
 //
 //   make_profiles OUTDIR
 #include <lcms2.h>
@@ -23,11 +24,20 @@ int main(int argc, char** argv) {
   cmsHPROFILE display_p3 = cmsCreateRGBProfile(&d65, &p3, curves);
   cmsToneCurve* gamma18 = cmsBuildGamma(nullptr, 1.8);
   cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma18);
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsToneCurve* linears[3] = {linear, linear, linear};
+  const cmsCIExyYTRIPLE bt2020{{0.708, 0.292, 1}, {0.170, 0.797, 1}, {0.131, 0.046, 1}};
+  cmsHPROFILE pq = cmsCreateRGBProfile(&d65, &bt2020, linears);
+  cmsVideoSignalType pq_signal{9, 16, 0, 1};
   const bool ok = display_p3 != nullptr && grey != nullptr &&
                   cmsSaveProfileToFile(display_p3, (out + "/display-p3.icc").c_str()) &&
-                  cmsSaveProfileToFile(grey, (out + "/grey-18.icc").c_str());
+                  cmsSaveProfileToFile(grey, (out + "/grey-18.icc").c_str()) && pq != nullptr &&
+                  cmsWriteTag(pq, cmsSigcicpTag, &pq_signal) &&
+                  cmsSaveProfileToFile(pq, (out + "/bt2100-pq.icc").c_str());
   if (display_p3 != nullptr) cmsCloseProfile(display_p3);
   if (grey != nullptr) cmsCloseProfile(grey);
+  if (pq != nullptr) cmsCloseProfile(pq);
+  cmsFreeToneCurve(linear);
   cmsFreeToneCurve(srgb);
   cmsFreeToneCurve(gamma18);
   if (!ok) {
