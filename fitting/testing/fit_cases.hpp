@@ -305,6 +305,37 @@ TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
   }
 }
 
+// Photos in colour spaces other than sRGB come out in sRGB as ImageMagick
+// turns them through Little CMS (perceptual, black-point compensation): an
+// RMSE of at most 0.03 of the full scale (an Adobe RGB photo's own values,
+// its profile ignored, are 18 dB off). A photo whose profile is broken keeps
+// its values (those of plasma.jpg), as the JPEG copy of them does.
+TEST_P(FitCases, ColoursComeOutInSrgb) {
+  struct Colour {
+    const char* name;
+    Format format;
+    const char* reference;
+    double at_least;  // dB
+  };
+  constexpr Colour kColours[] = {
+      {"adobe_rgb.jpg", Format::jpeg, "adobe_rgb_in_srgb.png", 30.5},
+      {"adobe_rgb.png", Format::png, "adobe_rgb_png_in_srgb.png", 30.5},
+      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5},
+      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5},
+      {"profile_cut.jpg", Format::jpeg, "plasma_lanczos.png", 36.0},
+      {"profile_zeroed.jpg", Format::jpeg, "plasma_lanczos.png", 36.0},
+      {"profile_cmyk_in_rgb.jpg", Format::jpeg, "plasma_lanczos.png", 36.0},
+  };
+  for (const Colour& c : kColours) {
+    const auto copy = fit(c.name, c.format);
+    ASSERT_TRUE(copy) << c.name;
+    EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200})) << c.name;
+    const double db = psnr(decoded(copy->bytes), decoded(fixture(c.reference)));
+    std::printf("%s: %.2f dB against %s\n", c.name, db, c.reference);
+    EXPECT_GE(db, c.at_least) << c.name;
+  }
+}
+
 TEST_P(FitCases, APictureWithinTheBoxKeepsItsSize) {
   const auto copy = fit("picture.bmp", Format::bmp, true, {4000, 4000});
   ASSERT_TRUE(copy);

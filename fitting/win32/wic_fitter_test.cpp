@@ -78,34 +78,9 @@ class WicFitterTest : public ::testing::Test {
   WicFitter fitter_;
 };
 
-// Wine's colour transform (8.0) ignores the colour contexts it is given and
-// copies the values (24 dB against the conversion, measured): there the copy
-// keeps them, and this row waits for a real Windows.
 bool under_wine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-TEST_F(WicFitterTest, AnAdobeRgbPhotoComesOutInSrgb) {
-  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the values as they are";
-  const auto copy = fit("adobe_rgb.jpg", Format::jpeg);
-  ASSERT_TRUE(copy);
-  // An RMSE of at most 0.03 of the full scale.
-  const double db = psnr(decoded(*copy), decoded(fixture("adobe_rgb_in_srgb.png")));
-  std::printf("adobe_rgb.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
-  EXPECT_GE(db, 30.5);
-}
-
-// A CMYK JPEG's inks through its profile. Under Wine, whose transform turns
-// inks into colours without it, the copy is still made at its size.
-TEST_F(WicFitterTest, ACmykJpegComesOutInSrgb) {
-  const auto copy = fit("cmyk.jpg", Format::jpeg);
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(header_size(*copy), (Size{1600, 1200}));
-  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the profile out";
-  const double db = psnr(decoded(*copy), decoded(fixture("cmyk_in_srgb.png")));
-  std::printf("cmyk.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
-  EXPECT_GE(db, 30.5);
 }
 
 // A JPEG cut in its scan with its end marker kept, and one whose frame claims
