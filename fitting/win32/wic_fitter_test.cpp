@@ -1,7 +1,7 @@
 // The WIC fitter on the pictures every fitter's tests fit
-// (testing/fit_cases.hpp), its copies decoded with WIC, and on what only WIC
-// does for itself: its colour transforms and its JPEG decoder's word that the
-// data ran out.
+// (testing/fit_cases.hpp), its copies decoded with WIC, and on what only
+// Windows does for itself: its colour engine and its JPEG decoder's word that
+// the data ran out.
 #include "fitting/win32/wic_fitter.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "fitting/pixels.hpp"
 #include "fitting/testing/claimed_size.hpp"
 #include "fitting/testing/fit_cases.hpp"
+#include "fitting/win32/system_colour.hpp"
 
 namespace fitting::win32 {
 namespace {
@@ -81,6 +82,58 @@ class WicFitterTest : public ::testing::Test {
 bool under_wine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The system's colour engine on its own, through the real profiles: an Adobe
+// RGB colour as ImageMagick turns it into sRGB (BGR 203, 151, 66, measured
+// with Little CMS), with its alpha kept, and a CMYK ink through the press
+// profile (BGR 240, 213, 255).
+TEST_F(WicFitterTest, TheColourEngineTurnsColoursIntoSrgb) {
+  Pixels pixels{2, 1, {200, 150, 100, 255, 200, 150, 100, 7}};
+  ASSERT_TRUE(rgb_into_srgb(fixture("adobe_rgb.icc"), pixels));
+  const std::uint8_t srgb[] = {203, 151, 66};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(pixels.bgra[i], srgb[i], 1) << i;
+    EXPECT_NEAR(pixels.bgra[4 + i], srgb[i], 1) << i;
+  }
+  EXPECT_EQ(pixels.bgra[3], 255);
+  EXPECT_EQ(pixels.bgra[7], 7);
+
+  const std::vector<std::uint8_t> inks{10, 80, 30, 5};  // C, M, Y, K
+  const auto inked = inks_into_srgb(fixture("press_cmyk.icc"), inks, 1, 1);
+  ASSERT_TRUE(inked);
+  const std::uint8_t pink[] = {240, 213, 255};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(inked->bgra[i], pink[i], 1) << i;
+  EXPECT_EQ(inked->bgra[3], 255);
+}
+
+// Profiles the engine must not be handed, or that it makes no transform of,
+// leave the pixels as they were: cut short, every tag zero behind a whole
+// header (the engine itself refuses it), of the other colours, none at all;
+// and inks that are not as many as the size says.
+TEST_F(WicFitterTest, TheColourEngineMakesNothingOfBrokenProfiles) {
+  struct Broken {
+    const char* profile;
+    bool inks;
+  };
+  constexpr Broken kBroken[] = {{"cut.icc", false},        {"zeroed.icc", false},
+                                {"press_cmyk.icc", false}, {"", false},
+                                {"adobe_rgb.icc", true},   {"cut.icc", true}};
+  const Pixels before{2, 1, {200, 150, 100, 255, 1, 2, 3, 4}};
+  for (const Broken& b : kBroken) {
+    const Bytes profile = *b.profile == 0 ? Bytes() : fixture(b.profile);
+    if (b.inks) {
+      EXPECT_FALSE(inks_into_srgb(profile, before.bgra, 2, 1)) << b.profile;
+      continue;
+    }
+    Pixels pixels = before;
+    EXPECT_FALSE(rgb_into_srgb(profile, pixels)) << b.profile;
+    EXPECT_EQ(pixels.bgra, before.bgra) << b.profile;
+  }
+  const Bytes press = fixture("press_cmyk.icc");
+  EXPECT_FALSE(inks_into_srgb(press, before.bgra, 3, 1));
+  EXPECT_FALSE(inks_into_srgb(press, before.bgra, 0, 0));
+  EXPECT_FALSE(inks_into_srgb(press, {}, 1, 1));
 }
 
 // A JPEG cut in its scan with its end marker kept, and one whose frame claims
