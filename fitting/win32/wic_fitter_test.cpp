@@ -62,9 +62,10 @@ std::filesystem::path pictures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wic, FitCases,
-                         ::testing::Values(Backend{"WIC",
-                                                   [] { return std::make_unique<WicFitter>(); },
-                                                   decoded, pictures()}),
+                         ::testing::Values(Backend{
+                             "WIC", [] { return std::make_unique<WicFitter>(); }, decoded,
+                             pictures(), /*lanczos=*/true, VANTREL_FIT_COPIES_DIR,
+                             VANTREL_LINUX_COPIES_DIR}),
                          fit_cases::backend_name);
 
 class WicFitterTest : public ::testing::Test {
