@@ -329,9 +329,11 @@ TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
 // them on average: within one 8-bit step where the copy is lossless; the
 // JPEG copies differ by their encoders already (Wine's writes quality 76 and
 // halves the chroma: 2.15 steps apart where neither turns any colour); and
-// the inks come out 4 steps darker than ImageMagick's in the Linux program
-// and 3 lighter through Wine's colour engine (5.6 apart, measured), each
-// within the bound against ImageMagick.
+// inks come out 4 steps darker than ImageMagick's in the Linux program and 3
+// lighter through Wine's colour engine (5.6 apart, measured), each within the
+// bound against ImageMagick: that engine compensates no black point into the
+// system's sRGB profile (version 2), which ImageMagick and the Linux program
+// do, and is within half a step of Little CMS's conversion that does not.
 TEST_P(FitCases, ColoursComeOutInSrgb) {
   struct Colour {
     const char* name;
