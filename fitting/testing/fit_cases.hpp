@@ -329,11 +329,10 @@ TEST_P(FitCases, CopiesAreAsGoodAsImageMagicksLanczos) {
 // them on average: within one 8-bit step where the copy is lossless; the
 // JPEG copies differ by their encoders already (Wine's writes quality 76 and
 // halves the chroma: 2.15 steps apart where neither turns any colour); and
-// inks come out 4 steps darker than ImageMagick's in the Linux program and 3
-// lighter through Wine's colour engine (5.6 apart, measured), each within the
-// bound against ImageMagick: that engine compensates no black point into the
-// system's sRGB profile (version 2), which ImageMagick and the Linux program
-// do, and is within half a step of Little CMS's conversion that does not.
+// inks come out 4 steps darker than ImageMagick's in the Linux program, whose
+// Little CMS transform is optimised for 8 bits (without that, and through
+// Wine's colour engine, within half a step of ImageMagick's): 4.1 apart,
+// measured, each within the bound against ImageMagick.
 TEST_P(FitCases, ColoursComeOutInSrgb) {
   struct Colour {
     const char* name;
@@ -345,8 +344,8 @@ TEST_P(FitCases, ColoursComeOutInSrgb) {
   constexpr Colour kColours[] = {
       {"adobe_rgb.jpg", Format::jpeg, "adobe_rgb_in_srgb.png", 30.5, 3},
       {"adobe_rgb.png", Format::png, "adobe_rgb_png_in_srgb.png", 30.5, 1},
-      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5, 6},
-      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5, 6},
+      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5, 5},
+      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5, 5},
       {"profile_cut.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
       {"profile_zeroed.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
       {"profile_cmyk_in_rgb.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},

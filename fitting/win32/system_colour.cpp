@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #include "fitting/icc_header.hpp"
 
@@ -40,8 +41,8 @@ Profile opened(std::span<const std::uint8_t> bytes, IccSpace space) {
 constexpr DWORD kSrgbSpace = 0x73524742;
 
 // The system's sRGB profile ("sRGB Color Space Profile.icm"; Wine has one
-// too).
-Profile srgb() {
+// too), of version 2.
+Profile system_srgb() {
   wchar_t path[MAX_PATH + 1] = {};
   DWORD size = sizeof path - sizeof path[0];
   if (!GetStandardColorSpaceProfileW(nullptr, kSrgbSpace, path, &size) || path[0] == 0) {
@@ -52,14 +53,20 @@ Profile srgb() {
   return Profile(OpenColorProfileW(&profile, PROFILE_READ, FILE_SHARE_READ, OPEN_EXISTING));
 }
 
-// From the picture's profile into sRGB, perceptually as the Linux program
-// turns them.
-Transform into_srgb(const Profile& from) {
-  const Profile to = srgb();
+Transform transform_between(const Profile& from, const Profile& to) {
   if (!from || !to) return nullptr;
   HPROFILE both[] = {from.get(), to.get()};
   DWORD intent = INTENT_PERCEPTUAL;
   return Transform(CreateMultiProfileTransform(both, 2, &intent, 1, BEST_MODE, INDEX_DONT_CARE));
+}
+
+// From the picture's profile into sRGB, perceptually as the Linux program
+// turns them: into the program's own sRGB profile (srgb_profile.hpp), whose
+// version 4 has the engine compensate the black point, else into the
+// system's, where the engine takes no profile of version 4.
+Transform into_srgb(const Profile& from, std::span<const std::uint8_t> own) {
+  Transform transform = transform_between(from, opened(own, IccSpace::rgb));
+  return transform ? std::move(transform) : transform_between(from, system_srgb());
 }
 
 // The source's pixels, 4 bytes each, in the layout given, as BGRx in `out`.
@@ -79,9 +86,10 @@ bool sized(std::uint32_t width, std::uint32_t height, std::size_t bytes) {
 
 }  // namespace
 
-bool rgb_into_srgb(std::span<const std::uint8_t> profile, Pixels& pixels) {
+bool rgb_into_srgb(std::span<const std::uint8_t> profile, Pixels& pixels,
+                   std::span<const std::uint8_t> srgb) {
   if (!sized(pixels.width, pixels.height, pixels.bgra.size())) return false;
-  const Transform transform = into_srgb(opened(profile, IccSpace::rgb));
+  const Transform transform = into_srgb(opened(profile, IccSpace::rgb), srgb);
   std::vector<std::uint8_t> out(pixels.bgra.size());
   if (!translated(transform, pixels.bgra.data(), BM_xRGBQUADS, pixels.width, pixels.height,
                   out.data())) {
@@ -95,9 +103,9 @@ bool rgb_into_srgb(std::span<const std::uint8_t> profile, Pixels& pixels) {
 
 std::optional<Pixels> inks_into_srgb(std::span<const std::uint8_t> profile,
                                      std::span<const std::uint8_t> inks, std::uint32_t width,
-                                     std::uint32_t height) {
+                                     std::uint32_t height, std::span<const std::uint8_t> srgb) {
   if (!sized(width, height, inks.size())) return std::nullopt;
-  const Transform transform = into_srgb(opened(profile, IccSpace::cmyk));
+  const Transform transform = into_srgb(opened(profile, IccSpace::cmyk), srgb);
   Pixels pixels{width, height, std::vector<std::uint8_t>(inks.size())};
   // BM_KYMCQUADS names the 32-bit value from its high byte: in memory C, M,
   // Y, K (BM_CMYKQUADS, K first in memory, is not in Wine's engine).

@@ -108,6 +108,29 @@ TEST_F(WicFitterTest, TheColourEngineTurnsColoursIntoSrgb) {
   EXPECT_EQ(inked->bgra[3], 255);
 }
 
+// Where the engine takes nothing of the program's sRGB profile, the colours
+// go into the system's: an RGB colour as they do into the program's, and a
+// dark cyan of the press profile's (C 40 %, M 20 %, Y 20 %, K 60 %) with less
+// depth, its black point not compensated into a profile of version 2 (its red
+// 3 into the program's profile, 14 into Wine's sRGB profile, as Little CMS
+// makes them).
+TEST_F(WicFitterTest, WithoutItsOwnSrgbProfileTheEngineTakesTheSystems) {
+  const Bytes broken = fixture("cut.icc");
+  Pixels pixels{1, 1, {200, 150, 100, 255}};
+  ASSERT_TRUE(rgb_into_srgb(fixture("adobe_rgb.icc"), pixels, broken));
+  const std::uint8_t srgb[] = {203, 151, 66};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixels.bgra[i], srgb[i], 1) << i;
+
+  const std::vector<std::uint8_t> cyan{102, 51, 51, 153};
+  const auto compensated = inks_into_srgb(fixture("press_cmyk.icc"), cyan, 1, 1);
+  const auto greyer = inks_into_srgb(fixture("press_cmyk.icc"), cyan, 1, 1, broken);
+  ASSERT_TRUE(compensated && greyer);
+  std::printf("a dark cyan's red: %d into the program's sRGB profile, %d into the system's\n",
+              compensated->bgra[2], greyer->bgra[2]);
+  EXPECT_LE(compensated->bgra[2], 5);
+  EXPECT_GE(greyer->bgra[2], 10);
+}
+
 // Profiles the engine must not be handed, or that it makes no transform of,
 // leave the pixels as they were: cut short, every tag zero behind a whole
 // header (the engine itself refuses it), of the other colours, none at all;
