@@ -134,6 +134,13 @@ convert "$out/plasma.jpg" -resize 2400x1800 -profile "$srgb" -intent Perceptual 
 convert "$out/cmyk.tif" -intent Perceptual -black-point-compensation -profile "$srgb" \
   -filter Lanczos -resize 1600x1200 "$out/cmyk_tif_in_srgb.png"
 
+# CMYK quarters without a profile: through the system's press profile where
+# there is one.
+quarters 2400 1800 -colorspace CMYK -quality 92 "$out/quarters_cmyk.jpg"
+[[ $(identify -format %[colorspace] "$out/quarters_cmyk.jpg") == CMYK ]] &&
+  ! identify -verbose "$out/quarters_cmyk.jpg" | grep -q Profile-icc ||
+  fail "quarters_cmyk.jpg is not CMYK without a profile"
+
 # The profiles themselves, for the tests of the Windows program's colour
 # engine, and photos that carry broken ones (their values are plasma.jpg's):
 # cut short, every tag's contents zero behind a whole header and tag table,

@@ -376,6 +376,39 @@ TEST_P(FitCases, ColoursComeOutInSrgb) {
   }
 }
 
+// A CMYK JPEG without a profile comes out in its colours too: through the
+// system's press profile, whose inks cannot make the quarters' full colours,
+// or through none where the system has none (Wine): each quarter's own
+// channels well above its others.
+TEST_P(FitCases, ACmykJpegWithoutAProfileComesOutInItsColours) {
+  const auto copy = fit("quarters_cmyk.jpg", Format::jpeg);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200}));
+  const Pixels p = decoded(copy->bytes);
+  ASSERT_EQ(p.width, 1600u);
+  struct Spot {
+    std::uint32_t x, y;
+    const char* colour;
+    bool b, g, r;  // its own channels
+  };
+  constexpr Spot kSpots[] = {{400, 300, "red", false, false, true},
+                             {1200, 300, "lime", false, true, false},
+                             {400, 900, "blue", true, false, false},
+                             {1200, 900, "yellow", false, true, true}};
+  for (const Spot& s : kSpots) {
+    const std::uint8_t* px = &p.bgra[(std::size_t{s.y} * p.width + s.x) * 4];
+    const bool own[] = {s.b, s.g, s.r};
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        if (own[a] && !own[b]) {
+          EXPECT_GE(px[a] - px[b], 60)
+              << s.colour << ": BGR " << int{px[0]} << "," << int{px[1]} << "," << int{px[2]};
+        }
+      }
+    }
+  }
+}
+
 TEST_P(FitCases, APictureWithinTheBoxKeepsItsSize) {
   const auto copy = fit("picture.bmp", Format::bmp, true, {4000, 4000});
   ASSERT_TRUE(copy);

@@ -4,7 +4,6 @@
 // After windows.h, which it needs.
 #include <icm.h>
 
-#include <algorithm>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -27,8 +26,9 @@ struct DeleteTransform {
 };
 using Transform = std::unique_ptr<void, DeleteTransform>;
 
-// A profile of the picture's, opened from its bytes where they are a profile
-// of the colours given. The engine is handed the length its header gives.
+// A profile opened from its bytes where they are a profile of the colours
+// given. The engine is handed the length its header gives; the bytes outlive
+// the profile.
 Profile opened(std::span<const std::uint8_t> bytes, IccSpace space) {
   const auto header = icc_header(bytes);
   if (!header || header->space != space) return nullptr;
