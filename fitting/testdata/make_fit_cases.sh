@@ -153,6 +153,11 @@ tags_end=$((132 + 12 * $(od -An -tu1 -j 131 -N 1 "$a98" | tr -d ' ')))
   head -c "$tags_end" "$a98"
   head -c $(($(stat -c %s "$a98") - tags_end)) /dev/zero
 } >"$out/zeroed.icc"
+# The CMYK quarters with the cut profile too.
+cp "$out/quarters_cmyk.jpg" "$out/quarters_cmyk_cut.jpg"
+exiftool -q -q -overwrite_original "-ICC_Profile<=$out/cut.icc" "$out/quarters_cmyk_cut.jpg"
+cmp -s <(exiftool -q -q -b -ICC_Profile "$out/quarters_cmyk_cut.jpg") "$out/cut.icc" ||
+  fail "quarters_cmyk_cut.jpg does not carry cut.icc"
 for broken in cut:cut.icc zeroed:zeroed.icc cmyk_in_rgb:press_cmyk.icc; do
   cp "$out/plasma.jpg" "$out/profile_${broken%%:*}.jpg"
   exiftool -q -q -overwrite_original "-ICC_Profile<=$out/${broken#*:}" "$out/profile_${broken%%:*}.jpg"

@@ -148,6 +148,33 @@ inline void expect_quarters(const Pixels& p, const std::string& name) {
   }
 }
 
+// Each quarter's own channels (red, lime, blue, yellow as expect_quarters
+// places them) well above its others.
+inline void expect_own_channels(const Pixels& p, const std::string& name) {
+  ASSERT_EQ(p.width, 1600u) << name;
+  struct Spot {
+    std::uint32_t x, y;
+    const char* colour;
+    bool b, g, r;  // its own channels
+  };
+  constexpr Spot kSpots[] = {{400, 300, "red", false, false, true},
+                             {1200, 300, "lime", false, true, false},
+                             {400, 900, "blue", true, false, false},
+                             {1200, 900, "yellow", false, true, true}};
+  for (const Spot& s : kSpots) {
+    const std::uint8_t* px = &p.bgra[(std::size_t{s.y} * p.width + s.x) * 4];
+    const bool own[] = {s.b, s.g, s.r};
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        if (own[a] && !own[b]) {
+          EXPECT_GE(px[a] - px[b], 60) << name << ", " << s.colour << ": BGR " << int{px[0]} << ","
+                                       << int{px[1]} << "," << int{px[2]};
+        }
+      }
+    }
+  }
+}
+
 class FitCases : public ::testing::TestWithParam<Backend> {
  protected:
   FitCases() : fitter_(GetParam().make()) {}
@@ -378,35 +405,12 @@ TEST_P(FitCases, ColoursComeOutInSrgb) {
 
 // A CMYK JPEG without a profile comes out in its colours too: through the
 // system's press profile, whose inks cannot make the quarters' full colours,
-// or through none where the system has none (Wine): each quarter's own
-// channels well above its others.
+// or through none where the system has none (Wine).
 TEST_P(FitCases, ACmykJpegWithoutAProfileComesOutInItsColours) {
   const auto copy = fit("quarters_cmyk.jpg", Format::jpeg);
   ASSERT_TRUE(copy);
   EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200}));
-  const Pixels p = decoded(copy->bytes);
-  ASSERT_EQ(p.width, 1600u);
-  struct Spot {
-    std::uint32_t x, y;
-    const char* colour;
-    bool b, g, r;  // its own channels
-  };
-  constexpr Spot kSpots[] = {{400, 300, "red", false, false, true},
-                             {1200, 300, "lime", false, true, false},
-                             {400, 900, "blue", true, false, false},
-                             {1200, 900, "yellow", false, true, true}};
-  for (const Spot& s : kSpots) {
-    const std::uint8_t* px = &p.bgra[(std::size_t{s.y} * p.width + s.x) * 4];
-    const bool own[] = {s.b, s.g, s.r};
-    for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b) {
-        if (own[a] && !own[b]) {
-          EXPECT_GE(px[a] - px[b], 60)
-              << s.colour << ": BGR " << int{px[0]} << "," << int{px[1]} << "," << int{px[2]};
-        }
-      }
-    }
-  }
+  expect_own_channels(decoded(copy->bytes), "quarters_cmyk.jpg");
 }
 
 TEST_P(FitCases, APictureWithinTheBoxKeepsItsSize) {

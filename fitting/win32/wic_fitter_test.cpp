@@ -160,6 +160,16 @@ TEST_F(WicFitterTest, TheColourEngineMakesNothingOfBrokenProfiles) {
   EXPECT_FALSE(inks_into_srgb(press, {}, 1, 1));
 }
 
+// A CMYK JPEG whose profile the engine makes nothing of has its inks turned
+// by WIC's colour transform instead (Wine's turns them without the profile):
+// the copy is made, in its colours. (The Linux program makes none of it.)
+TEST_F(WicFitterTest, ACmykJpegWithABrokenProfileComesOutInItsColours) {
+  const auto copy = fit("quarters_cmyk_cut.jpg", Format::jpeg);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(*copy), (Size{1600, 1200}));
+  expect_own_channels(decoded(*copy), "quarters_cmyk_cut.jpg");
+}
+
 // A JPEG cut in its scan with its end marker kept, and one whose frame claims
 // 16000 x 12000 over scans long enough for the frame: every marker is whole,
 // and only the decoder can tell that the data ran out. Wine's decoder (8.0)
