@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <string_view>
+#include <utility>
 
-#include "imaging/jpeg_segments.hpp"
+#include "fitting/jpeg_colour.hpp"
 
 namespace fitting {
 namespace {
@@ -35,39 +35,9 @@ bool starts_with(Bytes b, std::string_view text) {
 }
 
 void from_jpeg(Bytes file, ColourDescription& description) {
-  constexpr std::uint8_t kApp2 = 0xE2, kApp14 = 0xEE, kStartOfScan = 0xDA;
-  constexpr std::string_view kIccMark("ICC_PROFILE\0", 12);
-  // The parts by their sequence numbers (1 on), as many as the first said.
-  std::map<int, Bytes> parts;
-  int count = 0;
-  bool consistent = true;
-  std::size_t at = 2;
-  while (at < file.size()) {
-    const auto segment = imaging::jpeg_segment_at(file, at);
-    if (!segment || segment->marker == kStartOfScan) break;
-    at = segment->next;
-    const Bytes payload = segment->payload;
-    if (segment->marker == kApp14 && starts_with(payload, "Adobe")) {
-      description.adobe_marker = true;
-    } else if (segment->marker == kApp2 && starts_with(payload, kIccMark) &&
-               payload.size() >= kIccMark.size() + 2) {
-      const int number = payload[kIccMark.size()];
-      const int of = payload[kIccMark.size() + 1];
-      if (number == 0 || number > of || (count != 0 && of != count) || parts.contains(number)) {
-        consistent = false;
-      }
-      count = of;
-      parts[number] = payload.subspan(kIccMark.size() + 2);
-    }
-  }
-  if (!consistent || count == 0 || parts.size() != static_cast<std::size_t>(count)) return;
-  std::size_t total = 0;
-  for (const auto& [number, part] : parts) total += part.size();
-  if (total == 0 || total > kLargestProfile) return;
-  description.icc.reserve(total);
-  for (const auto& [number, part] : parts) {
-    description.icc.insert(description.icc.end(), part.begin(), part.end());
-  }
+  JpegColour colour = jpeg_colour(file);
+  description.icc = std::move(colour.icc);
+  description.adobe_marker = colour.adobe_marker;
 }
 
 // Inflates a zlib stream, giving nothing where it is damaged or would be

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "fitting/icc_header.hpp"
 #include "imaging/format.hpp"
 
 namespace fitting {
@@ -42,11 +43,6 @@ struct ColourDescription {
   // stored inverted.
   bool adobe_marker = false;
 };
-
-// A profile is at most this long: the largest real ones (printers' CMYK
-// tables) are a few megabytes, and a JPEG can carry no more than 255 parts
-// of 65,519 bytes.
-inline constexpr std::size_t kLargestProfile = 16u << 20;
 
 // Reads the colour description of a JPEG, PNG, WebP or TIFF from its bytes;
 // of other formats, and where the file's parts do not hold together, nothing.

@@ -18,8 +18,8 @@ fi
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-fuzz
-formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names colour steam
-  launchers)
+formats=(bmp gif jpeg netpbm png other_forms wbmp gamedef version exif wholeness names colour icc
+  steam launchers)
 
 if ! command -v clang++-16 >/dev/null; then
   echo "$0: clang++-16 is missing (apt-get install clang-16 libclang-rt-16-dev)" >&2
@@ -56,6 +56,7 @@ add_seed() {
   local limit=$((16 * 1024))
   case $(basename "$1") in
     *exif* | *large_text*) limit=$((128 * 1024)) ;;
+    *.icc) limit=$((1024 * 1024)) ;;
   esac
   head -c "$limit" "$1" >"$2/$(basename "$1")"
 }
@@ -69,11 +70,14 @@ for f in "${formats[@]}"; do
   seeds=("$root/fuzz/seeds/$f")
   [[ $f != wholeness ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/bmp")
   [[ $f != colour ]] || seeds=("$root/fuzz/seeds/jpeg" "$root/fuzz/seeds/png" "$root/fuzz/seeds/heif")
+  # Colour profiles: the system's own (libgs-common, colord-data).
+  [[ $f != icc ]] || seeds=(/usr/share/color/icc/ghostscript /usr/share/color/icc/colord)
   for dir in "${seeds[@]}"; do
     for seed in "$dir"/*; do add_seed "$seed" "$corpus"; done
   done
   # Every picture target also gets every damaged file: the layer runs all drivers.
-  if [[ $f != gamedef && $f != version && $f != names && $f != steam && $f != launchers ]]; then
+  if [[ $f != gamedef && $f != version && $f != names && $f != steam && $f != launchers &&
+    $f != icc ]]; then
     for seed in "$root/imaging/testdata/malformed"/*; do
       [[ $seed == *.md ]] || add_seed "$seed" "$corpus"
     done

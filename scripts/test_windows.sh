@@ -50,6 +50,17 @@ build=build/windows
 cmake --preset windows >/dev/null
 cmake --build "$build" -j"$jobs"
 
+# The Linux program's copies of the colour pictures, which the WIC fitter's
+# tests compare theirs with: the normal build's tests write them
+# (scripts/test.sh runs those first); where they are not there, they are made
+# here.
+if [ ! -d build/release/fitting/qt/colour-copies ]; then
+  cmake --preset release >/dev/null
+  cmake --build build/release -j"$jobs" --target fitting_qt_test make_profiles
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build/release --output-on-failure -j"$jobs" \
+    -R 'ColoursComeOutInSrgb'
+fi
+
 # Left out: tests whose own commands start Linux programs from inside the test
 # (verchecker_reports_versions runs the .exe from sh, the WBMP peers test runs
 # ImageMagick's convert), which a Windows process cannot start; the Windows

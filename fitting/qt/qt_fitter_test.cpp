@@ -386,7 +386,8 @@ using fit_cases::FitCases;
 INSTANTIATE_TEST_SUITE_P(Qt, FitCases,
                          ::testing::Values(Backend{"Qt",
                                                    [] { return std::make_unique<QtFitter>(); },
-                                                   decoded_by_qt, VANTREL_FIT_CASES_DIR}),
+                                                   decoded_by_qt, VANTREL_FIT_CASES_DIR,
+                                                   /*own_copies=*/VANTREL_FIT_COPIES_DIR}),
                          fit_cases::backend_name);
 
 // The program's package brings every decoder the forms need.

@@ -107,22 +107,25 @@ rm "$out/quarters.png"
 # A camera's photo in Adobe RGB (its values tagged with the profile), and
 # ImageMagick's conversion of it into sRGB through Little CMS (perceptual,
 # black-point compensation), fitted with Lanczos, to measure its copy against.
-for profile in /usr/share/color/icc/ghostscript/{a98,ps_cmyk}.icc /usr/share/color/icc/colord/sRGB.icc; do
+a98=/usr/share/color/icc/ghostscript/a98.icc
+press=/usr/share/color/icc/ghostscript/ps_cmyk.icc
+srgb=/usr/share/color/icc/colord/sRGB.icc
+for profile in "$a98" "$press" "$srgb"; do
   [[ -f $profile ]] || fail "$profile is missing (libgs-common, colord-data)"
 done
-convert "$out/plasma.jpg" -profile /usr/share/color/icc/ghostscript/a98.icc -quality 95 \
+convert "$out/plasma.jpg" -profile "$a98" -quality 95 \
   "$out/adobe_rgb.jpg"
 convert "$out/adobe_rgb.jpg" -intent Perceptual -black-point-compensation \
-  -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
+  -profile "$srgb" -filter Lanczos -resize 1600x1200 \
   "$out/adobe_rgb_in_srgb.png"
 # A print shop's CMYK JPEG with its own profile, and its conversion the same
 # way.
-convert "$out/plasma.jpg" -resize 2400x1800 -profile /usr/share/color/icc/colord/sRGB.icc \
-  -intent Perceptual -black-point-compensation -profile /usr/share/color/icc/ghostscript/ps_cmyk.icc \
+convert "$out/plasma.jpg" -resize 2400x1800 -profile "$srgb" \
+  -intent Perceptual -black-point-compensation -profile "$press" \
   -quality 95 "$out/cmyk.jpg"
 [[ $(identify -format %[colorspace] "$out/cmyk.jpg") == CMYK ]] || fail "cmyk.jpg is not CMYK"
 convert "$out/cmyk.jpg" -intent Perceptual -black-point-compensation \
-  -profile /usr/share/color/icc/colord/sRGB.icc -filter Lanczos -resize 1600x1200 \
+  -profile "$srgb" -filter Lanczos -resize 1600x1200 \
   "$out/cmyk_in_srgb.png"
 
 # An HDR picture: a 16-bit PNG of PQ values over BT.2020's primaries, told by
@@ -133,3 +136,46 @@ python3 "$(dirname "$0")/pq_png.py" "$out/hdr_sdr.ppm" "$out/hdr_pq.png"
 convert "$out/hdr_sdr.ppm" -filter Lanczos -resize 1600x1200 PNG24:"$out/hdr_pq_sdr_lanczos.png"
 rm "$out/hdr_sdr.ppm"
 [[ $(identify -format '%w %h %z' "$out/hdr_pq.png") == "1800 1350 16" ]] || fail "hdr_pq.png is not 16-bit 1800 x 1350"
+
+# The same Adobe RGB photo as a PNG, whose copy is lossless, so that the
+# Windows and the Linux program's copies of it show their colours alone; and
+# a prepress CMYK TIFF with its profile.
+convert "$out/plasma.jpg" -resize 2400x1800 -profile "$a98" PNG24:"$out/adobe_rgb.png"
+convert "$out/adobe_rgb.png" -intent Perceptual -black-point-compensation -profile "$srgb" \
+  -filter Lanczos -resize 1600x1200 "$out/adobe_rgb_png_in_srgb.png"
+convert "$out/plasma.jpg" -resize 2400x1800 -profile "$srgb" -intent Perceptual \
+  -black-point-compensation -profile "$press" "$out/cmyk.tif"
+[[ $(identify -format %[colorspace] "$out/cmyk.tif") == CMYK ]] || fail "cmyk.tif is not CMYK"
+convert "$out/cmyk.tif" -intent Perceptual -black-point-compensation -profile "$srgb" \
+  -filter Lanczos -resize 1600x1200 "$out/cmyk_tif_in_srgb.png"
+
+# CMYK quarters without a profile: through the system's press profile where
+# there is one.
+quarters 2400 1800 -colorspace CMYK -quality 92 "$out/quarters_cmyk.jpg"
+[[ $(identify -format %[colorspace] "$out/quarters_cmyk.jpg") == CMYK ]] &&
+  ! identify -verbose "$out/quarters_cmyk.jpg" | grep -q Profile-icc ||
+  fail "quarters_cmyk.jpg is not CMYK without a profile"
+
+# The profiles themselves, for the tests of the Windows program's colour
+# engine, and photos that carry broken ones (their values are plasma.jpg's):
+# cut short, every tag's contents zero behind a whole header and tag table,
+# and a CMYK profile in an RGB photo.
+cp "$a98" "$out/adobe_rgb.icc"
+cp "$press" "$out/press_cmyk.icc"
+head -c 300 "$a98" >"$out/cut.icc"
+tags_end=$((132 + 12 * $(od -An -tu1 -j 131 -N 1 "$a98" | tr -d ' ')))
+{
+  head -c "$tags_end" "$a98"
+  head -c $(($(stat -c %s "$a98") - tags_end)) /dev/zero
+} >"$out/zeroed.icc"
+# The CMYK quarters with the cut profile too.
+cp "$out/quarters_cmyk.jpg" "$out/quarters_cmyk_cut.jpg"
+exiftool -q -q -overwrite_original "-ICC_Profile<=$out/cut.icc" "$out/quarters_cmyk_cut.jpg"
+cmp -s <(exiftool -q -q -b -ICC_Profile "$out/quarters_cmyk_cut.jpg") "$out/cut.icc" ||
+  fail "quarters_cmyk_cut.jpg does not carry cut.icc"
+for broken in cut:cut.icc zeroed:zeroed.icc cmyk_in_rgb:press_cmyk.icc; do
+  cp "$out/plasma.jpg" "$out/profile_${broken%%:*}.jpg"
+  exiftool -q -q -overwrite_original "-ICC_Profile<=$out/${broken#*:}" "$out/profile_${broken%%:*}.jpg"
+  cmp -s <(exiftool -q -q -b -ICC_Profile "$out/profile_${broken%%:*}.jpg") "$out/${broken#*:}" ||
+    fail "profile_${broken%%:*}.jpg does not carry ${broken#*:}"
+done

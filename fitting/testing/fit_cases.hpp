@@ -49,6 +49,12 @@ struct Backend {
   std::function<Pixels(const Bytes&)> decode;
   // Where make_fit_cases.sh wrote the pictures.
   std::filesystem::path pictures;
+  // Where this system's copies of the colour rows' pictures are written
+  // (NAME.copy), for the other system's tests; empty: nowhere.
+  std::filesystem::path own_copies = {};
+  // The other system's copies of them, which this system's must be close to
+  // (the Linux program's, for the Windows program's tests); empty: none.
+  std::filesystem::path other_copies = {};
 };
 
 inline void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
@@ -89,6 +95,15 @@ inline double psnr(const Pixels& a, const Pixels& b) {
   return error == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / error);
 }
 
+// The mean difference of two pictures' values, over every channel, in
+// 8-bit steps; the whole scale where their sizes differ.
+inline double mean_difference(const Pixels& a, const Pixels& b) {
+  if (a.width != b.width || a.height != b.height || a.bgra.empty()) return 255;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.bgra.size(); ++i) sum += std::abs(a.bgra[i] - b.bgra[i]);
+  return sum / static_cast<double>(a.bgra.size());
+}
+
 // The coding process of a JPEG: the marker of its first start-of-frame
 // segment (0xC0 baseline, 0xC2 progressive), 0 when there is none.
 inline int start_of_frame(const Bytes& jpeg) {
@@ -127,6 +142,33 @@ inline void expect_quarters(const Pixels& p, const std::string& name) {
                 std::abs(px[2] - s.r) < 40)
         << name << " at " << s.x << "," << s.y << " is not " << s.colour << " but BGR "
         << int{px[0]} << "," << int{px[1]} << "," << int{px[2]};
+  }
+}
+
+// Each quarter's own channels (red, lime, blue, yellow as expect_quarters
+// places them) well above its others.
+inline void expect_own_channels(const Pixels& p, const std::string& name) {
+  ASSERT_EQ(p.width, 1600u) << name;
+  struct Spot {
+    std::uint32_t x, y;
+    const char* colour;
+    bool b, g, r;  // its own channels
+  };
+  constexpr Spot kSpots[] = {{400, 300, "red", false, false, true},
+                             {1200, 300, "lime", false, true, false},
+                             {400, 900, "blue", true, false, false},
+                             {1200, 900, "yellow", false, true, true}};
+  for (const Spot& s : kSpots) {
+    const std::uint8_t* px = &p.bgra[(std::size_t{s.y} * p.width + s.x) * 4];
+    const bool own[] = {s.b, s.g, s.r};
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) {
+        if (own[a] && !own[b]) {
+          EXPECT_GE(px[a] - px[b], 60) << name << ", " << s.colour << ": BGR " << int{px[0]} << ","
+                                       << int{px[1]} << "," << int{px[2]};
+        }
+      }
+    }
   }
 }
 
@@ -328,6 +370,72 @@ TEST_P(FitCases, AnHdrPictureComesBackAsItsSdrPicture) {
   const double off = rmse(decoded(copy->bytes), decoded(fixture("hdr_pq_sdr_lanczos.png")));
   std::printf("hdr_pq.png: RMSE %.4f against its SDR picture\n", off);
   EXPECT_LE(off, 0.05);
+}
+
+// Photos in colour spaces other than sRGB come out in sRGB as ImageMagick
+// turns them through Little CMS (perceptual, black-point compensation): an
+// RMSE of at most 0.03 of the full scale (an Adobe RGB photo's own values,
+// its profile ignored, are 18 dB off). A photo whose profile is broken keeps
+// its values (those of plasma.jpg), as the JPEG copy of them does. Where a
+// backend is given the other system's copies, its own are within `apart` of
+// them on average: within one 8-bit step where the copy is lossless; the
+// JPEG copies differ by their encoders already (Wine's writes quality 76 and
+// halves the chroma: 2.15 steps apart where neither turns any colour); and
+// inks come out 4 steps darker than ImageMagick's in the Linux program, whose
+// Little CMS transform is optimised for 8 bits (without that, and through
+// Wine's colour engine, within half a step of ImageMagick's): 4.1 apart,
+// measured, each within the bound against ImageMagick.
+TEST_P(FitCases, ColoursComeOutInSrgb) {
+  struct Colour {
+    const char* name;
+    Format format;
+    const char* reference;
+    double at_least;  // dB
+    double apart;     // 8-bit steps from the other system's copy, on average
+  };
+  constexpr Colour kColours[] = {
+      {"adobe_rgb.jpg", Format::jpeg, "adobe_rgb_in_srgb.png", 30.5, 3},
+      {"adobe_rgb.png", Format::png, "adobe_rgb_png_in_srgb.png", 30.5, 1},
+      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5, 5},
+      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5, 5},
+      {"profile_cut.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
+      {"profile_zeroed.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
+      {"profile_cmyk_in_rgb.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
+  };
+  for (const Colour& c : kColours) {
+    const auto copy = fit(c.name, c.format);
+    ASSERT_TRUE(copy) << c.name;
+    EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200})) << c.name;
+    const Pixels pixels = decoded(copy->bytes);
+    const double db = psnr(pixels, decoded(fixture(c.reference)));
+    std::printf("%s: %.2f dB against %s\n", c.name, db, c.reference);
+    EXPECT_GE(db, c.at_least) << c.name;
+    const std::string copy_name = std::string(c.name) + ".copy";
+    if (!GetParam().own_copies.empty()) {
+      std::filesystem::create_directories(GetParam().own_copies);
+      std::ofstream out(GetParam().own_copies / copy_name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(copy->bytes.data()),
+                static_cast<std::streamsize>(copy->bytes.size()));
+      EXPECT_TRUE(out.flush()) << copy_name;
+    }
+    if (!GetParam().other_copies.empty()) {
+      const std::filesystem::path other = GetParam().other_copies / copy_name;
+      ASSERT_TRUE(std::filesystem::exists(other)) << other << ": the other system's tests make it";
+      const double apart = mean_difference(pixels, decoded(read_picture(other)));
+      std::printf("%s: %.2f of 255 from the other system's copy on average\n", c.name, apart);
+      EXPECT_LE(apart, c.apart) << c.name;
+    }
+  }
+}
+
+// A CMYK JPEG without a profile comes out in its colours too: through the
+// system's press profile, whose inks cannot make the quarters' full colours,
+// or through none where the system has none (Wine).
+TEST_P(FitCases, ACmykJpegWithoutAProfileComesOutInItsColours) {
+  const auto copy = fit("quarters_cmyk.jpg", Format::jpeg);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(header_size(copy->bytes), (Size{1600, 1200}));
+  expect_own_channels(decoded(copy->bytes), "quarters_cmyk.jpg");
 }
 
 TEST_P(FitCases, APictureWithinTheBoxKeepsItsSize) {

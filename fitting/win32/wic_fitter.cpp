@@ -13,7 +13,10 @@
 #include "fitting/exif_orientation.hpp"
 #include "fitting/fit.hpp"
 #include "fitting/hdr_to_sdr.hpp"
+#include "fitting/icc_header.hpp"
+#include "fitting/jpeg_colour.hpp"
 #include "fitting/pixels.hpp"
+#include "fitting/win32/system_colour.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;
@@ -159,25 +162,66 @@ ComPtr<IWICColorContext> embedded_profile(IWICImagingFactory& factory,
   return nullptr;
 }
 
-// Windows' own press profile (SWOP), for CMYK pictures that carry none.
-ComPtr<IWICColorContext> press_profile(IWICImagingFactory& factory) {
-  wchar_t system[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return nullptr;
-  const std::wstring path = std::wstring(system, length) + L"\\spool\\drivers\\color\\RSWOP.icm";
+// A JPEG's embedded profile read from its own segments, where WIC's decoder
+// gives none (Wine's gives none of a JPEG's).
+ComPtr<IWICColorContext> jpeg_profile(IWICImagingFactory& factory,
+                                      std::span<const std::uint8_t> jpeg) {
+  JpegColour colour = jpeg_colour(jpeg);
   ComPtr<IWICColorContext> context;
-  if (FAILED(factory.CreateColorContext(&context)) ||
-      FAILED(context->InitializeFromFilename(path.c_str()))) {
+  if (colour.icc.empty() || FAILED(factory.CreateColorContext(&context)) ||
+      FAILED(
+          context->InitializeFromMemory(colour.icc.data(), static_cast<UINT>(colour.icc.size())))) {
     return nullptr;
   }
   return context;
 }
 
+// A colour context's ICC profile as bytes, no longer than the largest
+// profile.
+std::optional<std::vector<std::uint8_t>> profile_bytes(IWICColorContext& context) {
+  UINT size = 0;
+  if (FAILED(context.GetProfileBytes(0, nullptr, &size)) || size == 0 || size > kLargestProfile) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(size);
+  UINT got = 0;
+  if (FAILED(context.GetProfileBytes(size, bytes.data(), &got)) || got != size) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+// Inks turned into sRGB pixels by WIC's own colour transform, where the
+// system's colour engine made nothing of them.
+std::optional<Pixels> wic_inks_into_srgb(IWICImagingFactory& factory,
+                                         std::vector<std::uint8_t>& inks, Size stored,
+                                         IWICColorContext& profile) {
+  ComPtr<IWICColorContext> srgb;
+  ComPtr<IWICBitmap> bitmap;
+  ComPtr<IWICColorTransform> transform;
+  // Exif's colour space 1 is sRGB.
+  if (FAILED(factory.CreateColorContext(&srgb)) || FAILED(srgb->InitializeFromExifColorSpace(1)) ||
+      FAILED(factory.CreateBitmapFromMemory(
+          stored.width, stored.height, GUID_WICPixelFormat32bppCMYK, stored.width * 4,
+          static_cast<UINT>(inks.size()), inks.data(), &bitmap)) ||
+      FAILED(factory.CreateColorTransformer(&transform)) ||
+      FAILED(transform->Initialize(bitmap.Get(), &profile, srgb.Get(),
+                                   GUID_WICPixelFormat32bppBGRA))) {
+    return std::nullopt;
+  }
+  Pixels pixels{stored.width, stored.height, std::vector<std::uint8_t>(inks.size())};
+  if (FAILED(transform->CopyPixels(nullptr, stored.width * 4, static_cast<UINT>(pixels.bgra.size()),
+                                   pixels.bgra.data()))) {
+    return std::nullopt;
+  }
+  return pixels;
+}
+
 // A CMYK picture (a print shop's JPEG, a prepress TIFF) at full size, its
-// inks turned into sRGB by the system's colour transform through its own
-// profile or the press profile: a format converter would turn them into
-// colours without any. Nothing where the picture is not CMYK or the system
-// cannot; it is then decoded as any other.
+// inks turned into sRGB through its own profile or Windows' press profile,
+// by the system's colour engine or else WIC's colour transform: a format
+// converter would turn them into colours without any. Nothing where the
+// picture is not CMYK or neither can; it is then decoded as any other.
 std::optional<Pixels> cmyk_decode(IWICImagingFactory& factory, IWICBitmapFrameDecode& frame,
                                   Size stored, IWICColorContext* profile) {
   WICPixelFormatGUID format;
@@ -186,13 +230,16 @@ std::optional<Pixels> cmyk_decode(IWICImagingFactory& factory, IWICBitmapFrameDe
       !fits_in(stored.width, stored.height)) {
     return std::nullopt;
   }
-  const ComPtr<IWICColorContext> inks = profile != nullptr ? profile : press_profile(factory);
-  ComPtr<IWICColorContext> srgb;
-  if (!inks || FAILED(factory.CreateColorContext(&srgb)) ||
-      FAILED(srgb->InitializeFromExifColorSpace(1))) {
-    return std::nullopt;
+  const auto bytes = profile != nullptr ? profile_bytes(*profile) : press_profile();
+  ComPtr<IWICColorContext> inks_profile(profile);
+  if (!inks_profile && bytes &&
+      (FAILED(factory.CreateColorContext(&inks_profile)) ||
+       FAILED(
+           inks_profile->InitializeFromMemory(bytes->data(), static_cast<UINT>(bytes->size()))))) {
+    inks_profile.Reset();
   }
-  // The transform takes 8 bits an ink.
+  if (!bytes && !inks_profile) return std::nullopt;
+  // Both transforms take 8 bits an ink.
   ComPtr<IWICBitmapSource> source(&frame);
   if (format == GUID_WICPixelFormat64bppCMYK) {
     ComPtr<IWICFormatConverter> converter;
@@ -203,19 +250,16 @@ std::optional<Pixels> cmyk_decode(IWICImagingFactory& factory, IWICBitmapFrameDe
     }
     source = converter;
   }
-  ComPtr<IWICColorTransform> transform;
-  if (FAILED(factory.CreateColorTransformer(&transform)) ||
-      FAILED(transform->Initialize(source.Get(), inks.Get(), srgb.Get(),
-                                   GUID_WICPixelFormat32bppBGRA))) {
+  std::vector<std::uint8_t> inks(std::size_t{stored.width} * stored.height * 4);
+  if (FAILED(source->CopyPixels(nullptr, stored.width * 4, static_cast<UINT>(inks.size()),
+                                inks.data()))) {
     return std::nullopt;
   }
-  Pixels pixels{stored.width, stored.height,
-                std::vector<std::uint8_t>(std::size_t{stored.width} * stored.height * 4)};
-  if (FAILED(transform->CopyPixels(nullptr, stored.width * 4, static_cast<UINT>(pixels.bgra.size()),
-                                   pixels.bgra.data()))) {
-    return std::nullopt;
+  if (bytes) {
+    if (auto pixels = inks_into_srgb(*bytes, inks, stored.width, stored.height)) return pixels;
   }
-  return pixels;
+  if (!inks_profile) return std::nullopt;
+  return wic_inks_into_srgb(factory, inks, stored, *inks_profile.Get());
 }
 
 const GUID& container_of(Format format) {
@@ -389,9 +433,10 @@ class WorkerFactory {
 };
 
 // The pixels, as the picture's profile says they are meant, turned into sRGB
-// through the system's colour transform: a game shows the values as sRGB.
-// False where the system gives none; the pixels are then as they were.
-bool into_srgb(IWICImagingFactory& factory, IWICColorContext& from, Pixels& pixels) {
+// through WIC's colour transform, where the system's colour engine made
+// nothing of them: a game shows the values as sRGB. False where WIC gives
+// none; the pixels are then as they were.
+bool wic_into_srgb(IWICImagingFactory& factory, IWICColorContext& from, Pixels& pixels) {
   ComPtr<IWICColorContext> srgb;
   // Exif's colour space 1 is sRGB.
   if (FAILED(factory.CreateColorContext(&srgb)) || FAILED(srgb->InitializeFromExifColorSpace(1))) {
@@ -439,6 +484,7 @@ class WicPicture final : public OpenedPicture {
                    : format_ == Format::tiff ? tiff_orientation_of(*frame_.Get())
                                              : 1;
     profile_ = embedded_profile(factory_, *frame_.Get());
+    if (!profile_ && format_ == Format::jpeg) profile_ = jpeg_profile(factory_, picture_);
     return true;
   }
   Size stored() const override { return stored_; }
@@ -461,7 +507,14 @@ class WicPicture final : public OpenedPicture {
   // Turned into sRGB, the copy carries no profile: pixels without one are
   // sRGB to every viewer. Where the system cannot, it keeps the picture's.
   void into_srgb(Pixels& pixels) override {
-    if (inks_in_srgb_ || (profile_ && fitting::win32::into_srgb(factory_, *profile_.Get(), pixels)))
+    if (inks_in_srgb_) {
+      profile_.Reset();
+      return;
+    }
+    if (!profile_) return;
+    const auto bytes = profile_bytes(*profile_.Get());
+    if ((bytes && rgb_into_srgb(*bytes, pixels)) ||
+        wic_into_srgb(factory_, *profile_.Get(), pixels))
       profile_.Reset();
   }
 

@@ -24,9 +24,10 @@ namespace fitting::win32 {
 // pixels and the encoder takes them; a picture of any other format that WIC
 // decodes (GIF and TIFF always, WebP, HEIF and AVIF where the system has
 // their codecs) becomes a JPEG, or a PNG as Fitter::fit says. A picture with
-// an embedded colour profile is turned into sRGB through WIC's colour
-// transform and its copy carries no profile; where no transform can be made,
-// the profile goes along where the encoder takes it.
+// an embedded colour profile is turned into sRGB through the system's colour
+// engine (system_colour.hpp), else WIC's colour transform, and its copy
+// carries no profile; where neither can be made, the profile goes along
+// where the encoder takes it.
 class WicFitter final : public ImagingFitter {
  public:
   // Joins the thread to COM (balanced when the fitter goes) and makes the

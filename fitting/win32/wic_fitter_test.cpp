@@ -1,7 +1,7 @@
 // The WIC fitter on the pictures every fitter's tests fit
-// (testing/fit_cases.hpp), its copies decoded with WIC, and on what only WIC
-// does for itself: its colour transforms and its JPEG decoder's word that the
-// data ran out.
+// (testing/fit_cases.hpp), its copies decoded with WIC, and on what only
+// Windows does for itself: its colour engine and its JPEG decoder's word that
+// the data ran out.
 #include "fitting/win32/wic_fitter.hpp"
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "fitting/pixels.hpp"
 #include "fitting/testing/claimed_size.hpp"
 #include "fitting/testing/fit_cases.hpp"
+#include "fitting/win32/system_colour.hpp"
 
 namespace fitting::win32 {
 namespace {
@@ -61,9 +62,9 @@ std::filesystem::path pictures() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Wic, FitCases,
-                         ::testing::Values(Backend{"WIC",
-                                                   [] { return std::make_unique<WicFitter>(); },
-                                                   decoded, pictures()}),
+                         ::testing::Values(Backend{
+                             "WIC", [] { return std::make_unique<WicFitter>(); }, decoded,
+                             pictures(), VANTREL_FIT_COPIES_DIR, VANTREL_LINUX_COPIES_DIR}),
                          fit_cases::backend_name);
 
 class WicFitterTest : public ::testing::Test {
@@ -78,34 +79,94 @@ class WicFitterTest : public ::testing::Test {
   WicFitter fitter_;
 };
 
-// Wine's colour transform (8.0) ignores the colour contexts it is given and
-// copies the values (24 dB against the conversion, measured): there the copy
-// keeps them, and this row waits for a real Windows.
 bool under_wine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
-TEST_F(WicFitterTest, AnAdobeRgbPhotoComesOutInSrgb) {
-  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the values as they are";
-  const auto copy = fit("adobe_rgb.jpg", Format::jpeg);
-  ASSERT_TRUE(copy);
-  // An RMSE of at most 0.03 of the full scale.
-  const double db = psnr(decoded(*copy), decoded(fixture("adobe_rgb_in_srgb.png")));
-  std::printf("adobe_rgb.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
-  EXPECT_GE(db, 30.5);
+// The system's colour engine on its own, through the real profiles: an Adobe
+// RGB colour as ImageMagick turns it into sRGB (BGR 203, 151, 66, measured
+// with Little CMS), with its alpha kept, and a CMYK ink through the press
+// profile (BGR 240, 213, 255).
+TEST_F(WicFitterTest, TheColourEngineTurnsColoursIntoSrgb) {
+  Pixels pixels{2, 1, {200, 150, 100, 255, 200, 150, 100, 7}};
+  ASSERT_TRUE(rgb_into_srgb(fixture("adobe_rgb.icc"), pixels));
+  const std::uint8_t srgb[] = {203, 151, 66};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(pixels.bgra[i], srgb[i], 1) << i;
+    EXPECT_NEAR(pixels.bgra[4 + i], srgb[i], 1) << i;
+  }
+  EXPECT_EQ(pixels.bgra[3], 255);
+  EXPECT_EQ(pixels.bgra[7], 7);
+
+  const std::vector<std::uint8_t> inks{10, 80, 30, 5};  // C, M, Y, K
+  const auto inked = inks_into_srgb(fixture("press_cmyk.icc"), inks, 1, 1);
+  ASSERT_TRUE(inked);
+  const std::uint8_t pink[] = {240, 213, 255};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(inked->bgra[i], pink[i], 1) << i;
+  EXPECT_EQ(inked->bgra[3], 255);
 }
 
-// A CMYK JPEG's inks through its profile. Under Wine, whose transform turns
-// inks into colours without it, the copy is still made at its size.
-TEST_F(WicFitterTest, ACmykJpegComesOutInSrgb) {
-  const auto copy = fit("cmyk.jpg", Format::jpeg);
+// Where the engine takes nothing of the program's sRGB profile, the colours
+// go into the system's: an RGB colour as they do into the program's, and a
+// dark cyan of the press profile's (C 40 %, M 20 %, Y 20 %, K 60 %) with less
+// depth, its black point not compensated into a profile of version 2 (its red
+// 3 into the program's profile, 14 into Wine's sRGB profile, as Little CMS
+// makes them).
+TEST_F(WicFitterTest, WithoutItsOwnSrgbProfileTheEngineTakesTheSystems) {
+  const Bytes broken = fixture("cut.icc");
+  Pixels pixels{1, 1, {200, 150, 100, 255}};
+  ASSERT_TRUE(rgb_into_srgb(fixture("adobe_rgb.icc"), pixels, broken));
+  const std::uint8_t srgb[] = {203, 151, 66};
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(pixels.bgra[i], srgb[i], 1) << i;
+
+  const std::vector<std::uint8_t> cyan{102, 51, 51, 153};
+  const auto compensated = inks_into_srgb(fixture("press_cmyk.icc"), cyan, 1, 1);
+  const auto greyer = inks_into_srgb(fixture("press_cmyk.icc"), cyan, 1, 1, broken);
+  ASSERT_TRUE(compensated && greyer);
+  std::printf("a dark cyan's red: %d into the program's sRGB profile, %d into the system's\n",
+              compensated->bgra[2], greyer->bgra[2]);
+  EXPECT_LE(compensated->bgra[2], 5);
+  EXPECT_GE(greyer->bgra[2], 10);
+}
+
+// Profiles the engine must not be handed, or that it makes no transform of,
+// leave the pixels as they were: cut short, every tag zero behind a whole
+// header (the engine itself refuses it), of the other colours, none at all;
+// and inks that are not as many as the size says.
+TEST_F(WicFitterTest, TheColourEngineMakesNothingOfBrokenProfiles) {
+  struct Broken {
+    const char* profile;
+    bool inks;
+  };
+  constexpr Broken kBroken[] = {{"cut.icc", false},        {"zeroed.icc", false},
+                                {"press_cmyk.icc", false}, {"", false},
+                                {"adobe_rgb.icc", true},   {"cut.icc", true}};
+  const Pixels before{2, 1, {200, 150, 100, 255, 1, 2, 3, 4}};
+  for (const Broken& b : kBroken) {
+    const Bytes profile = *b.profile == 0 ? Bytes() : fixture(b.profile);
+    if (b.inks) {
+      EXPECT_FALSE(inks_into_srgb(profile, before.bgra, 2, 1)) << b.profile;
+      continue;
+    }
+    Pixels pixels = before;
+    EXPECT_FALSE(rgb_into_srgb(profile, pixels)) << b.profile;
+    EXPECT_EQ(pixels.bgra, before.bgra) << b.profile;
+  }
+  const Bytes press = fixture("press_cmyk.icc");
+  EXPECT_FALSE(inks_into_srgb(press, before.bgra, 3, 1));
+  EXPECT_FALSE(inks_into_srgb(press, before.bgra, 0, 0));
+  EXPECT_FALSE(inks_into_srgb(press, {}, 1, 1));
+}
+
+// A CMYK JPEG whose profile the engine makes nothing of has its inks turned
+// by WIC's colour transform instead (Wine's turns them without the profile):
+// the copy is made, in its colours. (The Linux program makes none of it.)
+TEST_F(WicFitterTest, ACmykJpegWithABrokenProfileComesOutInItsColours) {
+  const auto copy = fit("quarters_cmyk_cut.jpg", Format::jpeg);
   ASSERT_TRUE(copy);
   EXPECT_EQ(header_size(*copy), (Size{1600, 1200}));
-  if (under_wine()) GTEST_SKIP() << "Wine's colour transform leaves the profile out";
-  const double db = psnr(decoded(*copy), decoded(fixture("cmyk_in_srgb.png")));
-  std::printf("cmyk.jpg: %.2f dB against ImageMagick's conversion into sRGB\n", db);
-  EXPECT_GE(db, 30.5);
+  expect_own_channels(decoded(*copy), "quarters_cmyk_cut.jpg");
 }
 
 // A JPEG cut in its scan with its end marker kept, and one whose frame claims
