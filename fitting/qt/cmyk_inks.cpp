@@ -34,8 +34,13 @@ InksToSrgb::InksToSrgb(const ColourDescription& colour, cmsUInt32Number layout)
   if (!in || cmsGetColorSpace(in.get()) != cmsSigCmykData) return;
   const lcms::Profile out(cmsCreate_sRGBProfileTHR(context_.get()));
   if (!out) return;
-  transform_.reset(cmsCreateTransformTHR(context_.get(), in.get(), layout, out.get(), lcms::kArgb32,
-                                         INTENT_PERCEPTUAL, cmsFLAGS_BLACKPOINTCOMPENSATION));
+  // The table Little CMS makes for 8-bit inks by default is too coarse for a
+  // press profile's dark tones: the copies came out some 4 steps in 255
+  // darker than the profile says (33 dB from ImageMagick's conversion); its
+  // finer table costs a few tens of milliseconds a picture and gives 36 dB.
+  transform_.reset(cmsCreateTransformTHR(
+      context_.get(), in.get(), layout, out.get(), lcms::kArgb32, INTENT_PERCEPTUAL,
+      cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_HIGHRESPRECALC));
 }
 
 void InksToSrgb::convert(const void* inks, std::uint8_t* line, std::uint32_t count) const {

@@ -378,13 +378,11 @@ TEST_P(FitCases, AnHdrPictureComesBackAsItsSdrPicture) {
 // its profile ignored, are 18 dB off). A photo whose profile is broken keeps
 // its values (those of plasma.jpg), as the JPEG copy of them does. Where a
 // backend is given the other system's copies, its own are within `apart` of
-// them on average: within one 8-bit step where the copy is lossless; the
-// JPEG copies differ by their encoders already (Wine's writes quality 76 and
-// halves the chroma: 2.15 steps apart where neither turns any colour); and
-// inks come out 4 steps darker than ImageMagick's in the Linux program, whose
-// Little CMS transform is optimised for 8 bits (without that, and through
-// Wine's colour engine, within half a step of ImageMagick's): 4.1 apart,
-// measured, each within the bound against ImageMagick.
+// them on average: within one 8-bit step where the copy is lossless (0.02
+// measured: both resample alike, and the two colour engines agree); the JPEG
+// copies differ by their encoders already (Wine's writes quality 76 and
+// halves the chroma: 2.27 steps apart where neither turns any colour, 2.7 to
+// 3.0 with the colours turned, inks included).
 TEST_P(FitCases, ColoursComeOutInSrgb) {
   struct Colour {
     const char* name;
@@ -396,8 +394,8 @@ TEST_P(FitCases, ColoursComeOutInSrgb) {
   constexpr Colour kColours[] = {
       {"adobe_rgb.jpg", Format::jpeg, "adobe_rgb_in_srgb.png", 30.5, 3},
       {"adobe_rgb.png", Format::png, "adobe_rgb_png_in_srgb.png", 30.5, 1},
-      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5, 5},
-      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5, 5},
+      {"cmyk.jpg", Format::jpeg, "cmyk_in_srgb.png", 30.5, 4},
+      {"cmyk.tif", Format::tiff, "cmyk_tif_in_srgb.png", 30.5, 4},
       {"profile_cut.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
       {"profile_zeroed.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
       {"profile_cmyk_in_rgb.jpg", Format::jpeg, "plasma_lanczos.png", 36.0, 3},
