@@ -1,5 +1,7 @@
 #include "fitting/qt/qt_fitter.hpp"
 
+#include <malloc.h>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -103,6 +105,20 @@ void limit_qt_allocations() {
   std::call_once(once, [] {
     QImageReader::setAllocationLimit(
         static_cast<int>(ceil_div(imaging::kMaxPixels * 8, std::uint64_t{1} << 20)));
+  });
+}
+
+// A worker's buffers (a photo's pixels decoded, resampled and encoded, some
+// 25 MB) stay with the C library for its next picture: by default each
+// worker's memory above the trim threshold went back to the system after
+// every picture and came back page by page, zeroed, for the next (30,000 page
+// faults for 12 photos on 3 workers, half of them so). Set once, before any
+// worker starts; the fitter hands the memory back when it goes.
+void keep_workers_buffers() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
   });
 }
 
@@ -255,7 +271,12 @@ class ReaderPicture final : public QtPicture {
 
 }  // namespace
 
-QtFitter::QtFitter() { limit_qt_allocations(); }
+QtFitter::QtFitter() {
+  limit_qt_allocations();
+  keep_workers_buffers();
+}
+
+QtFitter::~QtFitter() { malloc_trim(0); }
 
 std::string QtFitter::missing_decoder(Format format) const {
   switch (format) {

@@ -21,6 +21,8 @@ class QtFitter final : public ImagingFitter {
   // Sets what Qt lets one picture allocate, for the whole process, before any
   // worker reads a picture.
   QtFitter();
+  // Hands the memory the workers kept back to the system.
+  ~QtFitter() override;
   // WebP and TIFF need Qt's image format plugins, HEIF and AVIF libheif's
   // decoders: named where this system has none.
   std::string missing_decoder(Format format) const override;
