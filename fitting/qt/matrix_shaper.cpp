@@ -1,5 +1,9 @@
 #include "fitting/qt/matrix_shaper.hpp"
 
+#if defined(__x86_64__) && defined(__linux__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -91,7 +95,8 @@ std::optional<MatrixShaperToSrgb> MatrixShaperToSrgb::of(cmsHPROFILE in, cmsHPRO
   if (srgb_curve == nullptr) return std::nullopt;
   cmsToneCurve* encode = cmsReverseToneCurve(srgb_curve);
   if (encode == nullptr) return std::nullopt;
-  conversion.encoded_.resize(kLinearSteps + 1);
+  // Three bytes more than the steps: a gather of the last reads four.
+  conversion.encoded_.resize(kLinearSteps + 1 + 3);
   for (int i = 0; i <= kLinearSteps; ++i) {
     const double value = cmsEvalToneCurveFloat(encode, static_cast<cmsFloat32Number>(i / kSteps));
     conversion.encoded_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
@@ -101,10 +106,75 @@ std::optional<MatrixShaperToSrgb> MatrixShaperToSrgb::of(cmsHPROFILE in, cmsHPRO
   return conversion;
 }
 
+#if defined(__x86_64__) && defined(__linux__)
+namespace {
+
+// Eight pixels at a time with AVX2: the same integers as the loop below, the
+// tables read by gathers (the encoded table is padded for the gathers' four
+// bytes at its last entry).
+[[gnu::target("avx2")]] std::size_t convert_avx2(const std::int32_t* r_in, const std::int32_t* g_in,
+                                                 const std::int32_t* b_in, const std::int32_t* m,
+                                                 const std::uint8_t* out, std::uint8_t* bgra,
+                                                 std::size_t count) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i alpha = _mm256_set1_epi32(static_cast<std::int32_t>(0xFF000000u));
+  const __m256i half = _mm256_set1_epi32(MatrixShaperToSrgb::kLinearSteps / 2);
+  const __m256i most = _mm256_set1_epi32(MatrixShaperToSrgb::kLinearSteps);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i row[9];
+  for (int i = 0; i < 9; ++i) row[i] = _mm256_set1_epi32(m[i]);
+  const auto* encoded = reinterpret_cast<const int*>(out);
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint8_t* at = bgra + 4 * i;
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i b = _mm256_i32gather_epi32(b_in, _mm256_and_si256(pixels, byte), 4);
+    const __m256i g =
+        _mm256_i32gather_epi32(g_in, _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte), 4);
+    const __m256i r =
+        _mm256_i32gather_epi32(r_in, _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte), 4);
+    __m256i sum[3];
+    for (int k = 0; k < 3; ++k) {
+      sum[k] = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(row[3 * k], r),
+                                                 _mm256_mullo_epi32(row[3 * k + 1], g)),
+                                _mm256_mullo_epi32(row[3 * k + 2], b));
+      const __m256i steps = _mm256_min_epi32(
+          _mm256_max_epi32(_mm256_srai_epi32(_mm256_add_epi32(sum[k], half), kLinearBits), zero),
+          most);
+      sum[k] = _mm256_and_si256(_mm256_i32gather_epi32(encoded, steps, 1), byte);
+    }
+    const __m256i red = sum[0];
+    const __m256i green = sum[1];
+    const __m256i blue = sum[2];
+    const __m256i turned =
+        _mm256_or_si256(_mm256_and_si256(pixels, alpha),
+                        _mm256_or_si256(_mm256_slli_epi32(red, 16),
+                                        _mm256_or_si256(_mm256_slli_epi32(green, 8), blue)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), turned);
+  }
+  return i;
+}
+
+bool has_avx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+}  // namespace
+#endif
+
 void MatrixShaperToSrgb::convert(std::uint8_t* bgra, std::size_t count) const {
   const auto& [r_in, g_in, b_in] = linear_;
   const std::int32_t* m = matrix_.data();
   const std::uint8_t* out = encoded_.data();
+#if defined(__x86_64__) && defined(__linux__)
+  if (has_avx2()) {
+    const std::size_t done =
+        convert_avx2(r_in.data(), g_in.data(), b_in.data(), m, out, bgra, count);
+    bgra += 4 * done;
+    count -= done;
+  }
+#endif
   const auto encoded = [out](std::int32_t sum) {
     const std::int32_t linear = (sum + kLinearSteps / 2) >> kLinearBits;
     return out[std::clamp(linear, 0, kLinearSteps)];

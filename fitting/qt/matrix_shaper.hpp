@@ -37,7 +37,7 @@ class MatrixShaperToSrgb {
 
   std::array<std::array<std::int32_t, 256>, 3> linear_{};  // red, green, blue
   std::array<std::int32_t, 9> matrix_{};                   // rows: red, green, blue out
-  std::vector<std::uint8_t> encoded_;                      // kLinearSteps + 1
+  std::vector<std::uint8_t> encoded_;                      // kLinearSteps + 1, and 3 unused
 };
 
 }  // namespace fitting::qt

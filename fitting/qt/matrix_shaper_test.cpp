@@ -93,6 +93,11 @@ TEST(MatrixShaperTest, ConvertsAsLittleCmsToWithinOneStep) {
                    static_cast<cmsUInt32Number>(count));
     std::vector<std::uint8_t> ours = given;
     fast->convert(ours.data(), count);
+    // Pixel by pixel (the plain loop) makes the same bytes as the whole run
+    // (eight at a time where the processor can).
+    std::vector<std::uint8_t> one_by_one = given;
+    for (std::size_t p = 0; p < count; ++p) fast->convert(one_by_one.data() + 4 * p, 1);
+    ASSERT_TRUE(ours == one_by_one);
     int worst = 0;
     std::size_t worst_at = 0;
     for (std::size_t i = 0; i < ours.size(); ++i) {
