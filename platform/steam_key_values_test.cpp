@@ -25,7 +25,8 @@ TEST(SteamKeyValuesTest, LibraryFoldersAsSteamWritesThem) {
        "\t\"ContentStatsID\"\t\t\"-123\"\r\n\t\"1\"\t\t\"/media/disk/Steam\"\r\n}\r\n",
        {"/media/disk/Steam"}},
       {"escapes, comments, bare tokens and a condition",
-       "// written by Steam\nlibraryfolders {\n  \"0\" { path \"/mnt/with \\\"quotes\\\" and \\\\\" "
+       "// written by Steam\nlibraryfolders {\n  \"0\" { path \"/mnt/with \\\"quotes\\\" and "
+       "\\\\\" "
        "[$LINUX] }\n  1 { \"PATH\" \"/mnt/two\" } // trailing\n}",
        {"/mnt/with \"quotes\" and \\", "/mnt/two"}},
       {"an entry without a path, an empty path, a key that is no number",
@@ -39,7 +40,8 @@ TEST(SteamKeyValuesTest, LibraryFoldersAsSteamWritesThem) {
       {"a closing brace too many", "\"libraryfolders\" { \"0\" \"/a\" } }", {}},
       {"a key without its value", "\"libraryfolders\" { \"0\" { \"path\" } }", {}},
       {"a value where a key is", "{ \"0\" \"/a\" }", {}},
-      {"a NUL byte inside a path", std::string("libraryfolders { 0 { path \"/a\0b\" } }", 36),
+      {"a NUL byte inside a path",
+       std::string("libraryfolders { 0 { path \"/a\0b\" } }", 36),
        {std::string("/a\0b", 4)}},
   };
   for (const auto& c : kCases) EXPECT_EQ(library_folders(c.text), c.folders) << c.name;
