@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Times the real program fitting 48 camera photos of 4032 x 3024, on its own
+# display (Xvfb): from the answer "Yes" to the fitting question to the
+# report's showing, untagged and again tagged Adobe RGB, against the floor: the
+# same photos each decoded at libjpeg's half size and encoded again
+# (`djpeg -scale 1/2 | cjpeg`), as many at once as the program fits (the
+# cores it may use, at most eight). Medians of ROUNDS runs each (5).
+#
+#   bench/fit_run_bench.sh PROGRAM [ROUNDS]
+#
+# PROGRAM is the Linux program (build/release/ui/qt/vantrel or the like).
+# Pin it with taskset for steady figures: taskset -c 12-14 bench/...
+set -euo pipefail
+program=$(realpath "$1")
+rounds=${2:-5}
+out=$(mktemp -d)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../e2e/lib.sh"
+make_demo_prefix
+camera=$prefix/drive_c/Pictures/Camera
+mkdir -p "$camera" "$work/photos" "$work/tagged"
+# Twelve photos as fit_bench makes them (about 6 MB each), each four times.
+for i in $(seq 1 12); do
+  convert -seed "$i" -size 4032x3024 plasma: -quality 95 "$work/photo$i.jpg"
+  for copy in 1 2 3 4; do cp "$work/photo$i.jpg" "$work/photos/IMG_$i-$copy.jpg"; done
+done
+cp "$work/photos/"*.jpg "$work/tagged/"
+exiftool -q -overwrite_original "-ICC_Profile<=/usr/share/color/icc/colord/AdobeRGB1998.icc" \
+  "$work/tagged/"*.jpg
+export TMPDIR=$work/tmp
+[ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-bench-$$
+mkdir -p "$TMPDIR"
+
+workers=$(nproc)
+[ "$workers" -le 8 ] || workers=8
+
+now() { date +%s.%N; }
+
+# One run over the photos in FOLDER: seconds from the answer to the report's
+# showing; the program is then ended.
+one_run() {
+  rm -rf "$camera" "$TMPDIR"/*
+  cp -r "$1" "$camera"
+  start_program
+  choose "$source_prompt" 'Pictures/Camera'
+  local w start report=
+  w=$(focus_window "$question")
+  start=$(now)
+  xdotool key Tab space
+  # The report: the next question, seen first at $seen and still one (still
+  # so named) a moment later; a new window carries the program's name for a
+  # moment before the toolkit gives it its title, as the busy window does.
+  local seen end= c
+  for _ in $(seq 20000); do
+    report=
+    for c in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+      [ "$c" != "$w" ] && xdotool getwindowname "$c" 2>/dev/null | grep -qE "$question" &&
+        report=$c && break
+    done
+    if [ -n "$report" ]; then
+      seen=$(now)
+      sleep 0.1
+      if xdotool getwindowname "$report" 2>/dev/null | grep -qE "$question" &&
+        xwininfo -id "$report" 2>/dev/null | grep -q 'IsViewable'; then
+        end=$seen
+        break
+      fi
+    fi
+    sleep 0.005
+  done
+  [ -n "$end" ] || fail "no report"
+  echo "$end - $start" | bc
+  kill "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+}
+
+floor_run() {
+  local start
+  start=$(now)
+  printf '%s\n' "$1"/*.jpg | xargs -P "$workers" -I{} sh -c 'djpeg -scale 1/2 "$1" | cjpeg -quality 90 >/dev/null' _ {}
+  echo "$(now) - $start" | bc
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
+
+untagged=$(for _ in $(seq "$rounds"); do one_run "$work/photos"; done | median)
+tagged=$(for _ in $(seq "$rounds"); do one_run "$work/tagged"; done | median)
+floor=$(for _ in $(seq "$rounds"); do floor_run "$work/photos"; done | median)
+printf '48 photos of 4032 x 3024, %s at once, medians of %s\n' "$workers" "$rounds"
+printf 'the program, untagged  %.3f s\n' "$untagged"
+printf 'the program, Adobe RGB %.3f s\n' "$tagged"
+printf 'floor                  %.3f s\n' "$floor"
+printf 'untagged / floor %.2fx, tagged / untagged %.2fx, tagged / floor %.2fx\n' \
+  "$(echo "$untagged / $floor" | bc -l)" "$(echo "$tagged / $untagged" | bc -l)" \
+  "$(echo "$tagged / $floor" | bc -l)"
+rm -rf "$out"
