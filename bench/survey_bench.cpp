@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "game/pictures.hpp"
+#include "imaging/header_reader.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/survey.hpp"
@@ -426,7 +427,10 @@ std::vector<FolderReads> survey_reads(const std::string& top,
       const std::string bytes = read_all(fs::path(folder) / name);
       RecordingSource source(
           std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-      if (!imaging::picture_layer().identify(source)) imaging::other_form(source);
+      // As the survey tells them: the other forms from the header reader's
+      // first bytes, no read of their own.
+      imaging::HeaderReader reader(source);
+      if (!imaging::picture_layer().identify(reader)) imaging::other_form(reader.start());
       reads.files.push_back({name, std::move(source.reads)});
     }
     plan.push_back(std::move(reads));

@@ -7,7 +7,9 @@
 #include <numbers>
 #include <utility>
 
-#if defined(__x86_64__) && defined(__linux__)
+#include "fitting/cpu_features.hpp"
+
+#if defined(VANTREL_AVX2)
 #include <immintrin.h>
 #elif defined(__SSE2__)
 #include <emmintrin.h>
@@ -167,11 +169,11 @@ void across_row(const std::uint8_t* source, const FixedTaps& across, std::uint32
   }
 }
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(VANTREL_AVX2)
 // With AVX2, four taps in one multiply-add: pixels k, k + 1 in the low half,
 // k + 2, k + 3 in the high, each half's channels paired as above. (Only on
 // Linux: mingw-w64's compiler does not keep its stack aligned for 32-byte
-// values.) The sums are the same integers in another order, so the copy is
+// values: cpu_features.hpp.) The sums are the same integers in another order, so the copy is
 // byte for byte the one the other paths make.
 [[gnu::target("avx2")]] void across_row_avx2(const std::uint8_t* source, const FixedTaps& across,
                                              std::uint32_t width, std::int16_t* target) {
@@ -246,10 +248,6 @@ void across_row(const std::uint8_t* source, const FixedTaps& across, std::uint32
   done = i;
 }
 
-bool has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 #endif
 
 // The rows the filter reaches down, summed into one output row.
@@ -258,7 +256,7 @@ void down_row(const std::int16_t* const* rows, const std::int16_t* weights,
               std::uint8_t* target) {
   const std::size_t values = std::size_t{width} * 4;
   std::size_t i = 0;
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(VANTREL_AVX2)
   if (has_avx2()) down_row_avx2(rows, pairs, count, values, target, i);
 #endif
 #if defined(__SSE2__)
@@ -306,7 +304,7 @@ Pixels resampled_opaque(const Pixels& in, std::uint32_t width, std::uint32_t hei
     for (std::int64_t r = std::max<std::int64_t>(done + 1, first); r < first + count; ++r) {
       const std::uint8_t* source = &in.bgra[static_cast<std::size_t>(r) * in.width * 4];
       std::int16_t* target = &rows[static_cast<std::size_t>(r % slots) * row_values];
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(VANTREL_AVX2)
       if (has_avx2()) {
         across_row_avx2(source, across, width, target);
         done = r;

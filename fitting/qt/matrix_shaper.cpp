@@ -1,6 +1,8 @@
 #include "fitting/qt/matrix_shaper.hpp"
 
-#if defined(__x86_64__) && defined(__linux__)
+#include "fitting/cpu_features.hpp"
+
+#if defined(VANTREL_AVX2)
 #include <immintrin.h>
 #endif
 
@@ -106,7 +108,7 @@ std::optional<MatrixShaperToSrgb> MatrixShaperToSrgb::of(cmsHPROFILE in, cmsHPRO
   return conversion;
 }
 
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(VANTREL_AVX2)
 namespace {
 
 // Eight pixels at a time with AVX2: the same integers as the loop below, the
@@ -155,11 +157,6 @@ namespace {
   return i;
 }
 
-bool has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
-
 }  // namespace
 #endif
 
@@ -167,7 +164,7 @@ void MatrixShaperToSrgb::convert(std::uint8_t* bgra, std::size_t count) const {
   const auto& [r_in, g_in, b_in] = linear_;
   const std::int32_t* m = matrix_.data();
   const std::uint8_t* out = encoded_.data();
-#if defined(__x86_64__) && defined(__linux__)
+#if defined(VANTREL_AVX2)
   if (has_avx2()) {
     const std::size_t done =
         convert_avx2(r_in.data(), g_in.data(), b_in.data(), m, out, bgra, count);
