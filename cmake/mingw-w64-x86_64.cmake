@@ -15,8 +15,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests and test discovery run the .exe files under Wine, without its chatter.
+# Tests and test discovery run the .exe files under Wine, without its chatter,
+# through a script that starts a run again where Wine gave up before it.
 find_program(VANTREL_WINE NAMES wine wine64)
 if(VANTREL_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${VANTREL_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR bash ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${VANTREL_WINE})
 endif()

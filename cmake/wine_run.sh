@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Runs one Windows test program under Wine: wine_run.sh WINE PROGRAM ARGS...
+# Now and then, with the machine loaded, Wine gives up before the program
+# starts: it ends at once with an error and has written nothing at all. Every
+# test program writes before it tests anything (GoogleTest's first line, a
+# listing of its cases), so a run that wrote nothing has not run, and only
+# such a run is made again, at most twice, saying so. A program that ran and
+# failed is never run again.
+set -u
+export WINEDEBUG=-all
+wine=$1
+shift
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+for attempt in 1 2 3; do
+  "$wine" "$@" >"$out" 2>"$err"
+  rc=$?
+  if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 3 ]; then
+    break
+  fi
+  echo "wine_run.sh: Wine ended with $rc before the program wrote anything; starting it again" >&2
+  sleep 1
+done
+cat "$out"
+cat "$err" >&2
+exit "$rc"
