@@ -94,8 +94,8 @@ check_typed_wayland_run
   fail "GNOME Shell notified that a window of the program needs attention"
 # Where the shell drew the windows (as its extension of the test's own
 # wrote): every question centred over the main window as it is first drawn,
-# every busy window on it, none moved once drawn. (Mutter's own log once said
-# it had centred a question it drew at the top left of the screen.)
+# every busy window on it, none moved once drawn: where the shell drew them,
+# not where its own log says it placed them.
 questions=$(grep -c 'set_title("Vantrel")' "$out/wayland.log")
 /usr/bin/python3 "$here/drawn_over_main.py" "$out/gnome-shell.log" "$questions" ||
   fail "GNOME Shell drew a window of the program away from the main window"

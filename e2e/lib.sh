@@ -321,8 +321,8 @@ window_room() {
 
 # Every question of the screenshots named sits over the main window, centred
 # across it (to a few pixels): drawn where the compositor put it, not where
-# it said it would (mutter once drew questions at the top left of the
-# screen while its log said it centred them). The question is the rectangle
+# it said it would, since a compositor's log may say it centred a window it
+# drew elsewhere. The question is the rectangle
 # of its edge, a line of the theme's text colour made faint (grey 131 on the
 # light ground), the main window that of its light ground (grey 239), each
 # found by its long runs of that grey (e2e/rectangle.py).

@@ -108,8 +108,7 @@ std::wstring case_blind(std::wstring name) {
 
 // Wine looks up a name that is not on the disk in exactly that letter case by
 // reading the whole folder, so each new name made in a folder of n files costs
-// n entries read, and a copy of n pictures into an empty folder n squared
-// (20,000 pictures took minutes where the Linux program needs a second). Wine's
+// n entries read, and a copy of n pictures into an empty folder n squared. Wine's
 // own names of its Unix paths ("\\?\unix\home\...") are looked up exactly as
 // written, at the cost of one system call. So under Wine the copy names the
 // destination that way and matches letter case itself, from one listing of the

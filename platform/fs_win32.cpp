@@ -311,9 +311,10 @@ std::size_t ReadFile::read_at(std::uint64_t offset, std::span<std::uint8_t> into
   return done;
 }
 
-// Nothing is read ahead here: under Wine neither FILE_FLAG_SEQUENTIAL_SCAN
-// nor overlapped reads of the files ahead made a cold folder measurably
-// faster. A reader holds one file at a time and reads it when its turn comes.
+// Nothing is read ahead here: the system reads ahead for a file opened for
+// reading by itself, which neither FILE_FLAG_SEQUENTIAL_SCAN nor overlapped
+// reads of the files ahead add to. A reader holds one file at a time and
+// reads it when its turn comes.
 std::optional<std::size_t> ReadFile::read_at_once(std::uint64_t offset,
                                                   std::span<std::uint8_t> into) {
   return read_at(offset, into);

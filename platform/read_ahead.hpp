@@ -26,11 +26,9 @@ namespace platform {
 class ReadAhead {
  public:
   // How many bytes of each file's start are read ahead (or, without a queue,
-  // announced): the first read, no more. A larger start (32 or 64 KiB, to
-  // bring a camera JPEG's frame header in with the first request) measured
-  // slower on a cold folder: every file then costs that much more of the disk,
-  // while a header further in is fetched as soon as the first bytes show where
-  // it lies.
+  // announced): the first read, no more. A larger start would cost every file
+  // that much more of a cold disk, while a header further in is fetched as
+  // soon as the first bytes show where it lies.
   static constexpr std::size_t kFirstBytes = 4096;
 
   // Room for slots requests at once.

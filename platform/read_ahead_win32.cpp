@@ -2,9 +2,9 @@
 
 namespace platform {
 
-// Windows reads ahead for a file opened for reading by itself; measured on a
-// cold folder, neither a hint at open nor overlapped reads helped, so a
-// request opens the file at once.
+// Windows reads ahead for a file opened for reading by itself, and neither a
+// hint at open nor overlapped reads add to that on a cold folder, so a request
+// opens the file at once.
 struct ReadAhead::Ring {};
 
 ReadAhead::ReadAhead(std::size_t slots) : slots_(slots), ready_(slots) {}

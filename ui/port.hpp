@@ -61,9 +61,9 @@ class MainWindow {
 
   // Waits up to about `most` for work done on other threads, answering the
   // desktop the moment it asks (a screen reader asks the program several
-  // questions about each change it hears of, and a wait of a few
-  // milliseconds for each answer put Orca seconds behind); returns early
-  // once wake() is called. No input of the user is taken meanwhile.
+  // questions about each change it hears of, and waits for each answer);
+  // returns early once wake() is called. No input of the user is taken
+  // meanwhile.
   virtual void wait_answering(std::chrono::milliseconds most) = 0;
   // Ends the wait_answering going on, or else the next one, at once. Called
   // from any thread.

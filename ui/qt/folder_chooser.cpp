@@ -62,9 +62,8 @@ FolderChooser::FolderChooser(const QString& directory, const QString& prompt, bo
   // On Wayland the name typed is not completed: Qt shows the completions in a
   // popup that takes the keyboard, and where it goes as the typed name stops
   // matching, GNOME Shell sends the next key to the popup's destroyed surface,
-  // where it is lost (typing "Camera" past a folder "Cats" gave "Camra"). A
-  // popup that took no keys could not be walked with the arrow keys either.
-  // The list of folders is still there to pick from.
+  // where it is lost. A popup that took no keys could not be walked with the
+  // arrow keys either. The list of folders is still there to pick from.
   if (on_wayland()) {
     if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name != nullptr)
       name->setCompleter(nullptr);

@@ -44,8 +44,7 @@ class ExposedAgain : public QObject {
 // How often, at most, a run at work lets the toolkit draw and answer the
 // desktop, in milliseconds: often enough that a screen reader, which asks the
 // program several questions about each change it hears of, keeps up with the
-// count (at 50 ms Orca fell seconds behind and met a busy window already
-// gone), rarely enough to cost nothing beside the work.
+// count, rarely enough to cost nothing beside the work.
 constexpr qint64 kAliveInterval = 5;
 
 QString qstring(const std::string& text) { return QString::fromStdString(text); }
