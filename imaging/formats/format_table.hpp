@@ -25,9 +25,11 @@
 // alone: the forms the game cannot show, of which copies it shows are offered.
 namespace imaging {
 
-// In the order the survey tries them: the header drivers' tests exclude one
-// another; of the sniffs, a RIFF file is a WebP or nothing, and a file that
-// begins as a TIFF does a TIFF or nothing, before the ISO media forms.
+// In the order the survey tries them. The header drivers' tests exclude one
+// another. Of the sniffs, WebP's comes first (a RIFF file of form "WEBP" is
+// one, whatever else its bytes could be taken for); a file that begins as a
+// TIFF does is a TIFF or nothing (iso_media.cpp); AVIF's and HEIF's exclude
+// each other.
 inline constexpr std::array kKnownFormats{
     &kBmpFormat,  &kGifFormat,  &kJpegFormat, &kNetpbmFormat, &kPngFormat,
     &kWbmpFormat, &kWebpFormat, &kTiffFormat, &kAvifFormat,   &kHeifFormat,
