@@ -52,8 +52,8 @@
 #include <vector>
 
 #include "game/pictures.hpp"
+#include "imaging/formats/format_table.hpp"
 #include "imaging/header_reader.hpp"
-#include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/survey.hpp"
 

@@ -1,4 +1,5 @@
-// Where each format keeps what its values mean:
+// Where each format keeps what its values mean (its file in imaging/formats/
+// names the place):
 // - JPEG: APP2 segments "ICC_PROFILE\0", a sequence number and a count
 //   before each part of the profile (ICC.1, annex B.4); APP14 "Adobe" for
 //   inverted CMYK.
@@ -19,6 +20,7 @@
 #include <utility>
 
 #include "fitting/jpeg_colour.hpp"
+#include "imaging/formats/format_table.hpp"
 
 namespace fitting {
 namespace {
@@ -137,7 +139,7 @@ std::uint32_t le32(Bytes b, std::size_t at) {
          (std::uint32_t{b[at + 3]} << 24);
 }
 
-void from_webp(Bytes file, ColourDescription& description) {
+void from_riff(Bytes file, ColourDescription& description) {
   if (file.size() < 12 || !starts_with(file, "RIFF") || !starts_with(file.subspan(8), "WEBP"))
     return;
   std::size_t at = 12;
@@ -190,20 +192,22 @@ void from_tiff(Bytes file, ColourDescription& description) {
 
 ColourDescription colour_description(std::span<const std::uint8_t> file, imaging::Format format) {
   ColourDescription description;
-  switch (format) {
-    case imaging::Format::jpeg:
+  const imaging::KnownFormat* known = imaging::known_format(format);
+  switch (known != nullptr ? known->colour : imaging::ColourPlace::none) {
+    case imaging::ColourPlace::jpeg_segments:
       from_jpeg(file, description);
       break;
-    case imaging::Format::png:
+    case imaging::ColourPlace::png_chunks:
       from_png(file, description);
       break;
-    case imaging::Format::webp:
-      from_webp(file, description);
+    case imaging::ColourPlace::riff_iccp:
+      from_riff(file, description);
       break;
-    case imaging::Format::tiff:
+    case imaging::ColourPlace::tiff_directory:
       from_tiff(file, description);
       break;
-    default:
+    case imaging::ColourPlace::heif_boxes:  // the HEIF decoder reads them itself
+    case imaging::ColourPlace::none:
       break;
   }
   return description;

@@ -1,5 +1,5 @@
 #include "fuzz/header_fuzz.hpp"
-#include "imaging/netpbm.hpp"
+#include "imaging/formats/netpbm.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return imaging::fuzz::exercise(imaging::netpbm_driver(), data, size);

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "imaging/byte_source.hpp"
-#include "imaging/other_forms.hpp"
+#include "imaging/formats/format_table.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "imaging/format.hpp"
+#include "imaging/formats/format_table.hpp"
 
 // What the game shows: the largest picture, and which pictures it shows as
 // they are, which depends on its release; what becomes of the others.
@@ -37,11 +39,11 @@ struct PictureFormat {
   // Told by its content alone, a form the game cannot show, of which copies
   // it shows are offered.
   bool other_form = false;
-  // The extensions (in lower case) of pictures of the format: those the game
+  // The format's extensions (its file's, in imaging/formats/): those the game
   // takes where it shows the format, else those by which a file is offered a
   // copy whatever its content (a GIF is taken for the picture its content is,
   // one named ".gif" the game does not show).
-  std::array<std::string_view, 2> extensions{};
+  std::span<const std::string_view> extensions;
   // The extension of a copy made in the format, where copies are.
   std::string_view copy_extension;
 };
@@ -49,14 +51,15 @@ struct PictureFormat {
 // One row for each format the program tells apart (a format not listed is
 // one the game never shows and no copy is offered of by its content).
 inline constexpr std::array kPictureFormats{
-    PictureFormat{imaging::Format::bmp, Shown::always, false, {".bmp"}, ".bmp"},
-    PictureFormat{imaging::Format::jpeg, Shown::always, false, {".jpg", ".jpeg"}, ".jpg"},
-    PictureFormat{imaging::Format::png, Shown::where_png_is_shown, false, {".png"}, ".png"},
-    PictureFormat{imaging::Format::heif, Shown::never, true, {".heic", ".heif"}, {}},
-    PictureFormat{imaging::Format::avif, Shown::never, true, {".avif"}, {}},
-    PictureFormat{imaging::Format::webp, Shown::never, true, {".webp"}, {}},
-    PictureFormat{imaging::Format::tiff, Shown::never, true, {".tif", ".tiff"}, {}},
-    PictureFormat{imaging::Format::gif, Shown::never, false, {".gif"}, {}},
+    PictureFormat{imaging::Format::bmp, Shown::always, false, imaging::kBmpExtensions, ".bmp"},
+    PictureFormat{imaging::Format::jpeg, Shown::always, false, imaging::kJpegExtensions, ".jpg"},
+    PictureFormat{imaging::Format::png, Shown::where_png_is_shown, false, imaging::kPngExtensions,
+                  ".png"},
+    PictureFormat{imaging::Format::heif, Shown::never, true, imaging::kHeifExtensions, {}},
+    PictureFormat{imaging::Format::avif, Shown::never, true, imaging::kAvifExtensions, {}},
+    PictureFormat{imaging::Format::webp, Shown::never, true, imaging::kWebpExtensions, {}},
+    PictureFormat{imaging::Format::tiff, Shown::never, true, imaging::kTiffExtensions, {}},
+    PictureFormat{imaging::Format::gif, Shown::never, false, imaging::kGifExtensions, {}},
 };
 
 constexpr const PictureFormat* picture_format(imaging::Format format) {

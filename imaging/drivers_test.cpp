@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "imaging/bmp.hpp"
-#include "imaging/gif.hpp"
-#include "imaging/jpeg.hpp"
-#include "imaging/netpbm.hpp"
-#include "imaging/png.hpp"
+#include "imaging/formats/bmp.hpp"
+#include "imaging/formats/gif.hpp"
+#include "imaging/formats/jpeg.hpp"
+#include "imaging/formats/netpbm.hpp"
+#include "imaging/formats/png.hpp"
 #include "imaging/testing/bytes.hpp"
 #include "imaging/testing/fixtures.hpp"
 

@@ -23,7 +23,7 @@ class HeaderReader {
   // Drivers look at no more than this to tell their format from the others.
   static constexpr std::size_t kPrefixSize = 16;
   // The first bytes kept whatever the window holds later: room for the tests
-  // of forms that only their start tells (other_forms.hpp).
+  // of forms that only their start tells (formats/format_table.hpp).
   static constexpr std::size_t kStartSize = 64;
 
   // Reads the first window of the source.

@@ -1,8 +1,8 @@
-#include "imaging/other_forms.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "imaging/formats/format_table.hpp"
 
 namespace imaging {
 namespace {

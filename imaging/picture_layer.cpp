@@ -1,21 +1,15 @@
 #include "imaging/picture_layer.hpp"
 
-#include "imaging/bmp.hpp"
-#include "imaging/gif.hpp"
-#include "imaging/jpeg.hpp"
-#include "imaging/netpbm.hpp"
-#include "imaging/png.hpp"
+#include "imaging/formats/format_table.hpp"
 
 namespace imaging {
 
 const HeaderDrivers& picture_layer() {
   static const HeaderDrivers layer = [] {
     HeaderDrivers r;
-    r.add(bmp_driver());
-    r.add(gif_driver());
-    r.add(jpeg_driver());
-    r.add(netpbm_driver());
-    r.add(png_driver());
+    for (const KnownFormat* row : kKnownFormats) {
+      if (row->header != nullptr) r.add(row->header());
+    }
     return r;
   }();
   return layer;

@@ -4,10 +4,10 @@
 
 namespace imaging {
 
-// The image layer as the picture survey uses it: exactly the five formats whose
-// headers it reads (BMP, GIF, JPEG, raw PBM/PGM/PPM, PNG). Their identification
-// tests exclude one another, so the order of the table does not decide
-// anything.
+// The image layer as the picture survey uses it: the header drivers of the
+// format table's rows that have one (BMP, GIF, JPEG, raw PBM/PGM/PPM, PNG:
+// formats/format_table.hpp), in the table's order. Their identification tests
+// exclude one another, so the order does not decide anything.
 const HeaderDrivers& picture_layer();
 
 }  // namespace imaging

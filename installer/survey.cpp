@@ -7,8 +7,8 @@
 
 #include "fitting/fitter.hpp"
 #include "game/pictures.hpp"
+#include "imaging/formats/format_table.hpp"
 #include "imaging/header_reader.hpp"
-#include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/extension_set.hpp"
 #include "installer/file_source.hpp"

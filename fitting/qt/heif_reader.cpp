@@ -97,17 +97,6 @@ QImage in_sdr(const heif_image& decoded, HdrColour hdr, bool alpha) {
 
 }  // namespace
 
-std::string heif_decoder_missing(Format format) {
-  if (format == Format::avif) {
-    return heif_have_decoder_for_format(heif_compression_AV1)
-               ? std::string()
-               : "AVIF pictures need libheif's AV1 decoder (libdav1d or libaom).";
-  }
-  return heif_have_decoder_for_format(heif_compression_HEVC)
-             ? std::string()
-             : "HEIC pictures need libheif's HEVC decoder (libde265).";
-}
-
 QImage read_heif(std::span<const std::uint8_t> bytes, ColourDescription& colour) {
   const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
   if (!context) return {};

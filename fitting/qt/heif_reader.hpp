@@ -3,7 +3,6 @@
 #include <QImage>
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "fitting/colour_description.hpp"
 #include "fitting/fitter.hpp"
@@ -16,9 +15,5 @@ namespace fitting::qt {
 // when it cannot be decoded here, or when it would take more than
 // imaging::kMaxPixels.
 QImage read_heif(std::span<const std::uint8_t> bytes, ColourDescription& colour);
-
-// What libheif lacks here to decode pictures of the format (heif or avif), as
-// a sentence for the user; empty where it has a decoder.
-std::string heif_decoder_missing(Format format);
 
 }  // namespace fitting::qt

@@ -26,30 +26,11 @@
 #include "fitting/qt/heif_reader.hpp"
 #include "fitting/qt/jpeg_reader.hpp"
 #include "fitting/qt/jpeg_writer.hpp"
+#include "fitting/qt/qt_decoders.hpp"
 #include "imaging/image.hpp"
 
 namespace fitting::qt {
 namespace {
-
-const char* format_name(Format format) {
-  switch (format) {
-    case Format::jpeg:
-      return "jpeg";
-    case Format::png:
-      return "png";
-    case Format::bmp:
-      return "bmp";
-    case Format::gif:
-      return "gif";
-    case Format::webp:
-      return "webp";
-    case Format::tiff:
-      return "tiff";
-    default:
-      // Netpbm's three kinds have a reader each: the content picks it.
-      return "";
-  }
-}
 
 std::uint64_t ceil_div(std::uint64_t n, std::uint64_t d) { return (n + d - 1) / d; }
 
@@ -159,7 +140,7 @@ class QtPicture : public OpenedPicture {
     QByteArray out;
     QBuffer device(&out);
     if (!device.open(QIODevice::WriteOnly)) return std::nullopt;
-    QImageWriter writer(&device, format_name(format));
+    QImageWriter writer(&device, qt_decoder(format).qt_name);
     if (!writer.write(image)) return std::nullopt;
     return std::vector<std::uint8_t>(out.cbegin(), out.cend());
   }
@@ -212,7 +193,7 @@ class ReaderPicture final : public QtPicture {
   // The reader decodes straight from the file's bytes: no copy of them.
   ReaderPicture(std::span<const std::uint8_t> picture, Format format)
       : picture_(picture),
-        format_(format),
+        decoder_(qt_decoder(format)),
         bytes_(QByteArray::fromRawData(reinterpret_cast<const char*>(picture.data()),
                                        static_cast<qsizetype>(picture.size()))),
         device_(&bytes_) {
@@ -222,8 +203,8 @@ class ReaderPicture final : public QtPicture {
   bool read() {
     if (!device_.open(QIODevice::ReadOnly)) return false;
     reader_.setDevice(&device_);
-    reader_.setFormat(format_name(format_));
-    reader_.setDecideFormatFromContent(format_ == Format::netpbm);
+    reader_.setFormat(decoder_.qt_name);
+    reader_.setDecideFormatFromContent(decoder_.content_picks_reader);
     // The pixels are turned once fitted, fewer by far.
     reader_.setAutoTransform(false);
     const QSize size = reader_.size();
@@ -238,14 +219,14 @@ class ReaderPicture final : public QtPicture {
   std::optional<Pixels> decoded(Size target) override {
     // A JPEG is decoded by libjpeg at the reduction it allows, its inks
     // through their profile.
-    if (format_ == Format::jpeg) {
+    if (decoder_.decoder == Decoder::libjpeg) {
       if (!is_cmyk_jpeg(picture_)) return given(decoded_jpeg(picture_, target, JpegOutput::bgra));
       if (cmyk_profile_for(colour_)) return given(cmyk_jpeg_in_srgb(picture_, colour_, target));
     }
     // The rest whole, inks without a profile as Qt's reader makes colours of
     // them.
     if (std::uint64_t{stored_.width} * stored_.height > imaging::kMaxPixels) return std::nullopt;
-    if (format_ == Format::tiff && cmyk_profile_for(colour_)) {
+    if (decoder_.inks_by_libtiff && cmyk_profile_for(colour_)) {
       if (auto inks = cmyk_tiff_in_srgb(picture_, colour_)) return given(*inks);
     }
     QImage image = reader_.read();
@@ -261,7 +242,7 @@ class ReaderPicture final : public QtPicture {
 
  private:
   std::span<const std::uint8_t> picture_;
-  Format format_;
+  const QtDecoder& decoder_;
   QByteArray bytes_;
   QBuffer device_;
   QImageReader reader_;
@@ -278,21 +259,7 @@ QtFitter::QtFitter() {
 
 QtFitter::~QtFitter() { malloc_trim(0); }
 
-std::string QtFitter::missing_decoder(Format format) const {
-  switch (format) {
-    case Format::webp:
-    case Format::tiff:
-      return QImageReader::supportedImageFormats().contains(format_name(format))
-                 ? std::string()
-                 : std::string(format == Format::webp ? "WebP" : "TIFF") +
-                       " pictures need Qt's image format plugins (qt6-image-formats-plugins).";
-    case Format::heif:
-    case Format::avif:
-      return heif_decoder_missing(format);
-    default:
-      return {};
-  }
-}
+std::string QtFitter::missing_decoder(Format format) const { return qt_decoder_missing(format); }
 
 unsigned QtFitter::workers() const { return kMostWorkers; }
 
@@ -302,7 +269,7 @@ std::uint64_t QtFitter::most_bytes() const {
 
 std::unique_ptr<OpenedPicture> QtFitter::open(std::span<const std::uint8_t> picture,
                                               Format format) {
-  if (format == Format::heif || format == Format::avif) {
+  if (qt_decoder(format).decoder == Decoder::libheif) {
     auto heif = std::make_unique<HeifPicture>(picture);
     if (!heif->read()) return nullptr;
     return heif;

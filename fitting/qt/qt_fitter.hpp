@@ -23,8 +23,8 @@ class QtFitter final : public ImagingFitter {
   QtFitter();
   // Hands the memory the workers kept back to the system.
   ~QtFitter() override;
-  // WebP and TIFF need Qt's image format plugins, HEIF and AVIF libheif's
-  // decoders: named where this system has none.
+  // What the format's decoder needs (qt_decoders.cpp: Qt's image format
+  // plugins, libheif's decoders), named where this system lacks it.
   std::string missing_decoder(Format format) const override;
   // One picture for each core, up to eight: each holds its file and its
   // decoded pixels while it is fitted.

@@ -17,6 +17,7 @@
 #include "fitting/jpeg_colour.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/win32/system_colour.hpp"
+#include "fitting/win32/wic_decoders.hpp"
 #include "imaging/image.hpp"
 
 using Microsoft::WRL::ComPtr;
@@ -262,17 +263,6 @@ std::optional<Pixels> cmyk_decode(IWICImagingFactory& factory, IWICBitmapFrameDe
   return wic_inks_into_srgb(factory, inks, stored, *inks_profile.Get());
 }
 
-const GUID& container_of(Format format) {
-  switch (format) {
-    case Format::jpeg:
-      return GUID_ContainerFormatJpeg;
-    case Format::png:
-      return GUID_ContainerFormatPng;
-    default:
-      return GUID_ContainerFormatBmp;
-  }
-}
-
 HRESULT set_option(IPropertyBag2& options, const wchar_t* name, VARIANT value) {
   PROPBAG2 option{};
   option.pstrName = const_cast<LPOLESTR>(name);
@@ -319,7 +309,7 @@ std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, co
   ComPtr<IWICBitmapEncoder> encoder;
   ComPtr<IWICBitmapFrameEncode> frame;
   ComPtr<IPropertyBag2> options;
-  if (FAILED(factory.CreateEncoder(container_of(format), nullptr, &encoder)) ||
+  if (FAILED(factory.CreateEncoder(*wic_decoder(format).container, nullptr, &encoder)) ||
       FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
       FAILED(encoder->CreateNewFrame(&frame, &options))) {
     return std::nullopt;
@@ -350,13 +340,6 @@ std::optional<std::vector<std::uint8_t>> encoded(IWICImagingFactory& factory, co
   return stream_bytes(*stream.Get());
 }
 
-// The containers of the codecs Windows installs from its store; older
-// headers do not name them.
-constexpr GUID kContainerWebp = {
-    0xe094b0e2, 0x67f2, 0x45b3, {0xb0, 0xea, 0x11, 0x53, 0x37, 0xca, 0x7c, 0xf3}};
-constexpr GUID kContainerHeif = {
-    0xe1e62521, 0x6787, 0x405b, {0xa3, 0x39, 0x50, 0x07, 0x15, 0xb5, 0x76, 0x3f}};
-
 bool has_decoder(IWICImagingFactory& factory, const GUID& container) {
   ComPtr<IWICBitmapDecoder> decoder;
   return SUCCEEDED(factory.CreateDecoder(container, nullptr, &decoder));
@@ -371,8 +354,16 @@ std::optional<Pixels> hdr_decode(IWICImagingFactory& factory, IWICBitmapFrameDec
                                  Size stored, std::span<const std::uint8_t> picture, Format format,
                                  IWICColorContext* profile) {
   std::optional<HdrColour> hdr;
-  if (format == Format::heif || format == Format::avif) hdr = hdr_colour_of_heif(picture);
-  if (format == Format::png) hdr = hdr_colour_of_png(picture);
+  switch (wic_decoder(format).hdr) {
+    case HdrPlace::heif_boxes:
+      hdr = hdr_colour_of_heif(picture);
+      break;
+    case HdrPlace::png_chunks:
+      hdr = hdr_colour_of_png(picture);
+      break;
+    case HdrPlace::profile_only:
+      break;
+  }
   UINT size = 0;
   constexpr UINT kLargestProfile = 16u << 20;
   if (!hdr && profile != nullptr && SUCCEEDED(profile->GetProfileBytes(0, nullptr, &size)) &&
@@ -480,11 +471,20 @@ class WicPicture final : public OpenedPicture {
         FAILED(frame_->GetSize(&stored_.width, &stored_.height))) {
       return false;
     }
-    orientation_ = format_ == Format::jpeg   ? orientation_of(*frame_.Get(), picture_)
-                   : format_ == Format::tiff ? tiff_orientation_of(*frame_.Get())
-                                             : 1;
+    switch (wic_decoder(format_).orientation) {
+      case Orientation::exif:
+        orientation_ = orientation_of(*frame_.Get(), picture_);
+        break;
+      case Orientation::first_ifd:
+        orientation_ = tiff_orientation_of(*frame_.Get());
+        break;
+      case Orientation::upright:
+        orientation_ = 1;
+        break;
+    }
     profile_ = embedded_profile(factory_, *frame_.Get());
-    if (!profile_ && format_ == Format::jpeg) profile_ = jpeg_profile(factory_, picture_);
+    if (!profile_ && wic_decoder(format_).profile_in_segments)
+      profile_ = jpeg_profile(factory_, picture_);
     return true;
   }
   Size stored() const override { return stored_; }
@@ -498,7 +498,7 @@ class WicPicture final : public OpenedPicture {
     }
     auto pixels = cmyk_decode(factory_, *frame_.Get(), stored_, profile_.Get());
     inks_in_srgb_ = pixels.has_value();
-    if (!pixels && format_ == Format::jpeg)
+    if (!pixels && wic_decoder(format_).scales)
       pixels = scaled_decode(*frame_.Get(), stored_, at_least.width, at_least.height);
     if (!pixels) pixels = full_decode(factory_, *frame_.Get(), stored_);
     return pixels;
@@ -547,23 +547,10 @@ IWICImagingFactory* WicFitter::factory_here() const {
 unsigned WicFitter::workers() const { return kMostWorkers; }
 
 std::string WicFitter::missing_decoder(Format format) const {
-  if (!factory_) return {};
-  switch (format) {
-    case Format::webp:
-      return has_decoder(*factory_.Get(), kContainerWebp)
-                 ? std::string()
-                 : "WebP pictures need the WebP Image Extensions from the Microsoft Store.";
-    case Format::heif:
-      return has_decoder(*factory_.Get(), kContainerHeif)
-                 ? std::string()
-                 : "HEIC pictures need the HEIF Image Extensions from the Microsoft Store.";
-    case Format::avif:
-      return has_decoder(*factory_.Get(), kContainerHeif)
-                 ? std::string()
-                 : "AVIF pictures need the AV1 Video Extension from the Microsoft Store.";
-    default:
-      return {};
-  }
+  const WicDecoder& decoder = wic_decoder(format);
+  if (!factory_ || decoder.missing == nullptr || has_decoder(*factory_.Get(), *decoder.container))
+    return {};
+  return decoder.missing;
 }
 
 WicFitter::WicFitter() {

@@ -38,7 +38,8 @@ class WicFitter final : public ImagingFitter {
   WicFitter& operator=(const WicFitter&) = delete;
 
   // WebP, HEIF and AVIF pictures need codecs that Windows has only in some
-  // releases or from its store: named where the system has no decoder.
+  // releases or from its store (wic_decoders.cpp): named where the system has
+  // no decoder.
   std::string missing_decoder(Format format) const override;
   // One picture for each core, up to eight. A worker thread has an imaging
   // factory of its own, in an apartment of its own: WIC's objects are not

@@ -7,7 +7,7 @@
 // file header gives: the info header, and the colour masks and palette that
 // may follow it, must all be there.
 // Layout: Microsoft's "Bitmap Storage" documentation.
-#include "imaging/bmp.hpp"
+#include "imaging/formats/bmp.hpp"
 
 #include <cstdint>
 #include <cstdlib>

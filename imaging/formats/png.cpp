@@ -4,7 +4,7 @@
 // be whole. They are skipped by their lengths (text and colour-profile chunks
 // can be large), so reaching IDAT never means reading through them.
 // Layout: the W3C's PNG recommendation, second edition, sections 5 and 11.2.2.
-#include "imaging/png.hpp"
+#include "imaging/formats/png.hpp"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 // by their sub-block lengths, so comments and application data before the
 // first image cost reads only where they run past the first window.
 // Layout: CompuServe's GIF89a document, sections 17 to 24.
-#include "imaging/gif.hpp"
+#include "imaging/formats/gif.hpp"
 
 #include <algorithm>
 #include <array>

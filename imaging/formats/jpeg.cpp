@@ -8,7 +8,7 @@
 // Exif block with a thumbnail costs at most one positioned read, never a read
 // through it; the header is whole once the scan header is.
 // Layout: ITU-T T.81, annex B.
-#include "imaging/jpeg.hpp"
+#include "imaging/formats/jpeg.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -5,7 +5,7 @@
 // the line. The header ends with the one blank after its last number (a
 // comment there runs to its line's end first); the raster starts after it.
 // Layout: the Netpbm manual pages pbm(5), pgm(5) and ppm(5).
-#include "imaging/netpbm.hpp"
+#include "imaging/formats/netpbm.hpp"
 
 #include <cstdint>
 
