@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "installer/copy_all.hpp"
+#include "game/paths.hpp"
 #include "installer/destination_names.hpp"
 #include "installer/texts.hpp"
 #include "platform/copy_target.hpp"
@@ -51,31 +51,6 @@ std::optional<std::string> short_of_room(const std::string& chosen,
   const double free = static_cast<double>(room->available / 100'000) / 10;
   char text[1024];
   std::snprintf(text, sizeof text, kNoRoomInDestination, chosen.c_str(), need, free);
-  return text;
-}
-
-// How many pictures the destination holds by now, said as the end of a
-// notice of a failed copy.
-std::string in_destination(std::size_t n) {
-  if (n == 0) return kNoneInDestination;
-  return counted(n, kOneInDestination, kSomeInDestination);
-}
-
-// Why a copy failed, said after the picture's path (and the copy's name,
-// where the disk refused it).
-std::string why_not_copied(platform::CopyTarget::Copied copied, const std::string& destination,
-                           const std::string& name = {}) {
-  using Copied = platform::CopyTarget::Copied;
-  char text[2048];
-  if (copied == Copied::name_refused) {
-    std::snprintf(text, sizeof text, kCopyNameRefused, destination.c_str(), name.c_str());
-    return text;
-  }
-  const char* format = kCopyBroken;
-  if (copied == Copied::no_room) format = kCopyNoRoom;
-  if (copied == Copied::refused) format = kCopyRefused;
-  if (copied == Copied::unreadable) format = kCopyUnreadable;
-  std::snprintf(text, sizeof text, format, destination.c_str());
   return text;
 }
 
@@ -146,10 +121,10 @@ bool settle_names(ui::MainWindow& root, const std::string& chosen,
 std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found) {
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
-  if (!platform::exists(kPictureRoot)) platform::create_folder(kPictureRoot);
+  if (!platform::exists(game::kPictureRoot)) platform::create_folder(game::kPictureRoot);
   for (;;) {
     root.hide();
-    const auto chosen = root.askdir(kPictureRootAsFolder, kDestinationPrompt, true);
+    const auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
     const auto folder = platform::Folder::open(*chosen);
@@ -189,54 +164,6 @@ bool create_destination(ui::MainWindow& root, const std::string& destination,
   }
   root.show_error(kCreateFolderTitle, kCreateFolderFailed);
   return false;
-}
-
-bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
-                   const std::string& destination) {
-  using Copied = platform::CopyTarget::Copied;
-  auto into = platform::CopyTarget::open(destination);
-  CopiedAll all;
-  if (into) {
-    all = copy_all(root, *into, found);
-  } else if (!found.goodfiles.empty()) {
-    all.failed = &found.goodfiles.front();
-  }
-  const Picture* failed = all.failed;
-  Copied why = all.why;
-  const std::size_t left_out = all.left_out;
-  if (!into) {
-    root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + found.path_of(source, *failed) +
-                                              why_not_copied(why, destination)
-                                        : kCopyNotStoredBefore + destination) +
-                                    "\n" + in_destination(0));
-    return false;
-  }
-  // The pictures copied before a failure took their names too. Only then may
-  // the game file name the folder: a power cut after that cannot leave it
-  // naming cut-short pictures.
-  const auto& finished = all.finished;
-  if (!failed && finished.copied != Copied::yes && !finished.name.empty()) {
-    for (const Picture& picture : found.goodfiles) {
-      if (picture.copy_name == finished.name) failed = &picture;
-    }
-    why = finished.copied;
-  }
-  if (failed) {
-    root.show_error(kCopyTitle, kCopyFailedBefore + found.path_of(source, *failed) +
-                                    why_not_copied(why, destination,
-                                                   failed->copy_name.empty() ? failed->name
-                                                                             : failed->copy_name) +
-                                    "\n" + in_destination(into->named()));
-    return false;
-  }
-  if (finished.copied != Copied::yes) {
-    root.show_error(kCopyTitle,
-                    kCopyNotStoredBefore + destination + "\n" + in_destination(into->named()));
-    return false;
-  }
-  if (left_out > 0)
-    root.show_error(kCopyTitle, counted(left_out, kChangedPicture, kChangedPictures));
-  return true;
 }
 
 }  // namespace installer

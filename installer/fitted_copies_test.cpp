@@ -17,7 +17,7 @@
 
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
-#include "installer/destination.hpp"
+#include "installer/copy.hpp"
 #include "installer/run.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"

@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "installer/copy.hpp"
 #include "installer/copy_names.hpp"
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
+#include "installer/game_check.hpp"
 #include "installer/game_prefix.hpp"
 #include "installer/game_update.hpp"
 #include "installer/pictures_inside.hpp"

@@ -6,13 +6,13 @@
 #include <optional>
 
 #include "fitting/fitter.hpp"
+#include "game/paths.hpp"
 #include "game/pictures.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/other_forms.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/extension_set.hpp"
 #include "installer/file_source.hpp"
-#include "installer/game_update.hpp"
 #include "installer/texts.hpp"
 #include "platform/entries_in_order.hpp"
 #include "platform/fs.hpp"
@@ -93,7 +93,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
         [&](const platform::Folder& inside) {
           if (!game_folders) {
             game_folders.emplace();
-            for (const std::string& path : game_picture_folders()) {
+            for (const std::string& path : game::picture_folders()) {
               if (auto opened = platform::Folder::open(path)) {
                 game_folders->push_back(std::move(*opened));
               }

@@ -14,10 +14,6 @@ inline constexpr const char* kProgramTitle = "Vantrel for Lumetra " VANTREL_VERS
 inline constexpr int kMainWidth = 800;
 inline constexpr int kMainHeight = 600;
 
-inline constexpr const char* kGameDefinitionFile = "c:/velcon/games/Lumetra.gamedef";
-inline constexpr const char* kGameLibrary = "c:/velcon/games/gamedll.dll";
-// The suite's own folder, whose pictures are the games' own.
-inline constexpr const char* kGamesFolder = "c:/velcon/games";
 inline constexpr const char* kDefaultBaseFolder = "C:\\";
 
 // Where the game is installed in several Wine prefixes (on Linux): a printf
@@ -75,8 +71,6 @@ inline constexpr const char* kNotStoredIt = "it could not be stored in %s";
 inline constexpr const char* kUnreadableThem = "they could not be read as pictures";
 inline constexpr const char* kUnreadableIt = "it could not be read as a picture";
 
-inline constexpr const char* kPictureRoot = "c:/ExtraImages";
-inline constexpr const char* kPictureRootAsFolder = "c:\\ExtraImages";
 inline constexpr const char* kDestinationPrompt =
     "Please select/create folder for pictures to be stored on your hard drive";
 inline constexpr const char* kFolderHasFiles =
