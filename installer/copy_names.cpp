@@ -38,11 +38,10 @@ std::string TakenNames::claim_numbered_held(const std::string& held) {
 }
 
 CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-                     bool png_shown) {
+                     const game::Rules& rules) {
   for (const Picture& picture : goodfiles) kept_.take(text::windows_name(picture.name));
   for (const PictureToFit& fit : to_fit) {
-    if (game::game_shows(fit.picture.format, game::png_shown_if(png_shown)) &&
-        !in_other_form(fit.picture))
+    if (rules.shows(fit.picture.format) && !in_other_form(fit.picture))
       kept_.take(text::windows_name(fit.picture.name));
   }
 }

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/pictures.hpp"
 #include "imaging/format.hpp"
 #include "installer/picture.hpp"
 #include "installer/survey.hpp"
@@ -45,7 +46,7 @@ class TakenNames {
 class CopyNames {
  public:
   CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-            bool png_shown);
+            const game::Rules& rules);
 
   // A copy in its source's format, under a name the game takes, keeps the
   // name. Any other is named after its source with its own format's

@@ -76,7 +76,7 @@ TEST(CopyNamesTest, ACopyInAnotherFormatKeepsClearOfTheNamesPicturesKeep) {
   Picture twin;
   twin.name = "img_0002.JPG";
   twin.format = imaging::Format::jpeg;
-  CopyNames names({photo, twin}, {{heic, 0}, {small_heic, 1}}, false);
+  CopyNames names({photo, twin}, {{heic, 0}, {small_heic, 1}}, game::Rules{});
   const std::string heic_copy = names.name_for(heic, imaging::Format::jpeg);
   // NAME.HEIC.jpg is too long, and cut short it is the photo's name.
   EXPECT_EQ(heic_copy, std::string(247, 'N') + " (2).jpg");
@@ -164,7 +164,7 @@ TEST(CopyNamesTest, EachCopyIsNamedByTheRule) {
     SCOPED_TRACE(c.what);
     std::vector<PictureToFit> to_fit;
     for (std::size_t i = 0; i < c.fitted.size(); ++i) to_fit.push_back({c.fitted[i], i});
-    CopyNames names(c.kept, to_fit, c.png_shown);
+    CopyNames names(c.kept, to_fit, game::Rules(game::png_shown_if(c.png_shown)));
     for (const Copy& copy : c.copies) {
       EXPECT_EQ(names.name_for(c.fitted[copy.of], copy.format), copy.name);
     }

@@ -142,12 +142,11 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
 // when the program's own header reading takes it as the survey would have,
 // in a format the game shows.
 Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
-                  platform::TemporaryFolder& folder, CopyNames& names, bool png_shown) {
+                  platform::TemporaryFolder& folder, CopyNames& names, const game::Rules& rules) {
   if (!copy) return Outcome::unreadable;
   imaging::MemorySource source(copy->bytes);
   const auto identified = imaging::picture_layer().identify(source);
-  if (!game::game_shows(copy->format, game::png_shown_if(png_shown)) || !identified ||
-      identified->driver->format != copy->format)
+  if (!rules.shows(copy->format) || !identified || identified->driver->format != copy->format)
     return Outcome::unreadable;
   Picture fitted{folder.folder(),
                  names.name_for(picture, copy->format),
@@ -215,7 +214,7 @@ struct FittingTally {
 FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
                      std::expected<platform::TemporaryFolder, Failure>& folder,
                      std::vector<Picture>&& accepted, std::vector<PictureToFit>& fittable,
-                     CopyNames& names, bool png_shown) {
+                     CopyNames& names, const game::Rules& rules) {
   FittingTally tally;
   std::size_t next = 0;  // the next accepted picture not yet placed
   const auto place_accepted_until = [&](std::size_t position) {
@@ -224,7 +223,7 @@ FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
     }
   };
   const auto busy = root.busy_box(kBusyFitting);
-  FittingWorkers workers(fitter, png_shown, [&root] { root.wake(); });
+  FittingWorkers workers(fitter, rules, [&root] { root.wake(); });
   // The pictures read and being fitted, oldest first: at most one for each
   // worker, so that only so many pictures' bytes are held at once.
   std::deque<Job> running;
@@ -262,7 +261,7 @@ FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
     const Outcome outcome =
         job.outcome ? *job.outcome
                     : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
-                                *folder, names, png_shown);
+                                *folder, names, rules);
     tally.add(outcome, std::move(picture));
   }
   place_accepted_until(accepted.size());
@@ -285,19 +284,19 @@ void tell_not_fitted(ui::MainWindow& root, const fitting::Fitter& fitter,
 }  // namespace
 
 FittedPictures offer_fitted_copies(ui::MainWindow& root, fitting::Fitter& fitter,
-                                   SurveyResult found, bool png_shown) {
+                                   SurveyResult found, const game::Rules& rules) {
   FittedPictures run;
   std::vector<PictureToFit> fittable = std::move(found.to_fit);
   found.to_fit.clear();
   run.pictures = std::move(found);
   if (fittable.empty()) return run;
   if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return run;
-  CopyNames names(run.pictures.goodfiles, fittable, png_shown);
+  CopyNames names(run.pictures.goodfiles, fittable, rules);
 
   // Never inside the picture folder, which is only ever read.
   auto folder = platform::TemporaryFolder::create(run.pictures.source.get());
   FittingTally tally =
-      fit_all(root, fitter, folder, std::move(run.pictures.goodfiles), fittable, names, png_shown);
+      fit_all(root, fitter, folder, std::move(run.pictures.goodfiles), fittable, names, rules);
   run.pictures.goodfiles = std::move(tally.goodfiles);
   run.pictures.total_bytes += tally.added_bytes;
   run.pictures.changed += tally.changed;

@@ -85,9 +85,9 @@ class CountingFitter final : public fitting::Fitter {
  public:
   explicit CountingFitter(const TemporaryPlace& place) : place_(place) {}
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
-                                   fitting::Size box, bool png_shown) override {
+                                   fitting::Size box, const fitting::CopyForms& forms) override {
     held.push_back(place_.entries());
-    return stand_in.fit(picture, format, box, png_shown);
+    return stand_in.fit(picture, format, box, forms);
   }
   std::vector<std::size_t> held;
 
@@ -117,7 +117,7 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   ASSERT_TRUE(folder);
   // The survey's result is left as the survey found it.
   EXPECT_EQ(found.to_fit.size(), 26u);
@@ -199,7 +199,7 @@ TEST(FittedCopiesTest, AsManyWorkersAsLikeComeToTheSame) {
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
     fitter.at_once = at_once;
-    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
     Outcome outcome;
     for (const Picture& picture : pictures.goodfiles) {
       outcome.names.push_back(picture.name);
@@ -230,7 +230,7 @@ TEST(FittedCopiesTest, TheNoticeNamesWhatTheSystemLacks) {
   testing::StandInFitter fitter;
   fitter.missing[fitting::Format::heif] = "HEIC pictures need a decoder.";
   fitter.missing[fitting::Format::webp] = "WebP pictures need a decoder.";
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   ASSERT_TRUE(folder);
   const auto& calls = toolkit.calls();
   ASSERT_FALSE(calls.empty());
@@ -248,7 +248,7 @@ TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   EXPECT_FALSE(folder);
   EXPECT_EQ(toolkit.calls(), std::vector<std::string>{"create"});
   EXPECT_EQ(fitter.fits_asked, 0);
@@ -345,7 +345,7 @@ TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   platform::faults::disarm();
 
   char notice[512];
@@ -389,7 +389,7 @@ TEST(FittedCopiesTest, ATemporaryPlaceInsideThePictureFolderIsNotUsed) {
     ui::ScriptedToolkit toolkit({"Yes"});
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
-    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
     ASSERT_TRUE(folder) << inside;
     EXPECT_EQ(pictures.goodfiles.size(), 3u) << inside;
     EXPECT_EQ(drive.snapshot(), before) << inside << ": the picture folder is only read";

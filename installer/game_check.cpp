@@ -7,16 +7,17 @@
 
 namespace installer {
 
-bool check_game(ui::MainWindow& root, game::Png& png) {
+std::optional<game::Rules> check_game(ui::MainWindow& root) {
   if (!platform::exists(game::kDefinitionFile)) {
     // Only an explicit "No" stops: a closed question goes on as "Yes" does.
-    return root.ask(kGameMissingQuestion, {"Yes", "No"}) != "No";
+    if (root.ask(kGameMissingQuestion, {"Yes", "No"}) == "No") return std::nullopt;
+    return game::Rules{};
   }
   if (platform::exists(game::kLibrary)) {
     const auto version = game::calcversioninfo(game::kLibrary, true);
-    if (version && game::png_allowed(*version)) png = game::Png::shown;
+    if (version && game::png_allowed(*version)) return game::Rules{game::Png::shown};
   }
-  return true;
+  return game::Rules{};
 }
 
 }  // namespace installer
