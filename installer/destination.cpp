@@ -147,7 +147,7 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
       const bool has_files = entries && std::ranges::any_of(*entries, [](const std::string& name) {
                                return !platform::CopyTarget::is_temporary(name);
                              });
-      if (has_files && root.ask(kFolderHasFiles, {"OK", "Cancel"}) != "OK") {
+      if (has_files && root.ask(kFolderHasFiles, {kOK, kCancel}) != kOK) {
         continue;
       }
     }

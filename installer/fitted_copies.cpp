@@ -28,7 +28,7 @@ constexpr std::chrono::milliseconds kLongestWaitForACopy{50};
 
 std::string count_text(std::size_t n, std::size_t of) {
   char text[64];
-  std::snprintf(text, sizeof text, "%zu of %zu", n, of);
+  std::snprintf(text, sizeof text, kFittingCount, n, of);
   return text;
 }
 
@@ -290,7 +290,7 @@ FittedPictures offer_fitted_copies(ui::MainWindow& root, fitting::Fitter& fitter
   found.to_fit.clear();
   run.pictures = std::move(found);
   if (fittable.empty()) return run;
-  if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return run;
+  if (root.ask(question_for(fittable), {kYes, kNo}) != kYes) return run;
   CopyNames names(run.pictures.goodfiles, fittable, rules);
 
   // Never inside the picture folder, which is only ever read.

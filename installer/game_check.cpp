@@ -10,7 +10,7 @@ namespace installer {
 std::optional<game::Rules> check_game(ui::MainWindow& root) {
   if (!platform::exists(game::kDefinitionFile)) {
     // Only an explicit "No" stops: a closed question goes on as "Yes" does.
-    if (root.ask(kGameMissingQuestion, {"Yes", "No"}) == "No") return std::nullopt;
+    if (root.ask(kGameMissingQuestion, {kYes, kNo}) == kNo) return std::nullopt;
     return game::Rules{};
   }
   if (platform::exists(game::kLibrary)) {

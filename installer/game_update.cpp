@@ -23,7 +23,7 @@ void update_gamedef(ui::MainWindow& root, const std::string& destination) {
         root.show_error(kVantrelTitle, kUpdateFailed);
         return;
       }
-      root.ask(kCompleted, {"OK"});
+      root.ask(kCompleted, {kOK});
       return;
   }
 }

@@ -24,7 +24,7 @@ std::string folders_text(std::string_view source, const std::vector<LookedInto>&
   const std::size_t shown = std::min(folders.size(), kInsideFoldersShown);
   std::string text;
   for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == folders.size() ? " and " : ", ";
+    if (i > 0) text += i + 1 == folders.size() ? kAndLast : ", ";
     text += shown_path(source, folders[i].path);
   }
   if (folders.size() > shown) {
@@ -61,7 +61,7 @@ std::string inside_question(std::string_view source, const PicturesInside& insid
 
 void offer_pictures_inside(ui::MainWindow& root, std::string_view source, SurveyResult& found) {
   if (found.inside.count() == 0) return;
-  if (root.ask(inside_question(source, found.inside), {"Yes", "No"}) == "Yes") {
+  if (root.ask(inside_question(source, found.inside), {kYes, kNo}) == kYes) {
     include_inside(found);
   } else {
     found.inside = {};

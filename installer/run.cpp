@@ -87,10 +87,10 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     auto [pictures, fitted_copies] = offer_fitted_copies(root, fitter, std::move(found), *rules);
     name_copies(pictures.goodfiles);
     if (pictures.goodfiles.empty()) {
-      root.ask(kNoGoodFiles, {"OK"});
+      root.ask(kNoGoodFiles, {kOK});
       continue;
     }
-    if (root.ask(survey_report(pictures), {"OK", "Cancel"}) == "Cancel") continue;
+    if (root.ask(survey_report(pictures), {kOK, kCancel}) == kCancel) continue;
 
     const auto destination = choose_destination(root, pictures);
     if (!destination) return;

@@ -233,8 +233,8 @@ std::string survey_report(const SurveyResult& result) {
   // Integer tenths, so that the rounding is exactly half up at every size.
   const std::uint64_t tenths = (result.total_bytes + 50'000) / 100'000;
   char text[128];
-  std::snprintf(text, sizeof text, "Found %zu useful files totalling about %llu.%llu MB",
-                result.goodfiles.size(), static_cast<unsigned long long>(tenths / 10),
+  std::snprintf(text, sizeof text, kFoundReport, result.goodfiles.size(),
+                static_cast<unsigned long long>(tenths / 10),
                 static_cast<unsigned long long>(tenths % 10));
   return text;
 }
