@@ -62,14 +62,12 @@ std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
   return written_.claim(name);
 }
 
-void name_copies(std::vector<Picture>& goodfiles) {
+std::vector<std::string> name_copies(const std::vector<Picture>& goodfiles) {
   TakenNames taken;
   std::vector<std::string> held;
   held.reserve(goodfiles.size());
-  for (Picture& picture : goodfiles) {
-    held.push_back(text::windows_name(picture.name));
-    picture.copy_name.clear();
-  }
+  for (const Picture& picture : goodfiles) held.push_back(text::windows_name(picture.name));
+  std::vector<std::string> names(goodfiles.size());
   // Every picture whose name no earlier one has keeps it, a name Windows
   // holds as it is before one made from a name it cannot hold ("a_b.jpg"
   // keeps its name beside "a:b.jpg"); then the rest take numbers, in listing
@@ -77,12 +75,13 @@ void name_copies(std::vector<Picture>& goodfiles) {
   for (const bool held_as_it_is : {true, false}) {
     for (std::size_t i = 0; i < goodfiles.size(); ++i) {
       if ((held[i] == goodfiles[i].name) == held_as_it_is && taken.take(held[i]))
-        goodfiles[i].copy_name = held[i];
+        names[i] = held[i];
     }
   }
   for (std::size_t i = 0; i < goodfiles.size(); ++i) {
-    if (goodfiles[i].copy_name.empty()) goodfiles[i].copy_name = taken.claim_numbered(held[i]);
+    if (names[i].empty()) names[i] = taken.claim_numbered(held[i]);
   }
+  return names;
 }
 
 }  // namespace installer

@@ -61,11 +61,13 @@ class CopyNames {
   TakenNames written_;
 };
 
-// Gives every picture's copy its name in the destination, under one rule: its
-// own name made one Windows can hold, or where an earlier picture has that
-// name as Windows compares names, its first free numbered form. Names go in
-// listing order, first to the pictures whose names Windows holds as they are,
-// then to those made so; numbers last, so that none takes a picture's own.
-void name_copies(std::vector<Picture>& goodfiles);
+// The names the pictures' copies take among themselves, in the pictures'
+// order, under one rule: each picture's own name made one Windows can hold,
+// or where an earlier picture has that name as Windows compares names, its
+// first free numbered form. Names go in listing order, first to the pictures
+// whose names Windows holds as they are, then to those made so; numbers last,
+// so that none takes a picture's own. The destination step settles the names
+// the copies take there from these.
+std::vector<std::string> name_copies(const std::vector<Picture>& goodfiles);
 
 }  // namespace installer

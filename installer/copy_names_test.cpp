@@ -20,10 +20,7 @@ std::vector<std::string> copy_names_of(const std::vector<std::string>& names) {
     picture.name = name;
     goodfiles.push_back(picture);
   }
-  name_copies(goodfiles);
-  std::vector<std::string> given;
-  for (const Picture& picture : goodfiles) given.push_back(picture.copy_name);
-  return given;
+  return name_copies(goodfiles);
 }
 
 TEST(NameCopiesTest, EveryCopyHasANameOfItsOwnAsWindowsComparesThem) {

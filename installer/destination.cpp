@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/paths.hpp"
+#include "installer/copy_names.hpp"
 #include "installer/destination_names.hpp"
 #include "installer/texts.hpp"
 #include "platform/copy_target.hpp"
@@ -97,8 +98,13 @@ std::string replace_question(const std::string& chosen, const std::vector<std::s
 // False when the user goes back to the chooser.
 bool settle_names(ui::MainWindow& root, const std::string& chosen,
                   const std::optional<platform::Folder>& folder, SurveyResult& found) {
-  if (!folder) return true;
-  const DestinationNames names = names_in(*folder, found.goodfiles, [&root] { root.keep_alive(); });
+  const std::vector<std::string> own_names = name_copies(found.goodfiles);
+  if (!folder) {
+    give_names(found.goodfiles, own_names);
+    return true;
+  }
+  const DestinationNames names =
+      names_in(*folder, found.goodfiles, own_names, [&root] { root.keep_alive(); });
   if (names.replaced.empty()) {
     give_names(found.goodfiles, names.replacing);
     return true;

@@ -13,9 +13,9 @@ namespace installer {
 // opened folder it is in (the source folder, or the folder of fitted copies)
 // and its name there, its format and size as its header gives them, and the
 // file as the program saw it (which file, how long, when it last changed), so
-// that a later step can tell whether it is still what was examined; and,
-// once the run has named the copies, the name its copy takes in the
-// destination.
+// that a later step can tell whether it is still what was examined; and the
+// name its copy takes in the destination, given once, when the destination
+// is settled.
 struct Picture {
   std::shared_ptr<const platform::Folder> folder;
   std::string name;

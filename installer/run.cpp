@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "installer/copy.hpp"
-#include "installer/copy_names.hpp"
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
 #include "installer/game_check.hpp"
@@ -85,7 +84,6 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     // The copies' folder goes, with the copies in it, when the loop goes
     // round again and when the run ends.
     auto [pictures, fitted_copies] = offer_fitted_copies(root, fitter, std::move(found), *rules);
-    name_copies(pictures.goodfiles);
     if (pictures.goodfiles.empty()) {
       root.ask(kNoGoodFiles, {kOK});
       continue;
