@@ -37,9 +37,9 @@ std::string why_not_copied(platform::CopyTarget::Copied copied, const std::strin
 }  // namespace
 
 bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
-                   const std::string& destination) {
+                   const Destination& destination) {
   using Copied = platform::CopyTarget::Copied;
-  auto into = platform::CopyTarget::open(destination);
+  auto into = destination.folder ? platform::CopyTarget::open(*destination.folder) : std::nullopt;
   CopiedAll all;
   if (into) {
     all = copy_all(root, *into, found);
@@ -51,8 +51,8 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   const std::size_t left_out = all.left_out;
   if (!into) {
     root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + found.path_of(source, *failed) +
-                                              why_not_copied(why, destination)
-                                        : kCopyNotStoredBefore + destination) +
+                                              why_not_copied(why, destination.path)
+                                        : kCopyNotStoredBefore + destination.path) +
                                     "\n" + in_destination(0));
     return false;
   }
@@ -68,7 +68,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   }
   if (failed) {
     root.show_error(kCopyTitle, kCopyFailedBefore + found.path_of(source, *failed) +
-                                    why_not_copied(why, destination,
+                                    why_not_copied(why, destination.path,
                                                    failed->copy_name.empty() ? failed->name
                                                                              : failed->copy_name) +
                                     "\n" + in_destination(into->named()));
@@ -76,7 +76,7 @@ bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyRe
   }
   if (finished.copied != Copied::yes) {
     root.show_error(kCopyTitle,
-                    kCopyNotStoredBefore + destination + "\n" + in_destination(into->named()));
+                    kCopyNotStoredBefore + destination.path + "\n" + in_destination(into->named()));
     return false;
   }
   if (left_out > 0)

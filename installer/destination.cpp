@@ -124,7 +124,7 @@ bool settle_names(ui::MainWindow& root, const std::string& chosen,
 
 }  // namespace
 
-std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found) {
+std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult& found) {
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
   if (!platform::exists(game::kPictureRoot)) platform::create_folder(game::kPictureRoot);
@@ -133,7 +133,7 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
     const auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
-    const auto folder = platform::Folder::open(*chosen);
+    auto folder = platform::Folder::open(*chosen);
     // Fitted copies keep their pictures' names: in the source folder they
     // would take the place of the originals.
     if (found.has_fitted_copies() && is_source(folder, found)) {
@@ -142,14 +142,14 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
     }
     // What a killed run (or a pulled stick) left there takes room that is
     // the copies' and is no file of the user's.
-    if (folder) platform::CopyTarget::remove_left_behind(*chosen);
+    if (folder) platform::CopyTarget::remove_left_behind(*folder);
     // A copy that cannot end would only leave half the pictures behind.
     if (const auto notice = short_of_room(*chosen, folder, found)) {
       root.show_error(kCopyTitle, *notice);
       continue;
     }
-    if (platform::exists(*chosen)) {
-      const auto entries = platform::list_folder(*chosen);
+    if (folder) {
+      const auto entries = folder->entries();
       const bool has_files = entries && std::ranges::any_of(*entries, [](const std::string& name) {
                                return !platform::CopyTarget::is_temporary(name);
                              });
@@ -158,15 +158,20 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
       }
     }
     if (!settle_names(root, *chosen, folder, found)) continue;
-    return chosen;
+    return Destination{*chosen, std::move(folder)};
   }
 }
 
-bool create_destination(ui::MainWindow& root, const std::string& destination,
+bool create_destination(ui::MainWindow& root, Destination& destination,
                         platform::MadeFolders& made) {
-  if (platform::game_can_reach(destination) &&
-      platform::create_folders(destination, &made) != platform::CreateResult::failed) {
-    return true;
+  if (platform::game_can_reach(destination.path)) {
+    const platform::CreateResult created = platform::create_folders(destination.path, &made);
+    if (created != platform::CreateResult::failed) {
+      // One held since the choice is the folder there already.
+      if (created == platform::CreateResult::created || !destination.folder)
+        destination.folder = platform::Folder::open(destination.path);
+      return true;
+    }
   }
   root.show_error(kCreateFolderTitle, kCreateFolderFailed);
   return false;

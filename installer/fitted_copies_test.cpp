@@ -151,7 +151,8 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
 
   // What the report counts is what the copy stores, byte for byte.
   ASSERT_EQ(platform::create_folders("C:/Dest"), platform::CreateResult::created);
-  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", pictures, "C:/Dest"));
+  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", pictures,
+                            Destination{"C:/Dest", platform::Folder::open("C:/Dest")}));
   std::uint64_t stored = 0;
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   for (const std::string& name : expected) {

@@ -7,10 +7,10 @@
 
 namespace installer {
 
-void update_gamedef(ui::MainWindow& root, const std::string& destination) {
+void update_gamedef(ui::MainWindow& root, const Destination& destination) {
   const auto text = platform::read_file(game::kDefinitionFile);
   const game::ListUpdate update =
-      text ? game::add_folder_to_list(*text, destination) : game::ListUpdate{};
+      text ? game::add_folder_to_list(*text, destination.path) : game::ListUpdate{};
   switch (update.outcome) {
     case game::ListOutcome::listed:
       root.show_info(kVantrelTitle, kAlreadyListed);

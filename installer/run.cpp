@@ -90,7 +90,7 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     }
     if (root.ask(survey_report(pictures), {kOK, kCancel}) == kCancel) continue;
 
-    const auto destination = choose_destination(root, pictures);
+    auto destination = choose_destination(root, pictures);
     if (!destination) return;
     platform::MadeFolders made;
     if (!create_destination(root, *destination, made)) continue;
