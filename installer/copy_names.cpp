@@ -37,12 +37,12 @@ std::string TakenNames::claim_numbered_held(const std::string& held) {
   return {};
 }
 
-CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-                     const game::Rules& rules) {
-  for (const Picture& picture : goodfiles) kept_.take(text::windows_name(picture.name));
-  for (const PictureToFit& fit : to_fit) {
-    if (rules.shows(fit.picture.format) && !in_other_form(fit.picture))
-      kept_.take(text::windows_name(fit.picture.name));
+CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const game::Rules& rules) {
+  for (const Picture& picture : goodfiles) {
+    if (picture.settled == Settled::kept ||
+        (picture.settled == Settled::to_fit && rules.shows(picture.format) &&
+         !in_other_form(picture)))
+      kept_.take(text::windows_name(picture.name));
   }
 }
 

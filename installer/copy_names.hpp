@@ -45,8 +45,9 @@ class TakenNames {
 // a copy in another format never takes one of them.
 class CopyNames {
  public:
-  CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-            const game::Rules& rules);
+  // The names kept are those of the pictures kept, and of the pictures to
+  // fit whose copies may keep their format.
+  CopyNames(const std::vector<Picture>& goodfiles, const game::Rules& rules);
 
   // A copy in its source's format, under a name the game takes, keeps the
   // name. Any other is named after its source with its own format's

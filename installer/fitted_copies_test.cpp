@@ -120,9 +120,9 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   ASSERT_TRUE(folder);
   // The survey's result is left as the survey found it.
-  EXPECT_EQ(found.to_fit.size(), 26u);
-  EXPECT_EQ(found.goodfiles.size(), 12u);
-  EXPECT_TRUE(pictures.to_fit.empty());
+  EXPECT_EQ(found.count_to_fit(), 26u);
+  EXPECT_EQ(found.goodfiles.size(), 12u + 26u);
+  EXPECT_EQ(pictures.count_to_fit(), 0u);
 
   std::vector<std::string> expected;
   const auto listing = platform::list_folder("C:/Mixed");
@@ -245,7 +245,7 @@ TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   drive.write("Gifs/ok.jpg", gif_picture(200, 200));
   drive.write("Gifs/notes.txt", gif_picture(2000, 2000));
   SurveyResult found = survey("C:/Gifs", kExtensions);
-  EXPECT_EQ(found.to_fit.size(), 0u);
+  EXPECT_EQ(found.count_to_fit(), 0u);
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
