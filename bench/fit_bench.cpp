@@ -122,7 +122,8 @@ int fit_all(const fs::path& out, unsigned workers, int count, char** photos) {
   const auto fit_one = [&](const char* photo) {
     const auto bytes = platform::FileBytes::open(photo);
     if (!bytes) return false;
-    const auto copy = fitter.fit(bytes->bytes(), fitting::Format::jpeg, {1600, 1200}, false);
+    const auto copy = fitter.fit(bytes->bytes(), fitting::Format::jpeg, {1600, 1200},
+                                 installer::copy_forms(game::Rules{}));
     if (!copy) return false;
     std::ofstream file(out / fs::path(photo).filename(), std::ios::binary);
     file.write(reinterpret_cast<const char*>(copy->bytes.data()),

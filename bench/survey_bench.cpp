@@ -369,7 +369,7 @@ void time_tree(const fs::path& root, const std::vector<std::string>& seeds,
         timed(cold, cold ? kColdRounds : kWarmRounds,
               {[&] { result = installer::survey(text, allowed); }, [&] { tree_floor_pass(text); }});
     std::printf("%-8s %-5s %9.4f %9.4f %7.2fx  (%zu pictures inside)\n", "100x100",
-                cold ? "cold" : "warm", t[0], t[1], t[0] / t[1], result.inside.count());
+                cold ? "cold" : "warm", t[0], t[1], t[0] / t[1], result.count_inside());
   }
 }
 
@@ -562,7 +562,7 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string_view(argv[1]) == "--once") {
     const std::vector<std::string> allowed{".bmp", ".jpg", ".jpeg", ".png"};
     const auto result = installer::survey(argv[2], allowed);
-    std::printf("%zu pictures\n", result.goodfiles.size() + result.to_fit.size());
+    std::printf("%zu pictures\n", result.goodfiles.size() - result.count_inside());
     return 0;
   }
   if (argc == 3 && std::string_view(argv[1]) == "--once-floor") {

@@ -6,7 +6,6 @@
 
 #include "fitting/bmp_writer.hpp"
 #include "fitting/wholeness.hpp"
-#include "game/pictures.hpp"
 
 namespace fitting {
 
@@ -19,16 +18,16 @@ bool takes(std::span<const std::uint8_t> picture, Format format, std::uint64_t m
   return true;
 }
 
-CopyForm copy_form(Format format, bool png_shown, const std::function<bool()>& transparent) {
-  const game::Png png = game::png_shown_if(png_shown);
-  if (game::game_shows(format, png)) return {format, false};
+CopyForm copy_form(Format format, const CopyForms& forms,
+                   const std::function<bool()>& transparent) {
+  if (forms.keeps(format)) return {format, false};
   const bool any = transparent();
-  const Format made = game::new_copy_format(any, png);
+  const Format made = any ? forms.transparent : forms.opaque;
   return {made, any && made == Format::jpeg};
 }
 
 std::optional<Copy> ImagingFitter::fit(std::span<const std::uint8_t> picture, Format format,
-                                       Size box, bool png_shown) try {
+                                       Size box, const CopyForms& forms) try {
   if (!takes(picture, format, most_bytes())) return std::nullopt;
   const std::unique_ptr<OpenedPicture> opened = open(picture, format);
   if (!opened) return std::nullopt;
@@ -58,7 +57,7 @@ std::optional<Copy> ImagingFitter::fit(std::span<const std::uint8_t> picture, Fo
     if (!transparent) transparent = has_alpha(fitted);
     return *transparent;
   };
-  const CopyForm form = copy_form(format, png_shown, is_transparent);
+  const CopyForm form = copy_form(format, forms, is_transparent);
   if (form.on_white) {
     fitted = on_white(std::move(fitted));
     transparent = false;

@@ -19,9 +19,9 @@ namespace fitting {
 // one buffer), and a JPEG or a BMP whole rather than cut short.
 bool takes(std::span<const std::uint8_t> picture, Format format, std::uint64_t most);
 
-// What the copy of a picture becomes: its own format where the game shows it
-// so, else the format the game's rules give a new copy (a PNG for one with
-// transparent pixels where the game shows PNG, else a JPEG), with the pixels
+// What the copy of a picture becomes: its own format where forms keep it,
+// else the format forms give a new copy, with or without transparent pixels
+// (for the game: a PNG for one with them where it shows PNG, else a JPEG), with the pixels
 // laid on white where transparent ones go into a JPEG. transparent tells
 // whether the fitted pixels have any; it is asked only where it matters.
 struct CopyForm {
@@ -29,7 +29,7 @@ struct CopyForm {
   bool on_white = false;
   bool operator==(const CopyForm&) const = default;
 };
-CopyForm copy_form(Format format, bool png_shown, const std::function<bool()>& transparent);
+CopyForm copy_form(Format format, const CopyForms& forms, const std::function<bool()>& transparent);
 
 // One picture as a system's imaging has opened it: what the fitting needs of
 // that system for the picture, from its header to its copy's bytes.
@@ -68,7 +68,7 @@ class OpenedPicture {
 class ImagingFitter : public Fitter {
  public:
   std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                          bool png_shown) final;
+                          const CopyForms& forms) final;
 
  protected:
   // The most bytes of a picture the system's imaging takes in one buffer.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fitting/testing/copy_forms.hpp"
+
 namespace fitting {
 namespace {
 
@@ -39,7 +41,7 @@ TEST(FitTest, EachCopyTakesTheFormTheGameShows) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.format)) + (c.png_shown ? " png shown" : "") +
                  (c.transparent ? " transparent" : ""));
     bool looked = false;
-    EXPECT_EQ(copy_form(c.format, c.png_shown,
+    EXPECT_EQ(copy_form(c.format, testing::copy_forms(c.png_shown),
                         [&] {
                           looked = true;
                           return c.transparent;
@@ -176,7 +178,7 @@ TEST(ImagingFitterTest, DecodesAsStoredAtTheFittedSizeAndTurnsUpright) {
     imaging.stored = c.stored;
     imaging.orientation = c.orientation;
     imaging.decoded_scale = c.decoded_scale;
-    const auto copy = imaging.fit(kPicture, Format::webp, kBox, false);
+    const auto copy = imaging.fit(kPicture, Format::webp, kBox, testing::kPngNotShown);
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->format, Format::jpeg);
     EXPECT_EQ(copy->bytes, (std::vector<std::uint8_t>{'c', 'o', 'p', 'y'}));
@@ -192,21 +194,21 @@ TEST(ImagingFitterTest, DecodesAsStoredAtTheFittedSizeAndTurnsUpright) {
 TEST(ImagingFitterTest, TransparencyGoesOnWhiteOrIntoTheProgramsOwnBmp) {
   RecordingImaging imaging;
   imaging.colour = {0, 0, 0, 0};
-  auto copy = imaging.fit(kPicture, Format::gif, kBox, false);
+  auto copy = imaging.fit(kPicture, Format::gif, kBox, testing::kPngNotShown);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->format, Format::jpeg);
   EXPECT_EQ(imaging.asked.encoded_pixel, (std::vector<std::uint8_t>{255, 255, 255, 255}));
   EXPECT_FALSE(imaging.asked.encoded_transparent);
 
   imaging.asked = {};
-  copy = imaging.fit(kPicture, Format::gif, kBox, true);
+  copy = imaging.fit(kPicture, Format::gif, kBox, testing::kPngShown);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->format, Format::png);
   EXPECT_EQ(imaging.asked.encoded_pixel, (std::vector<std::uint8_t>{0, 0, 0, 0}));
   EXPECT_TRUE(imaging.asked.encoded_transparent);
 
   imaging.asked = {};
-  copy = imaging.fit(whole_bmp(), Format::bmp, kBox, true);
+  copy = imaging.fit(whole_bmp(), Format::bmp, kBox, testing::kPngShown);
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->format, Format::bmp);
   EXPECT_EQ(imaging.asked.encoded_as, Format::unknown) << "the system's encoder was asked";
@@ -214,7 +216,7 @@ TEST(ImagingFitterTest, TransparencyGoesOnWhiteOrIntoTheProgramsOwnBmp) {
   EXPECT_EQ(copy->bytes[28], 32) << "bits per pixel";
 
   imaging.colour = {0, 0, 0, 255};
-  copy = imaging.fit(whole_bmp(), Format::bmp, kBox, true);
+  copy = imaging.fit(whole_bmp(), Format::bmp, kBox, testing::kPngShown);
   ASSERT_TRUE(copy);
   EXPECT_EQ(imaging.asked.encoded_as, Format::bmp);
   EXPECT_FALSE(imaging.asked.encoded_transparent);
@@ -247,7 +249,7 @@ TEST(ImagingFitterTest, AnyFailedStepGivesNothing) {
     RecordingImaging imaging;
     c.spoil(imaging);
     const std::vector<std::uint8_t> picture(c.bytes, 'p');
-    EXPECT_FALSE(imaging.fit(picture, Format::png, kBox, true));
+    EXPECT_FALSE(imaging.fit(picture, Format::png, kBox, testing::kPngShown));
     EXPECT_EQ(imaging.opened, c.bytes > 1000 ? 0 : 1);
   }
 }

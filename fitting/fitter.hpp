@@ -31,6 +31,23 @@ struct Copy {
   Format format = Format::unknown;
 };
 
+// The forms a copy may take, as the game it is made for rules them (the run
+// settles them from the game's rules): the formats the game shows as they
+// are, which a copy keeps, and the format of a copy that does not keep its
+// source's, for pictures without transparent pixels and with them.
+struct CopyForms {
+  std::vector<Format> kept;
+  Format opaque = Format::jpeg;
+  Format transparent = Format::jpeg;
+
+  bool keeps(Format format) const {
+    for (const Format kept_format : kept) {
+      if (kept_format == format) return true;
+    }
+    return false;
+  }
+};
+
 // At most eight pictures at once, whatever the machine: each worker holds a
 // picture's file and its decoded pixels while it is fitted. (The run takes
 // as many as the process has processors, up to a fitter's workers().)
@@ -48,14 +65,13 @@ class Fitter {
   // The picture, given as its whole file of the format its content has, made
   // to fit within box: upright (its orientation applied and its tag dropped),
   // its colours in sRGB where the system can turn them (else it keeps the
-  // picture's profile), in its own format where the game shows it
-  // (game::game_shows; alpha kept), else (game::new_copy_format) a JPEG (quality 90, full colour
-  // resolution), or a PNG for one with transparent pixels where png_shown, or a JPEG of it on
-  // white. The first frame of an animation, the first page of a TIFF, the primary picture of a
-  // HEIF. Nothing when the picture cannot be decoded here or would take more than
-  // imaging::kMaxPixels once decoded.
+  // picture's profile), in its own format where forms keep it (alpha kept), else in the format
+  // forms give a new copy: a JPEG (quality 90, full colour resolution), laid on white where it
+  // has transparent pixels, or for one with them the format forms give it. The first frame of an
+  // animation, the first page of a TIFF, the primary picture of a HEIF. Nothing when the picture
+  // cannot be decoded here or would take more than imaging::kMaxPixels once decoded.
   virtual std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,
-                                  bool png_shown) = 0;
+                                  const CopyForms& forms) = 0;
 
   // What the system lacks to decode pictures of the format, as a sentence for
   // the user ("HEIC pictures need ..."); empty where nothing it knows of is

@@ -126,4 +126,35 @@ inline std::vector<std::string> other_form_extensions() {
   return extensions;
 }
 
+// The game's rules for a run, settled once by the game check from the
+// release installed (whether it shows PNG pictures): every step that asks
+// which pictures the game shows, or what their copies become, asks this one
+// value.
+class Rules {
+ public:
+  constexpr Rules() = default;
+  constexpr explicit Rules(Png png) : png_(png) {}
+
+  constexpr Png png() const { return png_; }
+  // Whether the game shows pictures of the format as they are.
+  constexpr bool shows(imaging::Format format) const { return game_shows(format, png_); }
+  // The format of a copy that does not keep its source's.
+  constexpr imaging::Format new_copy_format(bool transparent) const {
+    return game::new_copy_format(transparent, png_);
+  }
+  // The formats the game shows as they are, in the table's order.
+  std::vector<imaging::Format> shown_formats() const {
+    std::vector<imaging::Format> formats;
+    for (const PictureFormat& row : kPictureFormats) {
+      if (shows(row.format)) formats.push_back(row.format);
+    }
+    return formats;
+  }
+  // The extensions of the pictures the game shows as they are.
+  std::vector<std::string> shown_extensions() const { return game::shown_extensions(png_); }
+
+ private:
+  Png png_ = Png::not_shown;
+};
+
 }  // namespace game

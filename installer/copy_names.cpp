@@ -37,13 +37,12 @@ std::string TakenNames::claim_numbered_held(const std::string& held) {
   return {};
 }
 
-CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-                     bool png_shown) {
-  for (const Picture& picture : goodfiles) kept_.take(text::windows_name(picture.name));
-  for (const PictureToFit& fit : to_fit) {
-    if (game::game_shows(fit.picture.format, game::png_shown_if(png_shown)) &&
-        !in_other_form(fit.picture))
-      kept_.take(text::windows_name(fit.picture.name));
+CopyNames::CopyNames(const std::vector<Picture>& goodfiles, const game::Rules& rules) {
+  for (const Picture& picture : goodfiles) {
+    if (picture.settled == Settled::kept ||
+        (picture.settled == Settled::to_fit && rules.shows(picture.format) &&
+         !in_other_form(picture)))
+      kept_.take(text::windows_name(picture.name));
   }
 }
 
@@ -63,14 +62,12 @@ std::string CopyNames::name_for(const Picture& source, imaging::Format copy) {
   return written_.claim(name);
 }
 
-void name_copies(std::vector<Picture>& goodfiles) {
+std::vector<std::string> name_copies(const std::vector<Picture>& goodfiles) {
   TakenNames taken;
   std::vector<std::string> held;
   held.reserve(goodfiles.size());
-  for (Picture& picture : goodfiles) {
-    held.push_back(text::windows_name(picture.name));
-    picture.copy_name.clear();
-  }
+  for (const Picture& picture : goodfiles) held.push_back(text::windows_name(picture.name));
+  std::vector<std::string> names(goodfiles.size());
   // Every picture whose name no earlier one has keeps it, a name Windows
   // holds as it is before one made from a name it cannot hold ("a_b.jpg"
   // keeps its name beside "a:b.jpg"); then the rest take numbers, in listing
@@ -78,12 +75,13 @@ void name_copies(std::vector<Picture>& goodfiles) {
   for (const bool held_as_it_is : {true, false}) {
     for (std::size_t i = 0; i < goodfiles.size(); ++i) {
       if ((held[i] == goodfiles[i].name) == held_as_it_is && taken.take(held[i]))
-        goodfiles[i].copy_name = held[i];
+        names[i] = held[i];
     }
   }
   for (std::size_t i = 0; i < goodfiles.size(); ++i) {
-    if (goodfiles[i].copy_name.empty()) goodfiles[i].copy_name = taken.claim_numbered(held[i]);
+    if (names[i].empty()) names[i] = taken.claim_numbered(held[i]);
   }
+  return names;
 }
 
 }  // namespace installer

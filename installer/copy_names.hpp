@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "game/pictures.hpp"
 #include "imaging/format.hpp"
 #include "installer/picture.hpp"
 #include "installer/survey.hpp"
@@ -44,8 +45,9 @@ class TakenNames {
 // a copy in another format never takes one of them.
 class CopyNames {
  public:
-  CopyNames(const std::vector<Picture>& goodfiles, const std::vector<PictureToFit>& to_fit,
-            bool png_shown);
+  // The names kept are those of the pictures kept, and of the pictures to
+  // fit whose copies may keep their format.
+  CopyNames(const std::vector<Picture>& goodfiles, const game::Rules& rules);
 
   // A copy in its source's format, under a name the game takes, keeps the
   // name. Any other is named after its source with its own format's
@@ -60,11 +62,13 @@ class CopyNames {
   TakenNames written_;
 };
 
-// Gives every picture's copy its name in the destination, under one rule: its
-// own name made one Windows can hold, or where an earlier picture has that
-// name as Windows compares names, its first free numbered form. Names go in
-// listing order, first to the pictures whose names Windows holds as they are,
-// then to those made so; numbers last, so that none takes a picture's own.
-void name_copies(std::vector<Picture>& goodfiles);
+// The names the pictures' copies take among themselves, in the pictures'
+// order, under one rule: each picture's own name made one Windows can hold,
+// or where an earlier picture has that name as Windows compares names, its
+// first free numbered form. Names go in listing order, first to the pictures
+// whose names Windows holds as they are, then to those made so; numbers last,
+// so that none takes a picture's own. The destination step settles the names
+// the copies take there from these.
+std::vector<std::string> name_copies(const std::vector<Picture>& goodfiles);
 
 }  // namespace installer

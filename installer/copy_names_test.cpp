@@ -20,10 +20,7 @@ std::vector<std::string> copy_names_of(const std::vector<std::string>& names) {
     picture.name = name;
     goodfiles.push_back(picture);
   }
-  name_copies(goodfiles);
-  std::vector<std::string> given;
-  for (const Picture& picture : goodfiles) given.push_back(picture.copy_name);
-  return given;
+  return name_copies(goodfiles);
 }
 
 TEST(NameCopiesTest, EveryCopyHasANameOfItsOwnAsWindowsComparesThem) {
@@ -76,7 +73,9 @@ TEST(CopyNamesTest, ACopyInAnotherFormatKeepsClearOfTheNamesPicturesKeep) {
   Picture twin;
   twin.name = "img_0002.JPG";
   twin.format = imaging::Format::jpeg;
-  CopyNames names({photo, twin}, {{heic, 0}, {small_heic, 1}}, false);
+  heic.settled = Settled::to_fit;
+  small_heic.settled = Settled::to_fit;
+  CopyNames names({photo, twin, heic, small_heic}, game::Rules{});
   const std::string heic_copy = names.name_for(heic, imaging::Format::jpeg);
   // NAME.HEIC.jpg is too long, and cut short it is the photo's name.
   EXPECT_EQ(heic_copy, std::string(247, 'N') + " (2).jpg");
@@ -162,9 +161,12 @@ TEST(CopyNamesTest, EachCopyIsNamedByTheRule) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    std::vector<PictureToFit> to_fit;
-    for (std::size_t i = 0; i < c.fitted.size(); ++i) to_fit.push_back({c.fitted[i], i});
-    CopyNames names(c.kept, to_fit, c.png_shown);
+    std::vector<Picture> goodfiles = c.kept;
+    for (Picture picture : c.fitted) {
+      picture.settled = Settled::to_fit;
+      goodfiles.push_back(std::move(picture));
+    }
+    CopyNames names(goodfiles, game::Rules(game::png_shown_if(c.png_shown)));
     for (const Copy& copy : c.copies) {
       EXPECT_EQ(names.name_for(c.fitted[copy.of], copy.format), copy.name);
     }

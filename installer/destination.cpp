@@ -4,7 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "installer/copy_all.hpp"
+#include "game/paths.hpp"
+#include "installer/copy_names.hpp"
 #include "installer/destination_names.hpp"
 #include "installer/texts.hpp"
 #include "platform/copy_target.hpp"
@@ -54,31 +55,6 @@ std::optional<std::string> short_of_room(const std::string& chosen,
   return text;
 }
 
-// How many pictures the destination holds by now, said as the end of a
-// notice of a failed copy.
-std::string in_destination(std::size_t n) {
-  if (n == 0) return kNoneInDestination;
-  return counted(n, kOneInDestination, kSomeInDestination);
-}
-
-// Why a copy failed, said after the picture's path (and the copy's name,
-// where the disk refused it).
-std::string why_not_copied(platform::CopyTarget::Copied copied, const std::string& destination,
-                           const std::string& name = {}) {
-  using Copied = platform::CopyTarget::Copied;
-  char text[2048];
-  if (copied == Copied::name_refused) {
-    std::snprintf(text, sizeof text, kCopyNameRefused, destination.c_str(), name.c_str());
-    return text;
-  }
-  const char* format = kCopyBroken;
-  if (copied == Copied::no_room) format = kCopyNoRoom;
-  if (copied == Copied::refused) format = kCopyRefused;
-  if (copied == Copied::unreadable) format = kCopyUnreadable;
-  std::snprintf(text, sizeof text, format, destination.c_str());
-  return text;
-}
-
 // A name as the question shows it: one too long for a line of the dialog
 // (names may be 255 characters) keeps its start and its end, the extension
 // among it, around "...".
@@ -122,8 +98,13 @@ std::string replace_question(const std::string& chosen, const std::vector<std::s
 // False when the user goes back to the chooser.
 bool settle_names(ui::MainWindow& root, const std::string& chosen,
                   const std::optional<platform::Folder>& folder, SurveyResult& found) {
-  if (!folder) return true;
-  const DestinationNames names = names_in(*folder, found.goodfiles, [&root] { root.keep_alive(); });
+  const std::vector<std::string> own_names = name_copies(found.goodfiles);
+  if (!folder) {
+    give_names(found.goodfiles, own_names);
+    return true;
+  }
+  const DestinationNames names =
+      names_in(*folder, found.goodfiles, own_names, [&root] { root.keep_alive(); });
   if (names.replaced.empty()) {
     give_names(found.goodfiles, names.replacing);
     return true;
@@ -143,16 +124,16 @@ bool settle_names(ui::MainWindow& root, const std::string& chosen,
 
 }  // namespace
 
-std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found) {
+std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult& found) {
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
-  if (!platform::exists(kPictureRoot)) platform::create_folder(kPictureRoot);
+  if (!platform::exists(game::kPictureRoot)) platform::create_folder(game::kPictureRoot);
   for (;;) {
     root.hide();
-    const auto chosen = root.askdir(kPictureRootAsFolder, kDestinationPrompt, true);
+    const auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
-    const auto folder = platform::Folder::open(*chosen);
+    auto folder = platform::Folder::open(*chosen);
     // Fitted copies keep their pictures' names: in the source folder they
     // would take the place of the originals.
     if (found.has_fitted_copies() && is_source(folder, found)) {
@@ -161,82 +142,39 @@ std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult
     }
     // What a killed run (or a pulled stick) left there takes room that is
     // the copies' and is no file of the user's.
-    if (folder) platform::CopyTarget::remove_left_behind(*chosen);
+    if (folder) platform::CopyTarget::remove_left_behind(*folder);
     // A copy that cannot end would only leave half the pictures behind.
     if (const auto notice = short_of_room(*chosen, folder, found)) {
       root.show_error(kCopyTitle, *notice);
       continue;
     }
-    if (platform::exists(*chosen)) {
-      const auto entries = platform::list_folder(*chosen);
+    if (folder) {
+      const auto entries = folder->entries();
       const bool has_files = entries && std::ranges::any_of(*entries, [](const std::string& name) {
                                return !platform::CopyTarget::is_temporary(name);
                              });
-      if (has_files && root.ask(kFolderHasFiles, {"OK", "Cancel"}) != "OK") {
+      if (has_files && root.ask(kFolderHasFiles, {kOK, kCancel}) != kOK) {
         continue;
       }
     }
     if (!settle_names(root, *chosen, folder, found)) continue;
-    return chosen;
+    return Destination{*chosen, std::move(folder)};
   }
 }
 
-bool create_destination(ui::MainWindow& root, const std::string& destination,
+bool create_destination(ui::MainWindow& root, Destination& destination,
                         platform::MadeFolders& made) {
-  if (platform::game_can_reach(destination) &&
-      platform::create_folders(destination, &made) != platform::CreateResult::failed) {
-    return true;
+  if (platform::game_can_reach(destination.path)) {
+    const platform::CreateResult created = platform::create_folders(destination.path, &made);
+    if (created != platform::CreateResult::failed) {
+      // One held since the choice is the folder there already.
+      if (created == platform::CreateResult::created || !destination.folder)
+        destination.folder = platform::Folder::open(destination.path);
+      return true;
+    }
   }
   root.show_error(kCreateFolderTitle, kCreateFolderFailed);
   return false;
-}
-
-bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
-                   const std::string& destination) {
-  using Copied = platform::CopyTarget::Copied;
-  auto into = platform::CopyTarget::open(destination);
-  CopiedAll all;
-  if (into) {
-    all = copy_all(root, *into, found);
-  } else if (!found.goodfiles.empty()) {
-    all.failed = &found.goodfiles.front();
-  }
-  const Picture* failed = all.failed;
-  Copied why = all.why;
-  const std::size_t left_out = all.left_out;
-  if (!into) {
-    root.show_error(kCopyTitle, (failed ? kCopyFailedBefore + found.path_of(source, *failed) +
-                                              why_not_copied(why, destination)
-                                        : kCopyNotStoredBefore + destination) +
-                                    "\n" + in_destination(0));
-    return false;
-  }
-  // The pictures copied before a failure took their names too. Only then may
-  // the game file name the folder: a power cut after that cannot leave it
-  // naming cut-short pictures.
-  const auto& finished = all.finished;
-  if (!failed && finished.copied != Copied::yes && !finished.name.empty()) {
-    for (const Picture& picture : found.goodfiles) {
-      if (picture.copy_name == finished.name) failed = &picture;
-    }
-    why = finished.copied;
-  }
-  if (failed) {
-    root.show_error(kCopyTitle, kCopyFailedBefore + found.path_of(source, *failed) +
-                                    why_not_copied(why, destination,
-                                                   failed->copy_name.empty() ? failed->name
-                                                                             : failed->copy_name) +
-                                    "\n" + in_destination(into->named()));
-    return false;
-  }
-  if (finished.copied != Copied::yes) {
-    root.show_error(kCopyTitle,
-                    kCopyNotStoredBefore + destination + "\n" + in_destination(into->named()));
-    return false;
-  }
-  if (left_out > 0)
-    root.show_error(kCopyTitle, counted(left_out, kChangedPicture, kChangedPictures));
-  return true;
 }
 
 }  // namespace installer

@@ -10,32 +10,31 @@
 
 namespace installer {
 
+// Where the copies go, settled once the user has chosen it: its path as the
+// user chose it (the text the notices show and the game file comes to list),
+// and the folder held open once it is there, which the copy writes into
+// whatever its path names by then.
+struct Destination {
+  std::string path;
+  std::optional<platform::Folder> folder;
+};
+
 // Asks where the pictures go, opening in "c:\ExtraImages" (made first when
 // missing) and allowing a folder that does not exist yet. A folder that holds
 // files is used only after an explicit "OK". The source folder itself is
 // refused, with a notice, when fitted copies would replace its originals.
 // Where copies would replace files of the user's there of other bytes, asks
 // whether to replace them, keep both (the copies take numbered names) or
-// choose again, naming them. Settles each copy's name in the folder chosen;
-// nothing when the user cancels.
-std::optional<std::string> choose_destination(ui::MainWindow& root, SurveyResult& found);
+// choose again, naming them. Settles each copy's name in the folder chosen,
+// and holds the folder where it exists; nothing when the user cancels.
+std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult& found);
 
-// Makes the destination with all its missing parents, which made then holds.
-// On failure tells the user and returns false, with nothing made left behind,
-// and the run goes back to the choice of the source; a folder that the game
-// cannot reach (on Linux, one on no drive of the Wine prefix) is refused the
-// same way, before anything is made.
-bool create_destination(ui::MainWindow& root, const std::string& destination,
+// Makes the destination with all its missing parents, which made then holds,
+// and holds the folder it made. On failure tells the user and returns false,
+// with nothing made left behind, and the run goes back to the choice of the
+// source; a folder that the game cannot reach (on Linux, one on no drive of
+// the Wine prefix) is refused the same way, before anything is made.
+bool create_destination(ui::MainWindow& root, Destination& destination,
                         platform::MadeFolders& made);
-
-// Copies every accepted picture into the destination under its copy's name,
-// replacing a file of that name; each copy is whole or absent. A picture that
-// changed since it was examined is examined again and copied only while it is
-// a picture within the limits; those left out are told in one notice at the
-// end. Stops at the first picture that cannot be copied, tells the user which
-// (by its name in the source folder), and returns false; the pictures copied
-// before it stay. Returns true only once the copies are on the disk.
-bool copy_pictures(ui::MainWindow& root, std::string_view source, const SurveyResult& found,
-                   const std::string& destination);
 
 }  // namespace installer

@@ -37,7 +37,7 @@ enum class Match { same, other_bytes, no_file };
 
 class Destination {
  public:
-  Destination(const platform::Folder& folder, const std::vector<Picture>& goodfiles)
+  Destination(const platform::Folder& folder, const std::vector<std::string>& own_names)
       : folder_(folder) {
     for (const std::string& name : folder.entries().value_or(std::vector<std::string>{})) {
       // A copy's temporary file of another run is no file of the user's.
@@ -45,9 +45,9 @@ class Destination {
       names_[text::name_key(name)].push_back(name);
       taken_.take(name);
     }
-    for (const Picture& picture : goodfiles) {
-      taken_.take(picture.copy_name);
-      copies_.take(picture.copy_name);
+    for (const std::string& name : own_names) {
+      taken_.take(name);
+      copies_.take(name);
     }
   }
 
@@ -82,9 +82,10 @@ class Destination {
 
   // The numbered name of the copy under which the destination holds its
   // bytes already, if any: one that an earlier run's "Keep both" gave it.
-  std::optional<std::string> kept_before(const Picture& picture) const {
+  std::optional<std::string> kept_before(const Picture& picture,
+                                         const std::string& own_name) const {
     for (unsigned n = 2;; ++n) {
-      const std::string numbered = text::numbered_name(picture.copy_name, n);
+      const std::string numbered = text::numbered_name(own_name, n);
       const auto held = holding(numbered, picture);
       if (!held) return std::nullopt;
       // Another copy of the run has that name for itself.
@@ -105,29 +106,32 @@ class Destination {
 }  // namespace
 
 DestinationNames names_in(const platform::Folder& folder, const std::vector<Picture>& goodfiles,
+                          const std::vector<std::string>& own_names,
                           const std::function<void()>& between_files) {
-  Destination destination(folder, goodfiles);
+  Destination destination(folder, own_names);
   DestinationNames names;
-  for (const Picture& picture : goodfiles) {
+  for (std::size_t i = 0; i < goodfiles.size() && i < own_names.size(); ++i) {
+    const Picture& picture = goodfiles[i];
+    const std::string& own_name = own_names[i];
     if (between_files) between_files();
-    const auto held = destination.holding(picture.copy_name, picture);
-    std::string replacing = picture.copy_name;
-    std::string keeping = picture.copy_name;
+    const auto held = destination.holding(own_name, picture);
+    std::string replacing = own_name;
+    std::string keeping = own_name;
     if (held) {
       switch (held->first) {
         case Match::same:
           replacing = keeping = held->second;
           break;
         case Match::no_file:
-          replacing = keeping = destination.numbered(picture.copy_name);
+          replacing = keeping = destination.numbered(own_name);
           break;
         case Match::other_bytes:
-          if (const auto before = destination.kept_before(picture)) {
+          if (const auto before = destination.kept_before(picture, own_name)) {
             replacing = keeping = *before;
           } else {
             names.replaced.push_back(held->second);
             replacing = held->second;
-            keeping = destination.numbered(picture.copy_name);
+            keeping = destination.numbered(own_name);
           }
           break;
       }

@@ -30,16 +30,18 @@ struct DestinationNames {
   std::vector<std::string> replaced;
 };
 
-// The names in the destination, held open; the pictures' copy names are
-// their names among themselves. A destination that cannot be listed is taken
+// The names in the destination, held open, of the pictures whose copies take
+// own_names among themselves (name_copies). A destination that cannot be listed is taken
 // to hold nothing. between_files, where given, is called between one picture
 // and the next, so that the program's windows stay alive while files of the
 // copies' names are read to compare them.
 DestinationNames names_in(const platform::Folder& destination,
                           const std::vector<Picture>& goodfiles,
+                          const std::vector<std::string>& own_names,
                           const std::function<void()>& between_files = {});
 
-// Gives each picture the name of its copy, in the pictures' order.
+// Gives each picture the name of its copy, in the pictures' order: once, when
+// the destination is settled.
 void give_names(std::vector<Picture>& goodfiles, const std::vector<std::string>& names);
 
 }  // namespace installer

@@ -6,29 +6,18 @@
 
 #include "fitting/win32/wic_fitter.hpp"
 #include "installer/run.hpp"
+#include "installer/texts.hpp"
 #include "platform/command_line.hpp"
 #include "platform/program_arguments.hpp"
 #include "platform/wide_text.hpp"
 #include "ui/win32/win32_toolkit.hpp"
-#include "vantrel/version.hpp"
 
 namespace {
 
-// A message box wraps long lines and draws in a proportional font: short
-// paragraphs, no columns.
-constexpr const char* kUsage =
-    "Usage: vantrel.exe [OPTION]... [FOLDER]\n"
-    "\n"
-    "Adds a folder of your own pictures to the picture folders of the game Lumetra. "
-    "The folder chooser opens in FOLDER, or in C:\\ without one.\n"
-    "\n"
-    "--help or /? : show this help\n"
-    "--version : show the version\n"
-    "-- : take what follows as the folder, even if it begins with \"--\"";
-
 // A program without a console answers its options in a message box.
 void tell(const std::string& text, UINT icon) {
-  ::MessageBoxW(nullptr, platform::widen(text).c_str(), L"Vantrel for Lumetra", MB_OK | icon);
+  ::MessageBoxW(nullptr, platform::widen(text).c_str(),
+                platform::widen(installer::kProgramName).c_str(), MB_OK | icon);
 }
 
 }  // namespace
@@ -41,13 +30,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::string unknown;
   switch (platform::requested(line, &unknown)) {
     case platform::Request::help:
-      tell(kUsage, MB_ICONINFORMATION);
+      tell(installer::kWindowsUsage, MB_ICONINFORMATION);
       return 0;
     case platform::Request::version:
-      tell("Vantrel for Lumetra " VANTREL_VERSION_SHORT, MB_ICONINFORMATION);
+      tell(installer::kProgramTitle, MB_ICONINFORMATION);
       return 0;
     case platform::Request::unknown_option:
-      tell("Unknown option " + unknown + "\n\n" + kUsage, MB_ICONERROR);
+      tell(installer::kUnknownOption + unknown + "\n\n" + installer::kWindowsUsage, MB_ICONERROR);
       return 2;
     case platform::Request::run:
       break;

@@ -28,7 +28,7 @@ constexpr std::chrono::milliseconds kLongestWaitForACopy{50};
 
 std::string count_text(std::size_t n, std::size_t of) {
   char text[64];
-  std::snprintf(text, sizeof text, "%zu of %zu", n, of);
+  std::snprintf(text, sizeof text, kFittingCount, n, of);
   return text;
 }
 
@@ -127,6 +127,8 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
   if (file->seen() != picture.seen) {
     auto now = examine_file(*file, picture.folder, picture.name);
     if (!now) return Job::ended(Outcome::changed);
+    now->settled = picture.settled;
+    now->inside = picture.inside;
     picture = std::move(*now);
     if (shown_as_it_is(picture)) return Job::ended(Outcome::as_is);
   }
@@ -142,12 +144,11 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
 // when the program's own header reading takes it as the survey would have,
 // in a format the game shows.
 Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
-                  platform::TemporaryFolder& folder, CopyNames& names, bool png_shown) {
+                  platform::TemporaryFolder& folder, CopyNames& names, const game::Rules& rules) {
   if (!copy) return Outcome::unreadable;
   imaging::MemorySource source(copy->bytes);
   const auto identified = imaging::picture_layer().identify(source);
-  if (!game::game_shows(copy->format, game::png_shown_if(png_shown)) || !identified ||
-      identified->driver->format != copy->format)
+  if (!rules.shows(copy->format) || !identified || identified->driver->format != copy->format)
     return Outcome::unreadable;
   Picture fitted{folder.folder(),
                  names.name_for(picture, copy->format),
@@ -155,7 +156,8 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
                  identified->header.width,
                  identified->header.height,
                  {},
-                 {}};
+                 {},
+                 Settled::fitted};
   if (fitted.name.empty() || !within_limits(fitted)) return Outcome::unreadable;
   if (!has_room_for(folder.path(), copy->bytes.size())) return Outcome::no_room;
   const auto written = folder.write(fitted.name, copy->bytes);
@@ -167,28 +169,28 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
 
 // The question: the fitting one when every picture is only large, else the
 // one that names the other forms too.
-std::string question_for(const std::vector<PictureToFit>& to_fit) {
-  const bool other_forms = std::ranges::any_of(
-      to_fit, [](const PictureToFit& fit) { return in_other_form(fit.picture); });
+std::string question_for(const std::vector<Picture>& goodfiles,
+                         const std::vector<std::size_t>& to_fit) {
+  const bool other_forms =
+      std::ranges::any_of(to_fit, [&](std::size_t at) { return in_other_form(goodfiles[at]); });
   return other_forms ? counted(to_fit.size(), kCopyQuestionForOne.c_str(), kCopyQuestion.c_str())
                      : counted(to_fit.size(), kFitQuestionForOne.c_str(), kFitQuestion.c_str());
 }
 
-// What fitting made of the pictures: the run's pictures in the listing's
-// order, with each copy (or a picture now shown as it is) in its source's
-// place, and the count of those that were not fitted, and why.
+// What fitting made of the pictures: each copy (or a picture now shown as it
+// is) settled in its source's place, the bytes they add, and the count of
+// those that were not fitted, and why (they stay to be fitted, and leave).
 struct FittingTally {
-  std::vector<Picture> goodfiles;
   std::uint64_t added_bytes = 0;
   std::size_t changed = 0;
   NotFitted not_fitted;
 
-  void add(Outcome outcome, Picture&& picture) {
+  void add(Outcome outcome, Picture& picture) {
     switch (outcome) {
       case Outcome::fitted:
       case Outcome::as_is:
         added_bytes += picture.size();
-        goodfiles.push_back(std::move(picture));
+        picture.settled = outcome == Outcome::fitted ? Settled::fitted : Settled::kept;
         break;
       case Outcome::changed:
         ++changed;
@@ -209,22 +211,16 @@ struct FittingTally {
   }
 };
 
-// Fits every picture under the busy window, several at once, into the
-// folder (or tallies each as refused, or with no room, where the folder could
-// not be made), and places the accepted pictures between them as they were.
+// Fits every picture to be fitted (at those places of goodfiles) under the
+// busy window, several at once, into the folder (or tallies each as refused,
+// or with no room, where the folder could not be made).
 FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
                      std::expected<platform::TemporaryFolder, Failure>& folder,
-                     std::vector<Picture>&& accepted, std::vector<PictureToFit>& fittable,
-                     CopyNames& names, bool png_shown) {
+                     std::vector<Picture>& goodfiles, const std::vector<std::size_t>& fittable,
+                     CopyNames& names, const game::Rules& rules) {
   FittingTally tally;
-  std::size_t next = 0;  // the next accepted picture not yet placed
-  const auto place_accepted_until = [&](std::size_t position) {
-    for (; next < position && next < accepted.size(); ++next) {
-      tally.goodfiles.push_back(std::move(accepted[next]));
-    }
-  };
   const auto busy = root.busy_box(kBusyFitting);
-  FittingWorkers workers(fitter, png_shown, [&root] { root.wake(); });
+  FittingWorkers workers(fitter, rules, [&root] { root.wake(); });
   // The pictures read and being fitted, oldest first: at most one for each
   // worker, so that only so many pictures' bytes are held at once.
   std::deque<Job> running;
@@ -247,14 +243,12 @@ FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
     count_up_to(i);
     root.keep_alive();
     for (; folder && read < fittable.size() && running.size() < workers.most(); ++read) {
-      running.push_back(read_one(fittable[read].picture, *folder));
+      running.push_back(read_one(goodfiles[fittable[read]], *folder));
       if (!running.back().outcome) workers.start(running.back().work);
     }
-    place_accepted_until(fittable[i].position);
-    Picture& picture = fittable[i].picture;
+    Picture& picture = goodfiles[fittable[i]];
     if (!folder) {
-      tally.add(folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused,
-                std::move(picture));
+      tally.add(folder.error() == Failure::no_room ? Outcome::no_room : Outcome::refused, picture);
       continue;
     }
     Job job = std::move(running.front());
@@ -262,10 +256,9 @@ FittingTally fit_all(ui::MainWindow& root, fitting::Fitter& fitter,
     const Outcome outcome =
         job.outcome ? *job.outcome
                     : store_one(picture, FittingWorkers::copy_of(job.work, [&] { meanwhile(i); }),
-                                *folder, names, png_shown);
-    tally.add(outcome, std::move(picture));
+                                *folder, names, rules);
+    tally.add(outcome, picture);
   }
-  place_accepted_until(accepted.size());
   return tally;
 }
 
@@ -285,20 +278,30 @@ void tell_not_fitted(ui::MainWindow& root, const fitting::Fitter& fitter,
 }  // namespace
 
 FittedPictures offer_fitted_copies(ui::MainWindow& root, fitting::Fitter& fitter,
-                                   SurveyResult found, bool png_shown) {
+                                   SurveyResult found, const game::Rules& rules) {
   FittedPictures run;
-  std::vector<PictureToFit> fittable = std::move(found.to_fit);
-  found.to_fit.clear();
   run.pictures = std::move(found);
+  std::vector<Picture>& goodfiles = run.pictures.goodfiles;
+  // Those that are not fitted leave the run.
+  const auto leave_the_unfitted = [&] {
+    std::erase_if(goodfiles,
+                  [](const Picture& picture) { return picture.settled == Settled::to_fit; });
+  };
+  std::vector<std::size_t> fittable;
+  for (std::size_t i = 0; i < goodfiles.size(); ++i) {
+    if (goodfiles[i].settled == Settled::to_fit) fittable.push_back(i);
+  }
   if (fittable.empty()) return run;
-  if (root.ask(question_for(fittable), {"Yes", "No"}) != "Yes") return run;
-  CopyNames names(run.pictures.goodfiles, fittable, png_shown);
+  if (root.ask(question_for(goodfiles, fittable), {kYes, kNo}) != kYes) {
+    leave_the_unfitted();
+    return run;
+  }
+  CopyNames names(goodfiles, rules);
 
   // Never inside the picture folder, which is only ever read.
   auto folder = platform::TemporaryFolder::create(run.pictures.source.get());
-  FittingTally tally =
-      fit_all(root, fitter, folder, std::move(run.pictures.goodfiles), fittable, names, png_shown);
-  run.pictures.goodfiles = std::move(tally.goodfiles);
+  FittingTally tally = fit_all(root, fitter, folder, goodfiles, fittable, names, rules);
+  leave_the_unfitted();
   run.pictures.total_bytes += tally.added_bytes;
   run.pictures.changed += tally.changed;
   tell_not_fitted(root, fitter, tally.not_fitted, fittable.size(), run.pictures.source.get());

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "fitting/fitter.hpp"
+#include "game/pictures.hpp"
 #include "installer/survey.hpp"
 #include "platform/temporary_folder.hpp"
 #include "ui/port.hpp"
@@ -21,7 +22,7 @@ struct FittedPictures {
 // When the survey passed over pictures for their size or their form, asks
 // whether to make copies of them that the game shows. On "Yes" fits each one,
 // under the busy window, into a temporary folder of the program's own, in a
-// format the game shows (PNG only where png_shown); each copy takes its
+// format the game shows (by its rules); each copy takes its
 // source's place among the accepted pictures, its own size counting in the
 // total, under its source's name or, in another format, the name with that
 // format's extension. Pictures that could not be fitted (no room for them,
@@ -31,6 +32,6 @@ struct FittedPictures {
 // (as they were where none were fitted), with nothing left to fit, and the
 // copies' folder. The source folder is only read.
 FittedPictures offer_fitted_copies(ui::MainWindow& root, fitting::Fitter& fitter,
-                                   SurveyResult found, bool png_shown);
+                                   SurveyResult found, const game::Rules& rules);
 
 }  // namespace installer

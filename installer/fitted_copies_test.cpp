@@ -17,7 +17,7 @@
 
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
-#include "installer/destination.hpp"
+#include "installer/copy.hpp"
 #include "installer/run.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/stand_in_fitter.hpp"
@@ -85,9 +85,9 @@ class CountingFitter final : public fitting::Fitter {
  public:
   explicit CountingFitter(const TemporaryPlace& place) : place_(place) {}
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
-                                   fitting::Size box, bool png_shown) override {
+                                   fitting::Size box, const fitting::CopyForms& forms) override {
     held.push_back(place_.entries());
-    return stand_in.fit(picture, format, box, png_shown);
+    return stand_in.fit(picture, format, box, forms);
   }
   std::vector<std::size_t> held;
 
@@ -117,12 +117,12 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   ASSERT_TRUE(folder);
   // The survey's result is left as the survey found it.
-  EXPECT_EQ(found.to_fit.size(), 26u);
-  EXPECT_EQ(found.goodfiles.size(), 12u);
-  EXPECT_TRUE(pictures.to_fit.empty());
+  EXPECT_EQ(found.count_to_fit(), 26u);
+  EXPECT_EQ(found.goodfiles.size(), 12u + 26u);
+  EXPECT_EQ(pictures.count_to_fit(), 0u);
 
   std::vector<std::string> expected;
   const auto listing = platform::list_folder("C:/Mixed");
@@ -151,7 +151,8 @@ TEST(FittedCopiesTest, JoinInListingOrderAndCountTheirOwnSize) {
 
   // What the report counts is what the copy stores, byte for byte.
   ASSERT_EQ(platform::create_folders("C:/Dest"), platform::CreateResult::created);
-  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", pictures, "C:/Dest"));
+  ASSERT_TRUE(copy_pictures(*root, "C:/Mixed", pictures,
+                            Destination{"C:/Dest", platform::Folder::open("C:/Dest")}));
   std::uint64_t stored = 0;
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   for (const std::string& name : expected) {
@@ -199,7 +200,7 @@ TEST(FittedCopiesTest, AsManyWorkersAsLikeComeToTheSame) {
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
     fitter.at_once = at_once;
-    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
     Outcome outcome;
     for (const Picture& picture : pictures.goodfiles) {
       outcome.names.push_back(picture.name);
@@ -230,7 +231,7 @@ TEST(FittedCopiesTest, TheNoticeNamesWhatTheSystemLacks) {
   testing::StandInFitter fitter;
   fitter.missing[fitting::Format::heif] = "HEIC pictures need a decoder.";
   fitter.missing[fitting::Format::webp] = "WebP pictures need a decoder.";
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   ASSERT_TRUE(folder);
   const auto& calls = toolkit.calls();
   ASSERT_FALSE(calls.empty());
@@ -244,11 +245,11 @@ TEST(FittedCopiesTest, NoQuestionWithoutPicturesToFit) {
   drive.write("Gifs/ok.jpg", gif_picture(200, 200));
   drive.write("Gifs/notes.txt", gif_picture(2000, 2000));
   SurveyResult found = survey("C:/Gifs", kExtensions);
-  EXPECT_EQ(found.to_fit.size(), 0u);
+  EXPECT_EQ(found.count_to_fit(), 0u);
   ui::ScriptedToolkit toolkit({});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   EXPECT_FALSE(folder);
   EXPECT_EQ(toolkit.calls(), std::vector<std::string>{"create"});
   EXPECT_EQ(fitter.fits_asked, 0);
@@ -345,7 +346,7 @@ TEST_P(FittingPlace, WhatCouldNotBeFittedIsTold) {
   ui::ScriptedToolkit toolkit({"Yes"});
   auto root = toolkit.make_main_window();
   testing::StandInFitter fitter;
-  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+  const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
   platform::faults::disarm();
 
   char notice[512];
@@ -389,7 +390,7 @@ TEST(FittedCopiesTest, ATemporaryPlaceInsideThePictureFolderIsNotUsed) {
     ui::ScriptedToolkit toolkit({"Yes"});
     auto root = toolkit.make_main_window();
     testing::StandInFitter fitter;
-    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, false);
+    const auto [pictures, folder] = offer_fitted_copies(*root, fitter, found, game::Rules{});
     ASSERT_TRUE(folder) << inside;
     EXPECT_EQ(pictures.goodfiles.size(), 3u) << inside;
     EXPECT_EQ(drive.snapshot(), before) << inside << ": the picture folder is only read";

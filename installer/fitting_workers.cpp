@@ -13,10 +13,14 @@
 
 namespace installer {
 
-FittingWorkers::FittingWorkers(fitting::Fitter& fitter, bool png_shown,
+fitting::CopyForms copy_forms(const game::Rules& rules) {
+  return {rules.shown_formats(), rules.new_copy_format(false), rules.new_copy_format(true)};
+}
+
+FittingWorkers::FittingWorkers(fitting::Fitter& fitter, const game::Rules& rules,
                                std::function<void()> each_done)
     : fitter_(fitter),
-      png_shown_(png_shown),
+      forms_(copy_forms(rules)),
       each_done_(std::move(each_done)),
       most_(most_for(fitter)) {
   threads_.reserve(most_);
@@ -43,7 +47,7 @@ void FittingWorkers::start(FittingJob& job) {
   Task task([this, bytes = std::move(job.bytes), format = job.format]() {
     try {
       return fitter_.fit(bytes, format, {game::kLargestPictureWidth, game::kLargestPictureHeight},
-                         png_shown_);
+                         forms_);
     } catch (const std::bad_alloc&) {
       // A picture too large for the memory there is, although within the limit.
       return std::optional<fitting::Copy>();

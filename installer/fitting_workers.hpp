@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "fitting/fitter.hpp"
+#include "game/pictures.hpp"
 
 namespace installer {
+
+// The forms the game's rules give a fitted copy.
+fitting::CopyForms copy_forms(const game::Rules& rules);
 
 // A picture's bytes handed to a worker, and the copy that comes back.
 struct FittingJob {
@@ -36,7 +40,8 @@ class FittingWorkers {
  public:
   // each_done is called on the worker's thread as each copy is there (it
   // wakes the run's thread where that waits for one).
-  FittingWorkers(fitting::Fitter& fitter, bool png_shown, std::function<void()> each_done = {});
+  FittingWorkers(fitting::Fitter& fitter, const game::Rules& rules,
+                 std::function<void()> each_done = {});
   ~FittingWorkers();
   FittingWorkers(const FittingWorkers&) = delete;
   FittingWorkers& operator=(const FittingWorkers&) = delete;
@@ -66,7 +71,7 @@ class FittingWorkers {
   void work();
 
   fitting::Fitter& fitter_;
-  bool png_shown_;
+  fitting::CopyForms forms_;
   std::function<void()> each_done_;
   std::size_t most_;
   mutable std::mutex mutex_;

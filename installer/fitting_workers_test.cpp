@@ -21,7 +21,7 @@ namespace {
 class PriorityRecordingFitter : public fitting::Fitter {
  public:
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t>, fitting::Format, fitting::Size,
-                                   bool) override {
+                                   const fitting::CopyForms&) override {
     below = platform::this_threads_priority_below();
     return fitting::Copy{{1, 2, 3}, fitting::Format::jpeg};
   }
@@ -34,7 +34,7 @@ class PriorityRecordingFitter : public fitting::Fitter {
 TEST(FittingWorkersTest, PicturesAreFittedBelowTheRunsOwnPriority) {
   ASSERT_EQ(platform::this_threads_priority_below(), 0);
   PriorityRecordingFitter fitter;
-  FittingWorkers workers(fitter, false);
+  FittingWorkers workers(fitter, game::Rules{});
   FittingJob job;
   job.bytes = {0xFF, 0xD8};
   job.format = fitting::Format::jpeg;
@@ -53,7 +53,7 @@ TEST(FittingWorkersTest, EachFinishedCopyIsTold) {
   std::atomic<int> told = 0;
   std::atomic<bool> on_a_worker = true;
   const auto runs_on = std::this_thread::get_id();
-  FittingWorkers workers(fitter, false, [&] {
+  FittingWorkers workers(fitter, game::Rules{}, [&] {
     if (std::this_thread::get_id() == runs_on) on_a_worker = false;
     ++told;
   });
@@ -77,7 +77,7 @@ TEST(FittingWorkersTest, EachFinishedCopyIsTold) {
 class HoldingFitter : public fitting::Fitter {
  public:
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t>, fitting::Format, fitting::Size,
-                                   bool) override {
+                                   const fitting::CopyForms&) override {
     std::unique_lock lock(mutex_);
     go_on_.wait(lock, [this] { return released_; });
     return fitting::Copy{{1}, fitting::Format::jpeg};
@@ -103,7 +103,7 @@ class HoldingFitter : public fitting::Fitter {
 // for each processor.
 TEST(FittingWorkersTest, StartsAWorkerForEachPictureWaitingUpToTheProcessors) {
   HoldingFitter fitter;
-  FittingWorkers workers(fitter, false);
+  FittingWorkers workers(fitter, game::Rules{});
   EXPECT_EQ(workers.most(), std::min(platform::usable_cores(), 64u));
   EXPECT_EQ(workers.started(), 0u) << "workers started before any picture";
   std::vector<FittingJob> jobs(3);

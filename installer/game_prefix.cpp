@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/paths.hpp"
 #include "installer/texts.hpp"
 #include "platform/wine_prefixes.hpp"
 
@@ -42,7 +43,7 @@ std::string question_text(const std::vector<platform::WinePrefix>& prefixes) {
 
 bool choose_game_prefix(ui::MainWindow& root) {
   const std::vector<platform::WinePrefix> prefixes =
-      platform::prefixes_holding(kGameDefinitionFile);
+      platform::prefixes_holding(game::kDefinitionFile);
   if (prefixes.empty()) return true;
   if (prefixes.size() == 1) {
     platform::settle_wine_prefix(prefixes.front().folder);

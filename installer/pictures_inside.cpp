@@ -24,7 +24,7 @@ std::string folders_text(std::string_view source, const std::vector<LookedInto>&
   const std::size_t shown = std::min(folders.size(), kInsideFoldersShown);
   std::string text;
   for (std::size_t i = 0; i < shown; ++i) {
-    if (i > 0) text += i + 1 == folders.size() ? " and " : ", ";
+    if (i > 0) text += i + 1 == folders.size() ? kAndLast : ", ";
     text += shown_path(source, folders[i].path);
   }
   if (folders.size() > shown) {
@@ -38,7 +38,8 @@ std::string folders_text(std::string_view source, const std::vector<LookedInto>&
 
 }  // namespace
 
-std::string inside_question(std::string_view source, const PicturesInside& inside) {
+std::string inside_question(std::string_view source, const PicturesInside& inside,
+                            std::size_t count) {
   const std::string where = folders_text(source, inside.folders);
   std::string more;
   if (inside.more) {
@@ -49,22 +50,23 @@ std::string inside_question(std::string_view source, const PicturesInside& insid
   }
   const std::string folder(source);
   std::vector<char> text(folder.size() + where.size() + more.size() + 200);
-  if (inside.count() == 1) {
+  if (count == 1) {
     std::snprintf(text.data(), text.size(), kInsideQuestionForOne, folder.c_str(), where.c_str(),
                   more.c_str());
   } else {
-    std::snprintf(text.data(), text.size(), kInsideQuestion, folder.c_str(), inside.count(),
-                  where.c_str(), more.c_str());
+    std::snprintf(text.data(), text.size(), kInsideQuestion, folder.c_str(), count, where.c_str(),
+                  more.c_str());
   }
   return text.data();
 }
 
 void offer_pictures_inside(ui::MainWindow& root, std::string_view source, SurveyResult& found) {
-  if (found.inside.count() == 0) return;
-  if (root.ask(inside_question(source, found.inside), {"Yes", "No"}) == "Yes") {
+  const std::size_t count = found.count_inside();
+  if (count == 0) return;
+  if (root.ask(inside_question(source, found.inside, count), {kYes, kNo}) == kYes) {
     include_inside(found);
   } else {
-    found.inside = {};
+    leave_out_inside(found);
   }
 }
 

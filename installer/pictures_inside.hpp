@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -8,8 +9,10 @@
 
 namespace installer {
 
-// The question of the pictures in the folders inside the source folder.
-std::string inside_question(std::string_view source, const PicturesInside& inside);
+// The question of the pictures in the folders inside the source folder, of
+// which there are count.
+std::string inside_question(std::string_view source, const PicturesInside& inside,
+                            std::size_t count);
 
 // Where the folders inside the source hold pictures, asks whether they join
 // the run, and includes them on "Yes"; otherwise, and on any other answer,

@@ -21,6 +21,7 @@
 #include "installer/survey.hpp"
 #include "installer/testing/pictures.hpp"
 #include "installer/testing/scripted_run.hpp"
+#include "installer/testing/settled.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
 
@@ -31,10 +32,14 @@ using platform::testing::TempDrive;
 using testing::asked;
 using testing::files_in;
 using testing::jpeg_picture;
+using testing::kept;
+using testing::kept_inside;
 using testing::kGamedef;
 using testing::numbered_picture;
 using testing::Ran;
 using testing::run_answering;
+using testing::to_fit;
+using testing::to_fit_inside;
 using Calls = std::vector<std::string>;
 
 const std::vector<std::string> kWithoutPng{".bmp", ".jpg", ".jpeg"};
@@ -86,32 +91,33 @@ TEST(PicturesInsideTest, TheSurveyKeepsTheFoldersInsideApartInListingOrder) {
   TempDrive drive;
   lay_out_dcim(drive);
   const SurveyResult found = survey("C:/DCIM", kWithoutPng);
-  EXPECT_EQ(names_of(found.goodfiles), Calls{"own.jpg"});
-  EXPECT_TRUE(found.to_fit.empty());
+  EXPECT_EQ(names_of(kept(found)), Calls{"own.jpg"});
+  EXPECT_TRUE(to_fit(found).empty());
   const auto order = listed_among("DCIM", {"100APPLE", "101APPLE"});
   ASSERT_EQ(order.size(), 2u);
   EXPECT_EQ(paths_of(found.inside.folders), order);
-  EXPECT_EQ(names_of(found.inside.goodfiles), (Calls{"IMG_0001.JPG", "IMG_0001.JPG"}));
-  ASSERT_EQ(found.inside.to_fit.size(), 1u);
-  EXPECT_EQ(found.inside.to_fit[0].picture.name, "IMG_0002.JPG");
-  EXPECT_EQ(found.inside.count(), 3u);
+  EXPECT_EQ(names_of(kept_inside(found)), (Calls{"IMG_0001.JPG", "IMG_0001.JPG"}));
+  ASSERT_EQ(to_fit_inside(found).size(), 1u);
+  EXPECT_EQ(to_fit_inside(found)[0].name, "IMG_0002.JPG");
+  EXPECT_EQ(found.count_inside(), 3u);
   EXPECT_FALSE(found.inside.more);
-  EXPECT_EQ(found.inside.total_bytes, numbered_picture(1).size() + numbered_picture(2).size());
+  EXPECT_EQ(found.bytes_inside(), numbered_picture(1).size() + numbered_picture(2).size());
 
   // Included, they follow the folder's own, as though they lay in it.
   SurveyResult included = survey("C:/DCIM", kWithoutPng);
   include_inside(included);
-  EXPECT_EQ(included.goodfiles.size(), 3u);
-  EXPECT_EQ(included.total_bytes, found.total_bytes + found.inside.total_bytes);
-  ASSERT_EQ(included.to_fit.size(), 1u);
+  EXPECT_EQ(kept(included).size(), 3u);
+  EXPECT_EQ(included.total_bytes, found.total_bytes + found.bytes_inside());
+  ASSERT_EQ(to_fit(included).size(), 1u);
   const auto in_100 = listed_among("DCIM/100APPLE", {"IMG_0001.JPG", "IMG_0002.JPG"});
   const std::size_t before_large =
       1 + (order[0] == "101APPLE" ? 1 : 0) + (in_100[0] == "IMG_0001.JPG" ? 1 : 0);
-  EXPECT_EQ(included.to_fit[0].position, before_large)
+  ASSERT_EQ(included.goodfiles.size(), 4u);
+  EXPECT_EQ(included.goodfiles[before_large].settled, Settled::to_fit)
       << "the photo keeps its place after the pictures before it";
-  EXPECT_EQ(included.inside.count(), 0u);
+  EXPECT_TRUE(included.inside.included);
   EXPECT_FALSE(included.has_fitted_copies());
-  EXPECT_EQ(included.path_of("C:/DCIM", included.to_fit[0].picture),
+  EXPECT_EQ(included.path_of("C:/DCIM", included.goodfiles[before_large]),
             "C:/DCIM/100APPLE/IMG_0002.JPG");
 }
 
@@ -124,7 +130,7 @@ TEST(PicturesInsideTest, FourLevelsDownAndNoFurther) {
     drive.write(path + "/at" + std::to_string(level) + ".jpg", numbered_picture(level));
   }
   const SurveyResult found = survey("C:/Takeout", kWithoutPng);
-  EXPECT_EQ(names_of(found.inside.goodfiles), (Calls{"at1.jpg", "at2.jpg", "at3.jpg", "at4.jpg"}));
+  EXPECT_EQ(names_of(kept_inside(found)), (Calls{"at1.jpg", "at2.jpg", "at3.jpg", "at4.jpg"}));
   EXPECT_EQ(paths_of(found.inside.folders), (Calls{"1", "1/2", "1/2/3", "1/2/3/4"}));
 }
 
@@ -141,15 +147,22 @@ TEST(PicturesInsideTest, NoPicturesInsideNoQuestion) {
 }
 
 TEST(PicturesInsideTest, TheQuestionNamesTheFoldersAndTheCount) {
+  // The folders inside, and how many pictures they hold.
+  struct Inside {
+    PicturesInside folders;
+    std::size_t count = 0;
+  };
   const auto inside = [](std::size_t pictures, std::vector<std::string> folders, bool more) {
-    PicturesInside result;
-    result.goodfiles.resize(pictures);
-    for (std::string& path : folders) result.folders.push_back({nullptr, std::move(path)});
-    result.more = more;
+    Inside result{{}, pictures};
+    for (std::string& path : folders) result.folders.folders.push_back({nullptr, std::move(path)});
+    result.folders.more = more;
     return result;
   };
+  const auto question = [](std::string_view source, const Inside& in) {
+    return inside_question(source, in.folders, in.count);
+  };
   struct Case {
-    PicturesInside inside;
+    Inside inside;
     const char* question;
   };
   const Case kCases[] = {
@@ -165,9 +178,9 @@ TEST(PicturesInsideTest, TheQuestionNamesTheFoldersAndTheCount) {
        "The folders inside C:/DCIM hold 100000 more pictures (in a, b and 1 more). Only the first "
        "100,000 files in them were looked at; the rest are left out.\nInclude them?"},
   };
-  for (const Case& c : kCases) EXPECT_EQ(inside_question("C:/DCIM", c.inside), c.question);
+  for (const Case& c : kCases) EXPECT_EQ(question("C:/DCIM", c.inside), c.question);
   // Paths inside are written as the source's own path text is.
-  EXPECT_EQ(inside_question("C:\\Phone", inside(2, {"DCIM/Camera", "Pictures/Screenshots"}, false)),
+  EXPECT_EQ(question("C:\\Phone", inside(2, {"DCIM/Camera", "Pictures/Screenshots"}, false)),
             "The folders inside C:\\Phone hold 2 more pictures (in DCIM\\Camera and "
             "Pictures\\Screenshots).\nInclude them?");
 }
@@ -265,7 +278,7 @@ TEST(PicturesInsideTest, TheGamesPictureFoldersInsideArePassedOver) {
   EXPECT_EQ(first.answers_left, 0u);
   EXPECT_EQ(files_in(drive, "DCIM/ForGame").size(), 3u);
   const SurveyResult again = survey("C:/DCIM", kWithoutPng);
-  EXPECT_EQ(again.inside.count(), 3u) << "the camera folders' pictures, not their copies";
+  EXPECT_EQ(again.count_inside(), 3u) << "the camera folders' pictures, not their copies";
   for (const LookedInto& in : again.inside.folders) EXPECT_NE(in.path, "ForGame");
 }
 
@@ -342,8 +355,8 @@ TEST(PicturesInsideTest, LinksToFoldersAreNotFollowed) {
   fs::create_directory_symlink("..", drive.native("Loop/back"));
   fs::create_directory_symlink(drive.native("Elsewhere"), drive.native("Loop/real/away"));
   const SurveyResult found = survey("C:/Loop", kWithoutPng);
-  EXPECT_EQ(names_of(found.goodfiles), Calls{"a.jpg"});
-  EXPECT_EQ(names_of(found.inside.goodfiles), Calls{"b.jpg"});
+  EXPECT_EQ(names_of(kept(found)), Calls{"a.jpg"});
+  EXPECT_EQ(names_of(kept_inside(found)), Calls{"b.jpg"});
   EXPECT_EQ(paths_of(found.inside.folders), Calls{"real"});
 }
 
@@ -358,10 +371,10 @@ TEST(PicturesInsideTest, TheGamesOwnFoldersGiveNothing) {
   drive.write("ExtraImages/loose.jpg", numbered_picture(3));
   drive.write("Mine/mine.jpg", numbered_picture(4));
   const SurveyResult root = survey("C:/", kWithoutPng);
-  EXPECT_EQ(names_of(root.inside.goodfiles), Calls{"mine.jpg"});
+  EXPECT_EQ(names_of(kept_inside(root)), Calls{"mine.jpg"});
   const SurveyResult pictures = survey("C:/ExtraImages", kWithoutPng);
-  EXPECT_EQ(names_of(pictures.goodfiles), Calls{"loose.jpg"});
-  EXPECT_EQ(pictures.inside.count(), 0u);
+  EXPECT_EQ(names_of(kept(pictures)), Calls{"loose.jpg"});
+  EXPECT_EQ(pictures.count_inside(), 0u);
 }
 
 // A process that may hold few files open holds a quarter of them as folders
@@ -380,7 +393,7 @@ TEST(PicturesInsideTest, AtMostSoManyFoldersHeldOpen) {
     limit.rlim_cur = 64;
     if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
     const SurveyResult found = survey("C:/Many", kWithoutPng);
-    ::_exit(found.inside.folders.size() == 16 && found.inside.count() == 16 && found.inside.more
+    ::_exit(found.inside.folders.size() == 16 && found.count_inside() == 16 && found.inside.more
                 ? 0
                 : 1);
   }
@@ -406,8 +419,8 @@ TEST(PicturesInsideTest, AtMostSoManyEntriesInside) {
     ASSERT_EQ(::link(target.c_str(), name.c_str()), 0) << i;
   }
   const SurveyResult found = survey("C:/Huge", kWithoutPng);
-  EXPECT_EQ(found.goodfiles.size(), 1u);
-  EXPECT_EQ(found.inside.goodfiles.size(), kMostEntriesInside);
+  EXPECT_EQ(kept(found).size(), 1u);
+  EXPECT_EQ(kept_inside(found).size(), kMostEntriesInside);
   EXPECT_TRUE(found.inside.more);
 }
 
@@ -426,7 +439,7 @@ TEST(PicturesInsideTest, EntriesThatAreNoPicturesCountToo) {
     ASSERT_EQ(::link(target.c_str(), name.c_str()), 0) << i;
   }
   const SurveyResult found = survey("C:/Root", kWithoutPng);
-  EXPECT_EQ(found.inside.count(), 0u);
+  EXPECT_EQ(found.count_inside(), 0u);
   EXPECT_TRUE(found.inside.more);
 }
 #endif

@@ -6,9 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "installer/copy_names.hpp"
+#include "installer/copy.hpp"
 #include "installer/destination.hpp"
 #include "installer/fitted_copies.hpp"
+#include "installer/game_check.hpp"
 #include "installer/game_prefix.hpp"
 #include "installer/game_update.hpp"
 #include "installer/pictures_inside.hpp"
@@ -51,15 +52,15 @@ std::string geometry_text(int width, int height) {
 
 void main(ui::MainWindow& root, fitting::Fitter& fitter,
           std::optional<std::string> basedir_argument) {
-  game::Png png = game::Png::not_shown;
   // Copies that fit, left behind by runs that were killed, go first.
   platform::TemporaryFolder::remove_left_behind();
   root.set_geometry(geometry_text(root.maxw, root.maxh));
   root.draw_now();
 
   if (!choose_game_prefix(root)) return;
-  if (!check_game(root, png)) return;
-  const std::vector<std::string> allowed_extensions = game::shown_extensions(png);
+  const std::optional<game::Rules> rules = check_game(root);
+  if (!rules) return;
+  const std::vector<std::string> allowed_extensions = rules->shown_extensions();
 
   std::string basedir = basedir_argument.value_or("");
   if (basedir.empty()) basedir = kDefaultBaseFolder;
@@ -82,16 +83,14 @@ void main(ui::MainWindow& root, fitting::Fitter& fitter,
     offer_pictures_inside(root, *source, found);
     // The copies' folder goes, with the copies in it, when the loop goes
     // round again and when the run ends.
-    auto [pictures, fitted_copies] =
-        offer_fitted_copies(root, fitter, std::move(found), png == game::Png::shown);
-    name_copies(pictures.goodfiles);
+    auto [pictures, fitted_copies] = offer_fitted_copies(root, fitter, std::move(found), *rules);
     if (pictures.goodfiles.empty()) {
-      root.ask(kNoGoodFiles, {"OK"});
+      root.ask(kNoGoodFiles, {kOK});
       continue;
     }
-    if (root.ask(survey_report(pictures), {"OK", "Cancel"}) == "Cancel") continue;
+    if (root.ask(survey_report(pictures), {kOK, kCancel}) == kCancel) continue;
 
-    const auto destination = choose_destination(root, pictures);
+    auto destination = choose_destination(root, pictures);
     if (!destination) return;
     platform::MadeFolders made;
     if (!create_destination(root, *destination, made)) continue;

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 
 #include "fitting/fitter.hpp"
+#include "game/paths.hpp"
 #include "game/pictures.hpp"
 #include "imaging/formats/format_table.hpp"
 #include "imaging/header_reader.hpp"
 #include "imaging/picture_layer.hpp"
 #include "installer/extension_set.hpp"
 #include "installer/file_source.hpp"
-#include "installer/game_update.hpp"
 #include "installer/texts.hpp"
 #include "platform/entries_in_order.hpp"
 #include "platform/fs.hpp"
@@ -93,7 +92,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
         [&](const platform::Folder& inside) {
           if (!game_folders) {
             game_folders.emplace();
-            for (const std::string& path : game_picture_folders()) {
+            for (const std::string& path : game::picture_folders()) {
               if (auto opened = platform::Folder::open(path)) {
                 game_folders->push_back(std::move(*opened));
               }
@@ -112,8 +111,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   // Room for every entry a picture at once: room never written costs no
   // memory, where growing a list of thousands of pictures would move it again
   // and again into memory new each time.
-  result.goodfiles.reserve(tree->own);
-  result.inside.goodfiles.reserve(tree->entries.size() - tree->own);
+  result.goodfiles.reserve(tree->entries.size());
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
   platform::EntriesInOrder<Examined> entries(
       tree->entries, nullptr, platform::files_open_ahead(kSurveyWindow),
@@ -145,55 +143,70 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
                     examined.seen,
                     {}};
     const bool own = entry->index < tree->own;
-    if (!own &&
-        (result.inside.folders.empty() || result.inside.folders.back().folder != in.folder)) {
-      result.inside.folders.push_back(in);
+    if (!own) {
+      if (result.inside.folders.empty() || result.inside.folders.back().folder != in.folder) {
+        result.inside.folders.push_back(in);
+      }
+      picture.inside = result.inside.folders.size() - 1;
     }
-    auto& goodfiles = own ? result.goodfiles : result.inside.goodfiles;
-    if (shown_as_it_is(picture)) {
-      (own ? result.total_bytes : result.inside.total_bytes) += picture.size();
-      goodfiles.push_back(std::move(picture));
-    } else {
-      (own ? result.to_fit : result.inside.to_fit)
-          .push_back({std::move(picture), goodfiles.size()});
+    if (!shown_as_it_is(picture)) {
+      picture.settled = Settled::to_fit;
+    } else if (own) {
+      result.total_bytes += picture.size();
     }
+    result.goodfiles.push_back(std::move(picture));
   }
   result.inside.more = tree->more;
   return result;
 }
 
 void include_inside(SurveyResult& result) {
-  PicturesInside inside = std::move(result.inside);
+  if (result.inside.included) return;
+  result.total_bytes += result.bytes_inside();
+  result.inside.included = true;
+}
+
+void leave_out_inside(SurveyResult& result) {
+  if (result.inside.included) return;
+  std::erase_if(result.goodfiles,
+                [](const Picture& picture) { return picture.inside != kNotInside; });
   result.inside = {};
-  const std::size_t own = result.goodfiles.size();
-  for (PictureToFit& picture : inside.to_fit) {
-    picture.position += own;
-    result.to_fit.push_back(std::move(picture));
+}
+
+std::size_t SurveyResult::count_inside() const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      goodfiles, [](const Picture& picture) { return picture.inside != kNotInside; }));
+}
+
+std::uint64_t SurveyResult::bytes_inside() const {
+  std::uint64_t bytes = 0;
+  for (const Picture& picture : goodfiles) {
+    if (picture.inside != kNotInside && picture.settled == Settled::kept) bytes += picture.size();
   }
-  std::ranges::move(inside.goodfiles, std::back_inserter(result.goodfiles));
-  result.total_bytes += inside.total_bytes;
-  std::ranges::move(inside.folders, std::back_inserter(result.included));
+  return bytes;
+}
+
+std::size_t SurveyResult::count_to_fit() const {
+  return static_cast<std::size_t>(std::ranges::count_if(
+      goodfiles, [](const Picture& picture) { return picture.settled == Settled::to_fit; }));
 }
 
 bool SurveyResult::has_fitted_copies() const {
-  return std::ranges::any_of(goodfiles, [&](const Picture& picture) {
-    return picture.folder != source && std::ranges::none_of(included, [&](const LookedInto& in) {
-             return in.folder == picture.folder;
-           });
-  });
+  return std::ranges::any_of(
+      goodfiles, [](const Picture& picture) { return picture.settled == Settled::fitted; });
 }
 
 bool SurveyResult::holds_originals(const platform::Folder& folder) const {
   return (source && folder.same_as(*source)) ||
-         std::ranges::any_of(included,
-                             [&](const LookedInto& in) { return folder.same_as(*in.folder); });
+         (inside.included && std::ranges::any_of(inside.folders, [&](const LookedInto& in) {
+            return folder.same_as(*in.folder);
+          }));
 }
 
 std::string SurveyResult::path_of(std::string_view source_path, const Picture& picture) const {
-  for (const LookedInto& in : included) {
-    if (in.folder == picture.folder) {
-      return platform::join(platform::join(source_path, in.path), picture.name);
-    }
+  if (picture.inside != kNotInside && inside.included && picture.inside < inside.folders.size()) {
+    return platform::join(platform::join(source_path, inside.folders[picture.inside].path),
+                          picture.name);
   }
   return platform::join(source_path, picture.name);
 }
@@ -225,7 +238,10 @@ std::optional<Picture> examine_again(const Picture& picture) {
   auto file = picture.folder->open_file(picture.name);
   if (!file) return std::nullopt;
   auto now = examine_file(*file, picture.folder, picture.name);
-  if (now) now->copy_name = picture.copy_name;
+  if (now) {
+    now->copy_name = picture.copy_name;
+    now->inside = picture.inside;
+  }
   return now;
 }
 
@@ -233,8 +249,13 @@ std::string survey_report(const SurveyResult& result) {
   // Integer tenths, so that the rounding is exactly half up at every size.
   const std::uint64_t tenths = (result.total_bytes + 50'000) / 100'000;
   char text[128];
-  std::snprintf(text, sizeof text, "Found %zu useful files totalling about %llu.%llu MB",
-                result.goodfiles.size(), static_cast<unsigned long long>(tenths / 10),
+  // The pictures of the run: neither to be fitted still nor held apart.
+  const auto in_run = std::ranges::count_if(result.goodfiles, [&](const Picture& picture) {
+    return picture.settled != Settled::to_fit &&
+           (picture.inside == kNotInside || result.inside.included);
+  });
+  std::snprintf(text, sizeof text, kFoundReport, static_cast<std::size_t>(in_run),
+                static_cast<unsigned long long>(tenths / 10),
                 static_cast<unsigned long long>(tenths % 10));
   return text;
 }

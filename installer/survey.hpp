@@ -23,51 +23,40 @@ namespace installer {
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 
-// A picture that the survey passed over: larger than the game shows, or in a
-// form it cannot show (by its content, or by its name: a GIF named ".gif").
-struct PictureToFit {
-  Picture picture;
-  // How many accepted pictures come before it in the listing, so that a
-  // fitted copy of it takes its place among them.
-  std::size_t position = 0;
-};
-
-// The pictures in the folders inside the chosen one, which join the run only
-// when the user says so: as the chosen folder's own are kept, in the survey's
-// order.
+// The folders inside the chosen one that hold pictures, whose pictures join
+// the run only when the user says so.
 struct PicturesInside {
-  std::vector<Picture> goodfiles;
-  // Their positions are among goodfiles here.
-  std::vector<PictureToFit> to_fit;
-  std::uint64_t total_bytes = 0;
-  // The folders that hold them, in the survey's order.
+  // In the survey's order.
   std::vector<LookedInto> folders;
   // Whether the survey stopped at its bound, with entries left unexamined.
   bool more = false;
-
-  std::size_t count() const { return goodfiles.size() + to_fit.size(); }
+  // Whether their pictures joined the run.
+  bool included = false;
 };
 
 struct SurveyResult {
   // The source folder, held open: every picture is reached by its name in it.
   std::shared_ptr<const platform::Folder> source;
-  // Accepted pictures in the order the folder listing gave them; fitted
-  // copies take the places of the large pictures they were made of.
+  // The run's pictures, one list in the order the listing gave them from the
+  // survey to the copy: the source's own, then those of the folders inside,
+  // each with what the run has settled for it. The pictures inside leave it
+  // when the user does not include them, the pictures to fit when they are
+  // not fitted; a fitted copy takes the place of the picture it was made of.
   std::vector<Picture> goodfiles;
+  // The bytes of the pictures kept and the fitted copies, of the folders
+  // inside only once they are included.
   std::uint64_t total_bytes = 0;
-  // Entries that are pictures the game would show but for their size or
-  // their form, in listing order.
-  std::vector<PictureToFit> to_fit;
   // Pictures left out since the survey because they changed after it had
   // examined them and were then no pictures within the limits.
   std::size_t changed = 0;
-  // Held apart until the user includes them.
   PicturesInside inside;
-  // The folders inside whose pictures joined the run.
-  std::vector<LookedInto> included;
 
-  // Whether any accepted picture is a fitted copy, from outside the folders
-  // surveyed.
+  // How many pictures lie in the folders inside, and the bytes of those kept.
+  std::size_t count_inside() const;
+  std::uint64_t bytes_inside() const;
+  // How many pictures are to be fitted.
+  std::size_t count_to_fit() const;
+  // Whether any picture is a fitted copy, from outside the folders surveyed.
   bool has_fitted_copies() const;
   // Whether the folder is the source or one whose pictures joined the run.
   bool holds_originals(const platform::Folder& folder) const;
@@ -77,8 +66,10 @@ struct SurveyResult {
 };
 
 // The pictures inside join the run, after the source's own, as though they
-// lay in it.
+// lay in it...
 void include_inside(SurveyResult& result);
+// ... or leave it, which goes on with the source's own pictures alone.
+void leave_out_inside(SurveyResult& result);
 
 // Whether the picture is one the game shows at its size.
 bool within_limits(const Picture& picture);
@@ -107,8 +98,8 @@ std::optional<Picture> examine_again(const Picture& picture);
 // with the extensions of other forms, and keeps those that are pictures the
 // game shows as they are; the rest of the pictures are to be fitted. Reads
 // only headers, never pixel data. A folder that cannot be listed holds no
-// pictures. The pictures of the folders inside it (list_tree) are kept apart
-// in the result's inside.
+// pictures. The pictures of the folders inside it (list_tree) follow the
+// folder's own, held apart (not counted in the total) until included.
 // between_files, where given, is called between one file and the next, so
 // that the program's windows stay alive while the survey works; counted,
 // where given and there are folders inside, with how many folders inside are

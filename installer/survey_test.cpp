@@ -22,6 +22,7 @@
 #endif
 
 #include "installer/testing/pictures.hpp"
+#include "installer/testing/settled.hpp"
 #include "platform/fault_injection.hpp"
 #include "platform/fs.hpp"
 #include "platform/testing/temp_drive.hpp"
@@ -36,6 +37,7 @@ using platform::testing::TempDrive;
 using testing::bmp_picture;
 using testing::gif_picture;
 using testing::jpeg_picture;
+using testing::kept;
 using testing::other_form_picture;
 using testing::png_picture;
 
@@ -107,7 +109,7 @@ TEST(SurveyTest, AcceptsByExtensionContentAndSize) {
       }
     }
     const SurveyResult result = survey("C:/Pics", png ? kWithPng : kWithoutPng);
-    EXPECT_EQ(sorted(names_of(result.goodfiles)), sorted(expected)) << "png " << png;
+    EXPECT_EQ(sorted(names_of(kept(result))), sorted(expected)) << "png " << png;
     EXPECT_EQ(result.total_bytes, expected_total) << "png " << png;
     for (const Picture& picture : result.goodfiles) {
       EXPECT_EQ(picture.folder, result.source) << picture.name;
@@ -149,7 +151,7 @@ TEST(SurveyTest, PicturesInOtherFormsAreToBeFitted) {
   for (const auto& [name, content] : files) drive.write("Phone/" + name, content);
   const SurveyResult result = survey("C:/Phone", kWithoutPng);
   std::map<std::string, imaging::Format> to_fit;
-  for (const PictureToFit& fit : result.to_fit) to_fit[fit.picture.name] = fit.picture.format;
+  for (const Picture& fit : testing::to_fit(result)) to_fit[fit.name] = fit.format;
   using F = imaging::Format;
   const std::map<std::string, imaging::Format> expected{
       {"IMG_0001.HEIC", F::heif}, {"b.avif", F::avif}, {"c.Webp", F::webp}, {"d.tif", F::tiff},
@@ -157,7 +159,7 @@ TEST(SurveyTest, PicturesInOtherFormsAreToBeFitted) {
       {"i.bmp", F::heif},         {"n.heic", F::png}};
   EXPECT_EQ(to_fit, expected);
   // A GIF under a name the game takes is shown as it is.
-  EXPECT_EQ(names_of(result.goodfiles), std::vector<std::string>{"j.jpg"});
+  EXPECT_EQ(names_of(kept(result)), std::vector<std::string>{"j.jpg"});
 }
 
 // Each picture carries what the header gave and what the file system showed,
@@ -168,8 +170,8 @@ TEST(SurveyTest, EachPictureIsOneRecord) {
   drive.write("Pics/b.bmp", bmp_picture(2000, -1500));
   drive.write("Pics/c.jpg", gif_picture(30, 20) + "tail");
   const SurveyResult result = survey("C:/Pics", kWithoutPng);
-  ASSERT_EQ(result.goodfiles.size(), 2u);
-  ASSERT_EQ(result.to_fit.size(), 1u);
+  ASSERT_EQ(kept(result).size(), 2u);
+  ASSERT_EQ(testing::to_fit(result).size(), 1u);
   const auto a = std::ranges::find(result.goodfiles, "a.jpg", &Picture::name);
   const auto c = std::ranges::find(result.goodfiles, "c.jpg", &Picture::name);
   ASSERT_NE(a, result.goodfiles.end());
@@ -180,7 +182,7 @@ TEST(SurveyTest, EachPictureIsOneRecord) {
   EXPECT_EQ(c->format, imaging::Format::gif);
   EXPECT_EQ(c->size(), gif_picture(30, 20).size() + 4);
   EXPECT_NE(a->seen.index, c->seen.index);
-  const Picture& b = result.to_fit.front().picture;
+  const Picture b = testing::to_fit(result).front();
   EXPECT_EQ(b.name, "b.bmp");
   EXPECT_EQ(b.format, imaging::Format::bmp);
   EXPECT_EQ(std::pair(b.width, b.height), std::pair(2000u, 1500u));
@@ -293,17 +295,11 @@ bool same_picture(const Picture& x, const Picture& y) {
 }
 
 bool same_results(const SurveyResult& a, const SurveyResult& b) {
-  if (a.goodfiles.size() != b.goodfiles.size() || a.total_bytes != b.total_bytes ||
-      a.to_fit.size() != b.to_fit.size()) {
-    return false;
-  }
+  if (a.goodfiles.size() != b.goodfiles.size() || a.total_bytes != b.total_bytes) return false;
   for (std::size_t i = 0; i < a.goodfiles.size(); ++i) {
-    if (!same_picture(a.goodfiles[i], b.goodfiles[i])) return false;
-  }
-  for (std::size_t i = 0; i < a.to_fit.size(); ++i) {
-    const PictureToFit& x = a.to_fit[i];
-    const PictureToFit& y = b.to_fit[i];
-    if (!same_picture(x.picture, y.picture) || x.position != y.position) return false;
+    if (!same_picture(a.goodfiles[i], b.goodfiles[i]) ||
+        a.goodfiles[i].settled != b.goodfiles[i].settled)
+      return false;
   }
   return true;
 }
@@ -403,9 +399,14 @@ TEST(SurveyTest, ReadingAheadInAColdFolderChangesNothingButTheWaiting) {
           {nullptr, name, v.format, v.width, v.height, {0, 0, sizes[name], 0}, {}});
       expected.total_bytes += sizes[name];
     } else if (v.width > 0) {
-      expected.to_fit.push_back(
-          {{nullptr, name, imaging::Format::jpeg, v.width, v.height, {0, 0, sizes[name], 0}, {}},
-           expected.goodfiles.size()});
+      expected.goodfiles.push_back({nullptr,
+                                    name,
+                                    imaging::Format::jpeg,
+                                    v.width,
+                                    v.height,
+                                    {0, 0, sizes[name], 0},
+                                    {},
+                                    Settled::to_fit});
     }
   }
 

@@ -7,18 +7,67 @@
 #include "game/pictures.hpp"
 #include "vantrel/version.hpp"
 
-// The fixed paths, limits and texts of a run, all compiled in.
+// The program's texts, every one it shows or writes, with the run's fixed
+// sizes and the folder the chooser first opens in, all compiled in. (Where
+// the game and its pictures are is the game's: game/paths.hpp.)
 namespace installer {
 
 inline constexpr const char* kProgramTitle = "Vantrel for Lumetra " VANTREL_VERSION_SHORT;
+// The name the Windows program's notices of its options carry.
+inline constexpr const char* kProgramName = "Vantrel for Lumetra";
 inline constexpr int kMainWidth = 800;
 inline constexpr int kMainHeight = 600;
 
-inline constexpr const char* kGameDefinitionFile = "c:/velcon/games/Lumetra.gamedef";
-inline constexpr const char* kGameLibrary = "c:/velcon/games/gamedll.dll";
-// The suite's own folder, whose pictures are the games' own.
-inline constexpr const char* kGamesFolder = "c:/velcon/games";
 inline constexpr const char* kDefaultBaseFolder = "C:\\";
+
+// The answers the program's questions offer.
+inline constexpr const char* kYes = "Yes";
+inline constexpr const char* kNo = "No";
+inline constexpr const char* kOK = "OK";
+inline constexpr const char* kCancel = "Cancel";
+
+// The command line's help on Linux, and what is said on standard error of
+// options it cannot take (printf formats: the option's value, why, the help).
+inline constexpr const char* kUsage =
+    "Usage: vantrel [OPTION]... [FOLDER]\n"
+    "Adds a folder of your own pictures to the picture folders of the game Lumetra.\n"
+    "The folder chooser opens in FOLDER (a Linux path, a file:// URI, or a Windows\n"
+    "path such as C:\\Pictures; a file's path opens its folder), or in C:\\ without one.\n"
+    "\n"
+    "The game runs under Wine; its C: is the drive_c folder of a Wine prefix:\n"
+    "  1. the one --prefix names;\n"
+    "  2. else $WINEPREFIX, where it is set;\n"
+    "  3. else the prefix that holds velcon/games/Lumetra.gamedef, among ~/.wine,\n"
+    "     Lutris's (the prefix of each game in ~/.config/lutris/games and\n"
+    "     ~/.local/share/lutris/games, and ~/Games/*), Bottles' bottles (also its\n"
+    "     Flatpak's), Steam's Proton prefixes (steamapps/compatdata/*/pfx in every\n"
+    "     Steam library, also the Flatpak's), Heroic's (~/Games/Heroic/Prefixes and\n"
+    "     each game's winePrefix), PlayOnLinux's and CrossOver's bottles; where\n"
+    "     several do, the program asks which one should get the pictures;\n"
+    "  4. else ~/.wine.\n"
+    "\n"
+    "  --prefix DIR  use the Wine prefix DIR, and look nowhere else\n"
+    "  --help        show this help and exit\n"
+    "  --version     show the version and exit\n"
+    "  --            take what follows as the folder, even if it begins with \"--\"\n";
+inline constexpr const char* kNoSuchPrefix = "vantrel: --prefix %s: there is no such folder\n%s";
+inline constexpr const char* kPrefixRefused = "vantrel: --prefix %s: %s\n%s";
+inline constexpr const char* kNoFolderNamed = "no folder is named";
+// A printf format: why the folder given cannot be opened.
+inline constexpr const char* kStartFolderRefused =
+    "vantrel: %s; the chooser opens in C:\\ instead\n";
+// The command line's help on Windows, in a message box: that wraps long lines
+// and draws in a proportional font, so short paragraphs and no columns.
+inline constexpr const char* kWindowsUsage =
+    "Usage: vantrel.exe [OPTION]... [FOLDER]\n"
+    "\n"
+    "Adds a folder of your own pictures to the picture folders of the game Lumetra. "
+    "The folder chooser opens in FOLDER, or in C:\\ without one.\n"
+    "\n"
+    "--help or /? : show this help\n"
+    "--version : show the version\n"
+    "-- : take what follows as the folder, even if it begins with \"--\"";
+inline constexpr const char* kUnknownOption = "Unknown option ";
 
 // Where the game is installed in several Wine prefixes (on Linux): a printf
 // format of how many, then one line each of where.
@@ -29,6 +78,9 @@ inline constexpr const char* kGameMissingQuestion =
 inline constexpr const char* kSourcePrompt = "Please select which set of pictures to install";
 inline constexpr const char* kBusyExamining = "Busy examining picture folder...";
 inline constexpr const char* kNoGoodFiles = "NO GOOD FILES FOUND!";
+// The survey's report: a printf format of how many pictures, and their
+// megabytes in whole ones and tenths.
+inline constexpr const char* kFoundReport = "Found %zu useful files totalling about %llu.%llu MB";
 // The busy window's count while the survey looks into the folders inside the
 // chosen one: how many folders, how many files.
 inline constexpr const char* kLookedInto = "%zu folders and %zu files looked at";
@@ -45,6 +97,8 @@ inline constexpr const char* kInsideAndMore =
 // Where the pictures inside are: up to kInsideFoldersShown folders by their
 // paths, and how many more (kMoreNames).
 inline constexpr std::size_t kInsideFoldersShown = 2;
+// Between the last two folders named.
+inline constexpr const char* kAndLast = " and ";
 // A printf format: the number of pictures that could be fitted.
 inline const std::string kFitQuestion = "%zu pictures are larger than " +
                                         game::largest_picture_text() +
@@ -59,6 +113,8 @@ inline const std::string kCopyQuestionForOne =
     "1 picture is larger than " + game::largest_picture_text() +
     " or in a form the game cannot show.\nMake a copy of it that it can show?";
 inline constexpr const char* kBusyFitting = "Busy fitting pictures...";
+// A printf format: the picture being fitted, of how many.
+inline constexpr const char* kFittingCount = "%zu of %zu";
 inline constexpr const char* kBusyCopying = "Busy copying pictures...";
 // A printf format: the picture being copied, of how many, and the megabytes
 // copied so far of how many.
@@ -75,8 +131,6 @@ inline constexpr const char* kNotStoredIt = "it could not be stored in %s";
 inline constexpr const char* kUnreadableThem = "they could not be read as pictures";
 inline constexpr const char* kUnreadableIt = "it could not be read as a picture";
 
-inline constexpr const char* kPictureRoot = "c:/ExtraImages";
-inline constexpr const char* kPictureRootAsFolder = "c:\\ExtraImages";
 inline constexpr const char* kDestinationPrompt =
     "Please select/create folder for pictures to be stored on your hard drive";
 inline constexpr const char* kFolderHasFiles =
@@ -94,7 +148,6 @@ inline constexpr const char* kMoreNames = "and %zu more";
 inline constexpr std::size_t kNamesShown = 5;
 inline constexpr const char* kReplace = "Replace";
 inline constexpr const char* kKeepBoth = "Keep both";
-inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kCreateFolderTitle = "Creating destination folder";
 inline constexpr const char* kCreateFolderFailed = "Unable to create destination folder- try again";
 inline constexpr const char* kCopyTitle = "Copying pictures";

@@ -24,6 +24,9 @@ class CopyTarget {
   // it copied left there (only those of processes that are gone: another run
   // copying into the same folder keeps its own).
   static std::optional<CopyTarget> open(std::string_view folder);
+  // The same on a folder held open: the folder it is, whatever its path text
+  // names by now.
+  static std::optional<CopyTarget> open(const Folder& folder);
   CopyTarget(CopyTarget&& other) noexcept;
   CopyTarget& operator=(CopyTarget&& other) noexcept;
   CopyTarget(const CopyTarget&) = delete;
@@ -81,6 +84,7 @@ class CopyTarget {
   // Removes what runs that are gone left in the folder (as open does), so
   // that its room and its files are the user's alone.
   static void remove_left_behind(std::string_view folder) { static_cast<void>(open(folder)); }
+  static void remove_left_behind(const Folder& folder) { static_cast<void>(open(folder)); }
 
  private:
   // The system's own: its handle on the folder, what it knows of the folder

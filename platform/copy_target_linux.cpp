@@ -56,10 +56,18 @@ bool is_left_temporary(std::string_view name) {
 }  // namespace
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
-  struct stat folder_st {};
-  const int fd = open_folder(folder, folder_st);
+  const auto opened = Folder::open(folder);
+  if (!opened) return std::nullopt;
+  return open(*opened);
+}
+
+std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
+  // A descriptor of the target's own, whose listing never moves the
+  // folder's.
+  const int fd = ::openat(NativeAccess::fd(folder), ".", kReadFlags | O_DIRECTORY);
   if (fd < 0) return std::nullopt;
-  CopyTarget target(std::make_unique<Native>(fd, folder_st.st_dev, folder_st.st_ino));
+  const auto [device, inode] = NativeAccess::identity(folder);
+  CopyTarget target(std::make_unique<Native>(fd, device, inode));
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);

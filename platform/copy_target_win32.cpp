@@ -178,7 +178,13 @@ Copied write_flushed(ReadFile& file, HANDLE to, std::uint64_t record) {
 }  // namespace
 
 std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
-  std::wstring path = system_path(folder);
+  const auto opened = Folder::open(folder);
+  if (!opened) return std::nullopt;
+  return open(*opened);
+}
+
+std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
+  std::wstring path = NativeAccess::path(folder);
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
   CopyTarget target(std::make_unique<Native>(with_separator(std::move(path))));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fitting/testing/claimed_size.hpp"
+#include "fitting/testing/copy_forms.hpp"
 #include "fitting/testing/fit_cases.hpp"
 
 namespace fitting::qt {
@@ -277,7 +278,7 @@ TEST_P(FitsRealPictures, AsImageMagickWouldUprightInItsOwnFormat) {
   ASSERT_FALSE(source.empty()) << "no fixture " << fixture(c.name) << "; is VANTREL_FIT_DIR set?";
 
   QtFitter fitter;
-  const auto copy = fitter.fit(source, c.format, kBox, c.png_shown);
+  const auto copy = fitter.fit(source, c.format, kBox, testing::copy_forms(c.png_shown));
   ASSERT_TRUE(copy.has_value());
   const Format made = c.made == Format::unknown ? c.format : c.made;
   EXPECT_EQ(copy->format, made);
@@ -355,7 +356,7 @@ TEST(QtFitter, HdrPicturesComeBackAsTheirSdrPictures) {
   for (const Hdr& h : kHdr) {
     const auto source = read_picture(fixture(h.name));
     ASSERT_FALSE(source.empty()) << h.name;
-    const auto copy = fitter.fit(source, h.format, kBox, true);
+    const auto copy = fitter.fit(source, h.format, kBox, testing::kPngShown);
     ASSERT_TRUE(copy) << h.name;
     QImage ours;
     ASSERT_TRUE(ours.loadFromData(copy->bytes.data(), static_cast<int>(copy->bytes.size())));
@@ -471,7 +472,7 @@ TEST(QtFitter, GivesNothingForDamagedPictures) {
 
   QtFitter fitter;
   for (const Damaged& d : damaged) {
-    EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox, true).has_value()) << d.what;
+    EXPECT_FALSE(fitter.fit(d.bytes, d.format, kBox, testing::kPngShown).has_value()) << d.what;
   }
 }
 
@@ -499,7 +500,7 @@ TEST(QtFitter, ManyAtOnceMakeWhatEachMakesAlone) {
   std::vector<std::vector<std::uint8_t>> alone;
   for (const Picture& p : pictures) {
     ASSERT_FALSE(p.bytes.empty());
-    const auto copy = fitter.fit(p.bytes, p.format, kBox, true);
+    const auto copy = fitter.fit(p.bytes, p.format, kBox, testing::kPngShown);
     ASSERT_TRUE(copy);
     alone.push_back(copy->bytes);
   }
@@ -515,7 +516,8 @@ TEST(QtFitter, ManyAtOnceMakeWhatEachMakesAlone) {
       const bool large = t % 2 != 0;
       for (int r = 0; large ? r < kRounds : large_left > 0; ++r) {
         const std::size_t i = large ? 1 + static_cast<std::size_t>(r + t) % 3 : 0;
-        const auto copy = fitter.fit(pictures[i].bytes, pictures[i].format, kBox, true);
+        const auto copy =
+            fitter.fit(pictures[i].bytes, pictures[i].format, kBox, testing::kPngShown);
         if (!copy || copy->bytes != alone[i]) ++differing[t];
       }
       if (large) --large_left;

@@ -34,6 +34,7 @@
 #include "fitting/fitter.hpp"
 #include "fitting/pixels.hpp"
 #include "fitting/testing/claimed_size.hpp"
+#include "fitting/testing/copy_forms.hpp"
 #include "imaging/byte_source.hpp"
 #include "imaging/picture_layer.hpp"
 
@@ -177,7 +178,7 @@ class FitCases : public ::testing::TestWithParam<Backend> {
   FitCases() : fitter_(GetParam().make()) {}
   std::optional<Copy> fit(const std::string& name, Format format, bool png_shown = true,
                           Size box = kBox) {
-    return fitter_->fit(fixture(name), format, box, png_shown);
+    return fitter_->fit(fixture(name), format, box, testing::copy_forms(png_shown));
   }
   Pixels decoded(const Bytes& bytes) const { return GetParam().decode(bytes); }
   Bytes fixture(const std::string& name) const { return read_picture(GetParam().pictures / name); }
@@ -309,11 +310,12 @@ TEST_P(FitCases, WorkersMakeTheSameCopiesAtOnce) {
   std::vector<std::future<std::optional<Copy>>> running;
   for (const auto& [name, format] : pictures) {
     running.push_back(std::async(std::launch::async, [this, name = name, format = format] {
-      return fitter_->fit(fixture(name), format, kBox, true);
+      return fitter_->fit(fixture(name), format, kBox, testing::kPngShown);
     }));
   }
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const auto alone = fitter_->fit(fixture(pictures[i].first), pictures[i].second, kBox, true);
+    const auto alone =
+        fitter_->fit(fixture(pictures[i].first), pictures[i].second, kBox, testing::kPngShown);
     const auto at_once = running[i].get();
     ASSERT_TRUE(alone && at_once) << pictures[i].first;
     EXPECT_TRUE(alone->bytes == at_once->bytes) << pictures[i].first;
@@ -452,13 +454,13 @@ TEST_P(FitCases, DamagedOrTooLargePicturesGiveNothing) {
   // which a decoder would decode and grey out.
   const Bytes lying = testing::with_claimed_size(fixture("plasma.jpg"), 60000, 60000);
   ASSERT_NE(lying, fixture("plasma.jpg"));
-  EXPECT_FALSE(fitter_->fit(lying, Format::jpeg, kBox, true));
+  EXPECT_FALSE(fitter_->fit(lying, Format::jpeg, kBox, testing::kPngShown));
   Bytes png = fixture("alpha.png");
   png.resize(png.size() / 2);
-  EXPECT_FALSE(fitter_->fit(png, Format::png, kBox, true));
+  EXPECT_FALSE(fitter_->fit(png, Format::png, kBox, testing::kPngShown));
   const Bytes text{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
-  EXPECT_FALSE(fitter_->fit(text, Format::jpeg, kBox, true));
-  EXPECT_FALSE(fitter_->fit({}, Format::png, kBox, true));
+  EXPECT_FALSE(fitter_->fit(text, Format::jpeg, kBox, testing::kPngShown));
+  EXPECT_FALSE(fitter_->fit({}, Format::png, kBox, testing::kPngShown));
 }
 
 }  // namespace fitting::fit_cases

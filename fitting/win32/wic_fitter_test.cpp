@@ -16,6 +16,7 @@
 
 #include "fitting/pixels.hpp"
 #include "fitting/testing/claimed_size.hpp"
+#include "fitting/testing/copy_forms.hpp"
 #include "fitting/testing/fit_cases.hpp"
 #include "fitting/win32/system_colour.hpp"
 
@@ -72,7 +73,7 @@ class WicFitterTest : public ::testing::Test {
   static Bytes fixture(const std::string& name) { return read_picture(pictures() / name); }
   std::optional<Bytes> fit(const std::string& name, Format format, Size box = kBox) {
     const Bytes picture = fixture(name);
-    auto copy = fitter_.fit(picture, format, box, /*png_shown=*/true);
+    auto copy = fitter_.fit(picture, format, box, testing::kPngShown);
     if (!copy) return std::nullopt;
     return std::move(copy->bytes);
   }
@@ -179,10 +180,10 @@ TEST_F(WicFitterTest, AJpegWhoseDataRunsOutGivesNothing) {
   const Bytes photo = fixture("plasma.jpg");
   Bytes cut_scan(photo.begin(), photo.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2));
   cut_scan.insert(cut_scan.end(), {0xFF, 0xD9});
-  EXPECT_FALSE(fitter_.fit(cut_scan, Format::jpeg, kBox, true));
+  EXPECT_FALSE(fitter_.fit(cut_scan, Format::jpeg, kBox, testing::kPngShown));
   const Bytes lying = testing::with_claimed_size(photo, 16000, 12000);
   ASSERT_NE(lying, photo);
-  EXPECT_FALSE(fitter_.fit(lying, Format::jpeg, kBox, true));
+  EXPECT_FALSE(fitter_.fit(lying, Format::jpeg, kBox, testing::kPngShown));
 }
 
 }  // namespace

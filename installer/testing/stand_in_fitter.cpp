@@ -29,7 +29,7 @@ std::string stand_in_copy(fitting::Format format, fitting::Size fitted) {
 
 std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> picture,
                                                 fitting::Format format, fitting::Size box,
-                                                bool png_shown) {
+                                                const fitting::CopyForms& forms) {
   ++fits_asked;
   const std::string_view text(reinterpret_cast<const char*>(picture.data()), picture.size());
   if (text.find("undecodable") != std::string_view::npos) return std::nullopt;
@@ -40,7 +40,7 @@ std::optional<fitting::Copy> StandInFitter::fit(std::span<const std::uint8_t> pi
     if (!identified) return std::nullopt;
     size = {identified->header.width, identified->header.height};
   }
-  const fitting::Format made = fitting::copy_form(format, png_shown, [&] {
+  const fitting::Format made = fitting::copy_form(format, forms, [&] {
                                  return text.find("transparent") != std::string_view::npos;
                                }).format;
   const std::string copy = stand_in_copy(made, fitting::fitted_size(size, box));

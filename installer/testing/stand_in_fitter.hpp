@@ -21,7 +21,7 @@ namespace installer::testing {
 class StandInFitter final : public fitting::Fitter {
  public:
   std::optional<fitting::Copy> fit(std::span<const std::uint8_t> picture, fitting::Format format,
-                                   fitting::Size box, bool png_shown) override;
+                                   fitting::Size box, const fitting::CopyForms& forms) override;
   // Four at once unless told otherwise, so that every scenario runs through
   // the workers.
   unsigned workers() const override { return at_once; }
