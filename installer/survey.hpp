@@ -17,9 +17,8 @@
 namespace installer {
 
 // How many entries ahead of the one being examined the survey asks the system
-// to open and read, so that a cold disk serves many requests at once. On a
-// cold folder of 10,000 pictures, medians of eight runs: 32 files 0.48 s, 64
-// 0.42 s, 128 0.38 s, 256 0.35 s. It holds at most 1 MiB of first bytes, and
+// to open and read, so that a cold disk serves many requests at once; the
+// more, the quicker, up to this. It holds at most 1 MiB of first bytes, and
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 

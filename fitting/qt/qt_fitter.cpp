@@ -89,12 +89,10 @@ void limit_qt_allocations() {
   });
 }
 
-// A worker's buffers (a photo's pixels decoded, resampled and encoded, some
-// 25 MB) stay with the C library for its next picture: by default each
-// worker's memory above the trim threshold went back to the system after
-// every picture and came back page by page, zeroed, for the next (30,000 page
-// faults for 12 photos on 3 workers, half of them so). Set once, before any
-// worker starts; the fitter hands the memory back when it goes.
+// A worker's buffers (a photo's pixels decoded, resampled and encoded) stay
+// with the C library for its next picture rather than going back to the
+// system and coming back page by page, zeroed. Set once, before any worker
+// starts; the fitter hands the memory back when it goes.
 void keep_workers_buffers() {
   static std::once_flag once;
   std::call_once(once, [] {
