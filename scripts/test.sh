@@ -44,6 +44,17 @@ export QT_QPA_PLATFORM=offscreen
 stage_start=$SECONDS
 took() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
+echo "== the format check"
+# Every C++ file as the tree was formatted (Debian's clang-format, 14, with
+# the project's .clang-format; another version lays some lines out otherwise),
+# but the builds' own. A quick check, first, so that a misformatted file fails
+# before the long stages.
+clang-format --version | grep -q 'version 14\.' ||
+  { echo "FAILED: clang-format is not version 14: $(clang-format --version)" >&2; exit 1; }
+find . \( -path ./.git -o -path './build*' \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+took "format check"
+
 echo "== normal build"
 # Release is -O3, where g++ warns the most; warnings are errors in every build
 # of the test command.
