@@ -59,7 +59,7 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   struct stat folder_st {};
   const int fd = open_folder(folder, folder_st);
   if (fd < 0) return std::nullopt;
-  CopyTarget target(std::make_unique<Native>(fd, folder_st.st_dev, folder_st.st_ino));
+  CopyTarget target(NativePtr(new Native(fd, folder_st.st_dev, folder_st.st_ino)));
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);
@@ -74,25 +74,8 @@ std::optional<CopyTarget> CopyTarget::open(std::string_view folder) {
   return target;
 }
 
-CopyTarget::CopyTarget(std::unique_ptr<Native> native) : native_(std::move(native)) {}
-
-// A moved target holds nothing and leaves nothing to remove.
-CopyTarget::CopyTarget(CopyTarget&& other) noexcept = default;
-
-CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
-  if (this != &other) {
-    if (native_) remove_waiting();
-    native_ = std::move(other.native_);
-    next_temporary_ = other.next_temporary_;
-    named_ = other.named_;
-  }
-  return *this;
-}
-
-// The folder's descriptor closes itself after.
-CopyTarget::~CopyTarget() {
-  if (native_) remove_waiting();
-}
+// The folder's descriptor closes itself with it.
+void CopyTarget::DeleteNative::operator()(Native* native) const noexcept { delete native; }
 
 void CopyTarget::remove_waiting() {
   const std::string key =
