@@ -22,6 +22,7 @@ std::vector<std::string> copy_names_of(const std::vector<std::string>& names) {
   }
   name_copies(goodfiles);
   std::vector<std::string> given;
+  given.reserve(goodfiles.size());
   for (const Picture& picture : goodfiles) given.push_back(picture.copy_name);
   return given;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the unit, scenario and
-# Qt tests in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Debian package, the Windows build's tests
-# under Wine, and every fuzz target for a bounded time. The fuzz targets run
-# beside the later stages at the lowest priority: the end-to-end tests run one
-# at a time and leave most cores idle, and a fuzz target's time is bounded by
-# the clock, not by its work. Each stage says how long it took.
+# Installs what is needed, checks the formatting, builds, and runs every test:
+# the unit, scenario and Qt tests in a normal build and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, clang-tidy, the Debian
+# package, the Windows build's tests under Wine, and every fuzz target for a
+# bounded time. The fuzz targets run beside the later stages at the lowest
+# priority: the end-to-end tests run one at a time and leave most cores idle,
+# and a fuzz target's time is bounded by the clock, not by its work. Each
+# stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -92,9 +93,24 @@ nice -n 10 bash scripts/test_package.sh >"$package_log" 2>&1 &
 package_pid=$!
 trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
 
+# clang-tidy beside them too, below their priority, over the normal build's
+# files.
+echo "== clang-tidy, beside the Windows build"
+tidy_log=$(mktemp)
+nice -n 10 bash scripts/clang_tidy.sh build/release "$jobs" >"$tidy_log" 2>&1 &
+tidy_pid=$!
+trap 'kill "$fuzz_pid" "$package_pid" "$tidy_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log" "$tidy_log"' EXIT
+
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
 took "Windows build"
+
+echo "== clang-tidy: its output"
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+cat "$tidy_log"
+took "waiting for clang-tidy"
+[ "$tidy_status" -eq 0 ] || { echo "FAILED: clang-tidy" >&2; exit "$tidy_status"; }
 
 echo "== the Debian package: its output"
 package_status=0
