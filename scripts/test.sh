@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the formatting, builds, and runs every test:
 # the unit, scenario and Qt tests in a normal build and again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, clang-tidy, the Debian
-# package, the Windows build's tests under Wine, and every fuzz target for a
-# bounded time. The fuzz targets run beside the later stages at the lowest
-# priority: the end-to-end tests run one at a time and leave most cores idle,
-# and a fuzz target's time is bounded by the clock, not by its work. Each
-# stage says how long it took.
+# AddressSanitizer and UndefinedBehaviorSanitizer, those that run threads
+# under ThreadSanitizer, clang-tidy, the Debian package, the Windows build's
+# tests under Wine, and every fuzz target for a bounded time. The fuzz targets
+# run beside the later stages at the lowest priority: the end-to-end tests run
+# one at a time and leave most cores idle, and a fuzz target's time is bounded
+# by the clock, not by its work. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -82,6 +82,21 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
 
 took "sanitizer build"
+
+echo "== ThreadSanitizer build, of the tests that run threads"
+# The fitting's workers, the copy beside the toolkit's event loop and the
+# busy window's wait, the survey's reads ahead (io_uring): only the tests of
+# those are built, and only GoogleTest's cases run (the names with a dot),
+# with the picture fixtures they need, the normal build's. Debian's Qt is not
+# built with ThreadSanitizer: what Qt's own code does between its threads is
+# left out (scripts/thread_sanitizer.supp).
+cmake --preset thread >/dev/null
+cmake --build build/thread -j"$jobs" --target installer_test platform_test fitting_test \
+  fitting_qt_test qt_port_test
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/thread_sanitizer.supp" \
+  ctest --test-dir build/thread --output-on-failure -j"$jobs" -R '\.'
+
+took "ThreadSanitizer build"
 
 # The Debian package beside the Windows build, below its priority: the Wine
 # tests mostly wait on Wine, not on the cores. (Not beside the Linux tests:
