@@ -109,7 +109,7 @@ package_pid=$!
 trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
 
 # clang-tidy beside them too, below their priority, over the normal build's
-# files.
+# files (the Windows-only ones after the Windows build).
 echo "== clang-tidy, beside the Windows build"
 tidy_log=$(mktemp)
 nice -n 10 bash scripts/clang_tidy.sh build/release "$jobs" >"$tidy_log" 2>&1 &
@@ -124,8 +124,10 @@ echo "== clang-tidy: its output"
 tidy_status=0
 wait "$tidy_pid" || tidy_status=$?
 cat "$tidy_log"
-took "waiting for clang-tidy"
 [ "$tidy_status" -eq 0 ] || { echo "FAILED: clang-tidy" >&2; exit "$tidy_status"; }
+# ... and the Windows-only files, with the Windows build's compile commands.
+bash scripts/clang_tidy.sh build/windows "$jobs"
+took "clang-tidy"
 
 echo "== the Debian package: its output"
 package_status=0
