@@ -84,9 +84,10 @@ class CopyTarget {
 
  private:
   // The system's own: its handle on the folder, what it knows of the folder
-  // and the copies waiting for their names (defined in each system's file,
-  // with how it is deleted and remove_waiting; the members shared by both
-  // systems are in copy_target.cpp, where Native is not known).
+  // and the copies waiting for their names. Each system's file defines it,
+  // how it is deleted and remove_waiting; the moves and the end, the same on
+  // every system, are in copy_target.cpp, which does not know it (hence a
+  // deleter of its own rather than std::default_delete).
   struct Native;
   struct DeleteNative {
     void operator()(Native* native) const noexcept;
