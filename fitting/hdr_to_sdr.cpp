@@ -286,6 +286,7 @@ HdrToSdr::Rgb HdrToSdr::light(std::uint32_t r, std::uint32_t g, std::uint32_t b)
         linear_[std::min(b, largest_)]};
   if (transfer_ == HdrTransfer::hlg) {
     const float ys = luma_[0] * c.r + luma_[1] * c.g + luma_[2] * c.b;
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds to nearest
     const auto at = static_cast<std::size_t>(std::clamp(ys, 0.0f, 1.0f) * kSystemGainSteps + 0.5f);
     const float gain = system_gain_[at];
     c = {c.r * gain, c.g * gain, c.b * gain};
@@ -371,6 +372,7 @@ void HdrToSdr::srgb(Rgb c, std::uint8_t* bgr) const {
     }
   }
   const auto encoded = [this](float v) {
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): never negative, so + 0.5 rounds to nearest
     return encoded_[static_cast<std::size_t>(std::clamp(v, 0.0f, 1.0f) * kEncodedSteps + 0.5f)];
   };
   bgr[0] = encoded(c.b);

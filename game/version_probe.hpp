@@ -21,6 +21,7 @@ inline constexpr std::size_t kShortestBlock = 36;
 
 inline constexpr std::uint32_t VOS_DOS = 0x00010000;
 inline constexpr std::uint32_t VOS_NT = 0x00040000;
+// NOLINTNEXTLINE(bugprone-reserved-identifier): Windows' own name for it
 inline constexpr std::uint32_t VOS__WINDOWS32 = 0x00000004;
 inline constexpr std::uint32_t VOS_DOS_WINDOWS16 = 0x00010001;
 inline constexpr std::uint32_t VOS_DOS_WINDOWS32 = 0x00010004;

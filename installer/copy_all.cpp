@@ -87,7 +87,10 @@ class CopyingShown {
 
  private:
   // In megabytes of 1,000,000 bytes, as the report counts them.
-  static double megabytes(std::uint64_t bytes) { return static_cast<double>(bytes / 100'000) / 10; }
+  static double megabytes(std::uint64_t bytes) {
+    const std::uint64_t tenths = bytes / 100'000;
+    return static_cast<double>(tenths) / 10;
+  }
 
   ui::MainWindow& root_;
   std::size_t of_;

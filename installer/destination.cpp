@@ -48,8 +48,10 @@ std::optional<std::string> short_of_room(const std::string& chosen,
   if (taken <= room->available) return std::nullopt;
   // In tenths of megabytes of 1,000,000 bytes, as the report counts them:
   // the need rounded up and the room down, so that the two never look alike.
-  const double need = static_cast<double>((taken + 99'999) / 100'000) / 10;
-  const double free = static_cast<double>(room->available / 100'000) / 10;
+  const std::uint64_t need_tenths = (taken + 99'999) / 100'000;
+  const std::uint64_t free_tenths = room->available / 100'000;
+  const double need = static_cast<double>(need_tenths) / 10;
+  const double free = static_cast<double>(free_tenths) / 10;
   char text[1024];
   std::snprintf(text, sizeof text, kNoRoomInDestination, chosen.c_str(), need, free);
   return text;
@@ -130,7 +132,7 @@ std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult
   if (!platform::exists(game::kPictureRoot)) platform::create_folder(game::kPictureRoot);
   for (;;) {
     root.hide();
-    const auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
+    auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
     root.show();
     if (!chosen || chosen->empty()) return std::nullopt;
     auto folder = platform::Folder::open(*chosen);
@@ -158,7 +160,7 @@ std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult
       }
     }
     if (!settle_names(root, *chosen, folder, found)) continue;
-    return Destination{*chosen, std::move(folder)};
+    return Destination{std::move(*chosen), std::move(folder)};
   }
 }
 

@@ -50,7 +50,7 @@ bool choose_game_prefix(ui::MainWindow& root) {
     return true;
   }
   std::vector<std::string> buttons = button_labels(prefixes);
-  buttons.push_back(kCancel);
+  buttons.emplace_back(kCancel);
   const auto answer = root.ask(question_text(prefixes), buttons);
   for (std::size_t i = 0; i < prefixes.size(); ++i) {
     if (answer == buttons[i]) {

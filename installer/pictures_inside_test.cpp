@@ -56,12 +56,14 @@ std::vector<std::string> listed_among(const std::string& folder,
 
 std::vector<std::string> names_of(const std::vector<Picture>& pictures) {
   std::vector<std::string> names;
+  names.reserve(pictures.size());
   for (const Picture& p : pictures) names.push_back(p.name);
   return names;
 }
 
 std::vector<std::string> paths_of(const std::vector<LookedInto>& folders) {
   std::vector<std::string> paths;
+  paths.reserve(folders.size());
   for (const LookedInto& in : folders) paths.push_back(in.path);
   return paths;
 }

@@ -51,7 +51,7 @@ std::string geometry_text(int width, int height) {
 }  // namespace
 
 void main(ui::MainWindow& root, fitting::Fitter& fitter,
-          std::optional<std::string> basedir_argument) {
+          const std::optional<std::string>& basedir_argument) {
   // Copies that fit, left behind by runs that were killed, go first.
   platform::TemporaryFolder::remove_left_behind();
   root.set_geometry(geometry_text(root.maxw, root.maxh));
@@ -111,7 +111,7 @@ void mainer(ui::Toolkit& toolkit, fitting::Fitter& fitter, std::span<const std::
   root->maxh = kMainHeight;
   std::optional<std::string> basedir;
   if (!arguments.empty()) basedir = arguments.front();
-  main(*root, fitter, std::move(basedir));
+  main(*root, fitter, basedir);
   root.reset();
 }
 

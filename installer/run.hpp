@@ -17,6 +17,6 @@ void mainer(ui::Toolkit& toolkit, fitting::Fitter& fitter, std::span<const std::
 
 // Leads the user once through the installation, from the game check to the
 // end; every way out of it ends the program.
-void main(ui::MainWindow& root, fitting::Fitter& fitter, std::optional<std::string> basedir);
+void main(ui::MainWindow& root, fitting::Fitter& fitter, const std::optional<std::string>& basedir);
 
 }  // namespace installer

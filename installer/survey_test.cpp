@@ -52,6 +52,7 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 // The pictures' names in their folder, in their order.
 std::vector<std::string> names_of(const std::vector<Picture>& pictures) {
   std::vector<std::string> names;
+  names.reserve(pictures.size());
   for (const Picture& picture : pictures) names.push_back(picture.name);
   return names;
 }
@@ -104,7 +105,7 @@ TEST(SurveyTest, AcceptsByExtensionContentAndSize) {
     std::uint64_t expected_total = 0;
     for (const auto& c : kCases) {
       if (png ? c.accepted_with_png : c.accepted_without_png) {
-        expected.push_back(c.name);
+        expected.emplace_back(c.name);
         expected_total += c.content.size();
       }
     }

@@ -88,12 +88,19 @@ class CopyTarget {
 
  private:
   // The system's own: its handle on the folder, what it knows of the folder
-  // and the copies waiting for their names (defined in each system's file).
+  // and the copies waiting for their names. Each system's file defines it,
+  // how it is deleted and remove_waiting; the moves and the end, the same on
+  // every system, are in copy_target.cpp, which does not know it (hence a
+  // deleter of its own rather than std::default_delete).
   struct Native;
-  explicit CopyTarget(std::unique_ptr<Native> native);
+  struct DeleteNative {
+    void operator()(Native* native) const noexcept;
+  };
+  using NativePtr = std::unique_ptr<Native, DeleteNative>;
+  explicit CopyTarget(NativePtr native);
   void remove_waiting();
 
-  std::unique_ptr<Native> native_;
+  NativePtr native_;
   unsigned next_temporary_ = 0;
   std::size_t named_ = 0;
 };

@@ -67,7 +67,7 @@ std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
   const int fd = ::openat(NativeAccess::fd(folder), ".", kReadFlags | O_DIRECTORY);
   if (fd < 0) return std::nullopt;
   const auto [device, inode] = NativeAccess::identity(folder);
-  CopyTarget target(std::make_unique<Native>(fd, device, inode));
+  CopyTarget target(NativePtr(new Native(fd, device, inode)));
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);
@@ -82,25 +82,8 @@ std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
   return target;
 }
 
-CopyTarget::CopyTarget(std::unique_ptr<Native> native) : native_(std::move(native)) {}
-
-// A moved target holds nothing and leaves nothing to remove.
-CopyTarget::CopyTarget(CopyTarget&& other) noexcept = default;
-
-CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
-  if (this != &other) {
-    if (native_) remove_waiting();
-    native_ = std::move(other.native_);
-    next_temporary_ = other.next_temporary_;
-    named_ = other.named_;
-  }
-  return *this;
-}
-
-// The folder's descriptor closes itself after.
-CopyTarget::~CopyTarget() {
-  if (native_) remove_waiting();
-}
+// The folder's descriptor closes itself with it.
+void CopyTarget::DeleteNative::operator()(Native* native) const noexcept { delete native; }
 
 void CopyTarget::remove_waiting() {
   const std::string key =

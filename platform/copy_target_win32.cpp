@@ -187,7 +187,7 @@ std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
   std::wstring path = NativeAccess::path(folder);
   const auto attributes = attributes_of(path);
   if (!attributes || !is_folder_attribute(*attributes)) return std::nullopt;
-  CopyTarget target(std::make_unique<Native>(with_separator(std::move(path))));
+  CopyTarget target(NativePtr(new Native(with_separator(std::move(path)))));
   if (auto exact = exact_name_of(target.native_->path))
     target.native_->exact_path = std::move(*exact);
   // One listing gives both the temporary files that a run killed while it
@@ -223,24 +223,7 @@ std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
   return target;
 }
 
-CopyTarget::CopyTarget(std::unique_ptr<Native> native) : native_(std::move(native)) {}
-
-// A moved target holds nothing and leaves nothing to remove.
-CopyTarget::CopyTarget(CopyTarget&&) noexcept = default;
-
-CopyTarget& CopyTarget::operator=(CopyTarget&& other) noexcept {
-  if (this != &other) {
-    if (native_) remove_waiting();
-    native_ = std::move(other.native_);
-    next_temporary_ = other.next_temporary_;
-    named_ = other.named_;
-  }
-  return *this;
-}
-
-CopyTarget::~CopyTarget() {
-  if (native_) remove_waiting();
-}
+void CopyTarget::DeleteNative::operator()(Native* native) const noexcept { delete native; }
 
 CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name,
                                        const FileSeen& seen, std::string_view as, const Folder*,

@@ -115,11 +115,14 @@ void ReadAhead::take_completions() {
       if (cqe->res >= 0) s.read = static_cast<std::size_t>(cqe->res);
     } else if (cqe->res < 0) {
       s.open_failed = true;
-    } else if ((s.file = NativeAccess::regular(cqe->res))) {
-      io_uring_sqe* sqe = ring_->entry();
-      io_uring_prep_read(sqe, NativeAccess::fd(*s.file), s.start.data(), kFirstBytes, 0);
-      io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
-      continue;
+    } else {
+      s.file = NativeAccess::regular(cqe->res);
+      if (s.file) {
+        io_uring_sqe* sqe = ring_->entry();
+        io_uring_prep_read(sqe, NativeAccess::fd(*s.file), s.start.data(), kFirstBytes, 0);
+        io_uring_sqe_set_data64(sqe, slot * 4 + kRead);
+        continue;
+      }
     }
     --ring_->in_flight;
     arrive(slot);

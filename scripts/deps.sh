@@ -28,6 +28,7 @@ testing=(
   openbox weston xwayland                         # ... and on the desktops people use
   dbus at-spi2-core python3-pyatspi               # ... and through a screen reader's interface
   clang-16 libclang-rt-16-dev                     # the fuzz targets (libFuzzer)
+  clang-format clang-tidy-16                      # the format check and the static checks
   gcc-mingw-w64-x86-64 binutils-mingw-w64-x86-64  # real Windows libraries for the tests
   g++-mingw-w64-x86-64 wine wine64 zip            # the Windows program, its tests under Wine
   libheif-examples webp                           # HEIF, AVIF and WebP written for the tests

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the unit, scenario and
-# Qt tests in a normal build and again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Debian package, the Windows build's tests
-# under Wine, and every fuzz target for a bounded time. The fuzz targets run
-# beside the later stages at the lowest priority: the end-to-end tests run one
-# at a time and leave most cores idle, and a fuzz target's time is bounded by
-# the clock, not by its work. Each stage says how long it took.
+# Installs what is needed, checks the formatting, builds, and runs every test:
+# the unit, scenario and Qt tests in a normal build and again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, those that run threads
+# under ThreadSanitizer, clang-tidy, the Debian package, the Windows build's
+# tests under Wine, and every fuzz target for a bounded time. The fuzz targets
+# run beside the later stages at the lowest priority: the end-to-end tests run
+# one at a time and leave most cores idle, and a fuzz target's time is bounded
+# by the clock, not by its work. Each stage says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -44,6 +45,17 @@ export QT_QPA_PLATFORM=offscreen
 stage_start=$SECONDS
 took() { echo "== $1 took $((SECONDS - stage_start)) s"; stage_start=$SECONDS; }
 
+echo "== the format check"
+# Every C++ file as the tree was formatted (Debian's clang-format, 14, with
+# the project's .clang-format; another version lays some lines out otherwise),
+# but the builds' own. A quick check, first, so that a misformatted file fails
+# before the long stages.
+clang-format --version | grep -q 'version 14\.' ||
+  { echo "FAILED: clang-format is not version 14: $(clang-format --version)" >&2; exit 1; }
+find . \( -path ./.git -o -path './build*' \) -prune -o \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
+  xargs -0 clang-format --dry-run -Werror
+took "format check"
+
 echo "== normal build"
 # Release is -O3, where g++ warns the most; warnings are errors in every build
 # of the test command.
@@ -71,6 +83,21 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 took "sanitizer build"
 
+echo "== ThreadSanitizer build, of the tests that run threads"
+# The fitting's workers, the copy beside the toolkit's event loop and the
+# busy window's wait, the survey's reads ahead (io_uring): only the tests of
+# those are built, and only GoogleTest's cases run (the names with a dot),
+# with the picture fixtures they need, the normal build's. Debian's Qt is not
+# built with ThreadSanitizer: what Qt's own code does between its threads is
+# left out (scripts/thread_sanitizer.supp).
+cmake --preset thread >/dev/null
+cmake --build build/thread -j"$jobs" --target installer_test platform_test fitting_test \
+  fitting_qt_test qt_port_test
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/thread_sanitizer.supp" \
+  ctest --test-dir build/thread --output-on-failure -j"$jobs" -R '\.'
+
+took "ThreadSanitizer build"
+
 # The Debian package beside the Windows build, below its priority: the Wine
 # tests mostly wait on Wine, not on the cores. (Not beside the Linux tests:
 # installing and removing the package changes the system's icons and menus
@@ -81,9 +108,26 @@ nice -n 10 bash scripts/test_package.sh >"$package_log" 2>&1 &
 package_pid=$!
 trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
 
+# clang-tidy beside them too, below their priority, over the normal build's
+# files (the Windows-only ones after the Windows build).
+echo "== clang-tidy, beside the Windows build"
+tidy_log=$(mktemp)
+nice -n 10 bash scripts/clang_tidy.sh build/release "$jobs" >"$tidy_log" 2>&1 &
+tidy_pid=$!
+trap 'kill "$fuzz_pid" "$package_pid" "$tidy_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log" "$tidy_log"' EXIT
+
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
 took "Windows build"
+
+echo "== clang-tidy: its output"
+tidy_status=0
+wait "$tidy_pid" || tidy_status=$?
+cat "$tidy_log"
+[ "$tidy_status" -eq 0 ] || { echo "FAILED: clang-tidy" >&2; exit "$tidy_status"; }
+# ... and the Windows-only files, with the Windows build's compile commands.
+bash scripts/clang_tidy.sh build/windows "$jobs"
+took "clang-tidy"
 
 echo "== the Debian package: its output"
 package_status=0

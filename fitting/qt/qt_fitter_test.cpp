@@ -509,6 +509,7 @@ TEST(QtFitter, ManyAtOnceMakeWhatEachMakesAlone) {
   std::vector<int> differing(kThreads, 0);
   std::atomic<int> large_left = kThreads / 2;
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       // Half the threads fit the large pictures in turn, the others the small

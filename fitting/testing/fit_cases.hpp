@@ -308,6 +308,7 @@ TEST_P(FitCases, WorkersMakeTheSameCopiesAtOnce) {
                                                              {"quarters.gif", Format::gif},
                                                              {"quarters.tif", Format::tiff}};
   std::vector<std::future<std::optional<Copy>>> running;
+  running.reserve(pictures.size());
   for (const auto& [name, format] : pictures) {
     running.push_back(std::async(std::launch::async, [this, name = name, format = format] {
       return fitter_->fit(fixture(name), format, kBox, testing::kPngShown);

@@ -100,6 +100,7 @@ void FolderChooser::accept() {
     // which must exist unless new folders are allowed.
     if (takes_typed_windows_path()) {
       typed_choice_ = Choice{*typed, true};
+      // NOLINTNEXTLINE(bugprone-parent-virtual-call): past QFileDialog's own checks
       QDialog::accept();
     }
     return;
@@ -117,6 +118,7 @@ void FolderChooser::accept() {
       const QString path = directory().absoluteFilePath(text);
       if (allow_new_ || QFileInfo(path).isDir()) {
         typed_choice_ = Choice{path, false};
+        // NOLINTNEXTLINE(bugprone-parent-virtual-call): past QFileDialog's own checks
         QDialog::accept();
       }
       return;
@@ -124,6 +126,7 @@ void FolderChooser::accept() {
   }
   if (names_new_folder()) {
     // Skips Qt's check that the folder exists, which is all it would add here.
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): past QFileDialog's own checks
     QDialog::accept();
     return;
   }

@@ -10,7 +10,7 @@ namespace ui {
 class ScriptedBusyWindow final : public BusyWindow {
  public:
   explicit ScriptedBusyWindow(ScriptedToolkit& toolkit) : toolkit_(toolkit) {}
-  ~ScriptedBusyWindow() override { toolkit_.calls_.push_back("busy closed"); }
+  ~ScriptedBusyWindow() override { toolkit_.calls_.emplace_back("busy closed"); }
   void set_status(const std::string& text) override {
     toolkit_.calls_.push_back("busy status " + text);
   }
@@ -96,7 +96,7 @@ std::size_t ScriptedToolkit::keep_alives_between(std::size_t from, std::size_t t
 
 ScriptedToolkit::Answer ScriptedToolkit::next_answer() {
   if (next_ >= answers_.size()) {
-    calls_.push_back("unscripted");
+    calls_.emplace_back("unscripted");
     return std::nullopt;
   }
   if (const auto act = meanwhile_.find(next_); act != meanwhile_.end()) act->second();

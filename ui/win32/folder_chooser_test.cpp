@@ -128,12 +128,12 @@ TEST_F(FolderChooserTest, ATypedFolderMustExistExactlyWhenNewOnesAreNotAllowed) 
       }};
       if (!taken) {
         // The picker tells the person that the folder is missing.
-        steps.push_back([&](HWND) {
+        steps.emplace_back([&](HWND) {
           HWND complaint = find_complaint();
           if (complaint != nullptr) ::PostMessageW(complaint, WM_COMMAND, IDOK, 0);
           return complaint != nullptr;
         });
-        steps.push_back([&](HWND window) {
+        steps.emplace_back([&](HWND window) {
           if (find_complaint() != nullptr) return false;
           stayed_open = window == find_picker();
           cancel(window);

@@ -146,9 +146,9 @@ TEST_F(QuestionDialogTest, ReturnEnterAndEscapeDoNotAnswer) {
       bool open_after_key = false;
       std::vector<std::function<void(HWND)>> steps;
       if (on_button) {
-        steps.push_back([](HWND) { post_key(::GetFocus(), VK_TAB); });
+        steps.emplace_back([](HWND) { post_key(::GetFocus(), VK_TAB); });
       }
-      steps.push_back([&](HWND dialog) {
+      steps.emplace_back([&](HWND dialog) {
         HWND target = ::GetFocus();
         EXPECT_NE(target, nullptr);
         if (target == nullptr) target = dialog;
@@ -172,7 +172,7 @@ TEST_F(QuestionDialogTest, ReturnEnterAndEscapeDoNotAnswer) {
             break;
         }
       });
-      steps.push_back([&](HWND dialog) {
+      steps.emplace_back([&](HWND dialog) {
         open_after_key = ::IsWindowVisible(dialog) && ::IsWindow(dialog);
         click(buttons_left_to_right(dialog).back());
       });

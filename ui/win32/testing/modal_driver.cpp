@@ -73,8 +73,9 @@ BOOL CALLBACK visit(HWND window, LPARAM data) {
 void when_shown(std::function<HWND()> find, std::vector<std::function<void(HWND)>> steps,
                 std::function<void(HWND)> rescue) {
   std::vector<std::function<bool(HWND)>> done_at_once;
+  done_at_once.reserve(steps.size());
   for (auto& step : steps) {
-    done_at_once.push_back([step = std::move(step)](HWND window) {
+    done_at_once.emplace_back([step = std::move(step)](HWND window) {
       step(window);
       return true;
     });
