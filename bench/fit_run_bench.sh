@@ -6,16 +6,28 @@
 # (`djpeg -scale 1/2 | cjpeg`), as many at once as the program fits (the
 # cores it may use, at most eight). Medians of ROUNDS runs each (5).
 #
-#   bench/fit_run_bench.sh PROGRAM [ROUNDS]
+#   bench/fit_run_bench.sh PROGRAM [ROUNDS] [CORES]
 #
-# PROGRAM is the Linux program (build/release/ui/qt/vantrel or the like).
-# Pin it with taskset for steady figures: taskset -c 12-14 bench/...
+# PROGRAM is the Linux program (build/release/installer/vantrel or the
+# like). With CORES (a taskset list, such as 12-14) the program and the floor
+# run on those cores and the script itself, which watches the display for the
+# report many times a second, on the others (start it with taskset on
+# them): on the same cores, its watching takes its share of them from the
+# program and not from the floor. The display server runs on CORES.
 set -euo pipefail
 program=$(realpath "$1")
 rounds=${2:-5}
+program_cores=${3:-}
+on_cores=()
+[ -z "$program_cores" ] || on_cores=(taskset -c "$program_cores")
 out=$(mktemp -d)
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
+# The display server draws the program's windows: its work is the program's,
+# on the program's cores.
+if [ -n "$program_cores" ]; then
+  for pid in $(pgrep -P $$ -x Xvfb); do taskset -a -p -c "$program_cores" "$pid" >/dev/null; done
+fi
 make_demo_prefix
 camera=$prefix/drive_c/Pictures/Camera
 mkdir -p "$camera" "$work/photos" "$work/tagged"
@@ -31,7 +43,7 @@ export TMPDIR=$work/tmp
 [ "$(stat -f -c %T "$work")" != tmpfs ] || TMPDIR=/var/tmp/vantrel-bench-$$
 mkdir -p "$TMPDIR"
 
-workers=$(nproc)
+workers=$("${on_cores[@]}" nproc)
 [ "$workers" -le 8 ] || workers=8
 
 now() { date +%s.%N; }
@@ -77,7 +89,7 @@ one_run() {
 floor_run() {
   local start
   start=$(now)
-  printf '%s\n' "$1"/*.jpg | xargs -P "$workers" -I{} sh -c 'djpeg -scale 1/2 "$1" | cjpeg -quality 90 >/dev/null' _ {}
+  printf '%s\n' "$1"/*.jpg | "${on_cores[@]}" xargs -P "$workers" -I{} sh -c 'djpeg -scale 1/2 "$1" | cjpeg -quality 90 >/dev/null' _ {}
   echo "$(now) - $start" | bc
 }
 
