@@ -5,36 +5,25 @@
 # test program writes before it tests anything (GoogleTest's first line, a
 # listing of its cases), so a run that wrote nothing has not run, and only
 # such a run is made again, at most twice, saying so. A program that ran and
-# failed is never run again.
+# failed is never run again. What the program writes goes out as it comes
+# (a copy is kept only to tell whether it wrote anything), so that a test
+# whose time runs out shows how far it got.
 set -u
 export WINEDEBUG=-all
 wine=$1
 shift
-out=$(mktemp)
-err=$(mktemp)
-child=
-# What the program wrote is shown when it ends, and also when the test's time
-# runs out and CTest ends this script: then the program ends with it.
-show() {
-  cat "$out"
-  cat "$err" >&2
-  rm -f "$out" "$err"
-}
-trap '[ -z "$child" ] || kill "$child" 2>/dev/null; show; exit 143' TERM INT HUP
-# Started in the background so that the trap can end it; its input is this
-# script's (a background command's would be /dev/null).
-exec 3<&0
+kept=$(mktemp -d)
+trap 'rm -rf "$kept"' EXIT
 for attempt in 1 2 3; do
-  "$wine" "$@" <&3 3<&- >"$out" 2>"$err" &
-  child=$!
-  wait "$child"
-  rc=$?
-  child=
-  if [ "$rc" -eq 0 ] || [ -s "$out" ] || [ -s "$err" ] || [ "$attempt" -eq 3 ]; then
+  rm -f "$kept"/*
+  # Its output and its errors each through a copy, every part waited for.
+  { { "$wine" "$@"; echo $? >"$kept/status"; } 2>&1 >&3 3>&- | tee "$kept/err" >&2 3>&-; } 3>&1 |
+    tee "$kept/out"
+  rc=$(cat "$kept/status" 2>/dev/null || echo 1)
+  if [ "$rc" -eq 0 ] || [ -s "$kept/out" ] || [ -s "$kept/err" ] || [ "$attempt" -eq 3 ]; then
     break
   fi
   echo "wine_run.sh: Wine ended with $rc before the program wrote anything; starting it again" >&2
   sleep 1
 done
-show
 exit "$rc"
