@@ -65,11 +65,34 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 
 took "normal build"
 
+# The stages that run beside the others: each in a process group of its own,
+# so that whatever it started ends with it when the command ends early; its
+# output kept until it is waited for.
+declare -A stage_pid stage_log
+start_stage() { # NAME NICENESS COMMAND...
+  local name=$1 niceness=$2
+  shift 2
+  stage_log[$name]=$(mktemp)
+  nice -n "$niceness" setsid "$@" >"${stage_log[$name]}" 2>&1 &
+  stage_pid[$name]=$!
+}
+# Waits for the stage NAME, shows its output and gives its status.
+finish_stage() {
+  local name=$1 status=0
+  wait "${stage_pid[$name]}" || status=$?
+  unset "stage_pid[$name]"
+  cat "${stage_log[$name]}"
+  return "$status"
+}
+stop_stages() {
+  local pid
+  for pid in "${stage_pid[@]}"; do kill -- "-$pid" 2>/dev/null || true; done
+  rm -f "${stage_log[@]}"
+}
+trap stop_stages EXIT
+
 echo "== fuzz targets, in the background at the lowest priority"
-fuzz_log=$(mktemp)
-nice -n 19 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}" >"$fuzz_log" 2>&1 &
-fuzz_pid=$!
-trap 'kill "$fuzz_pid" 2>/dev/null || true; rm -f "$fuzz_log"' EXIT
+start_stage fuzz 19 bash scripts/fuzz.sh "${VANTREL_FUZZ_SECONDS:-30}"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 # The picture fixtures, made by ImageMagick and the other tools rather than
@@ -94,7 +117,7 @@ cmake --preset thread >/dev/null
 cmake --build build/thread -j"$jobs" --target installer_test platform_test fitting_test \
   fitting_qt_test qt_port_test
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/thread_sanitizer.supp" \
-  ctest --test-dir build/thread --output-on-failure -j"$jobs" -R '\.'
+  ctest --test-dir build/thread --output-on-failure -j"$jobs" -R '\.' --no-tests=error
 
 took "ThreadSanitizer build"
 
@@ -103,45 +126,37 @@ took "ThreadSanitizer build"
 # installing and removing the package changes the system's icons and menus
 # under the programs they run.)
 echo "== the Debian package (built, checked, installed, run, removed), beside the Windows build"
-package_log=$(mktemp)
-nice -n 10 bash scripts/test_package.sh >"$package_log" 2>&1 &
-package_pid=$!
-trap 'kill "$fuzz_pid" "$package_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log"' EXIT
+start_stage package 10 bash scripts/test_package.sh
 
 # clang-tidy beside them too, below their priority, over the normal build's
 # files (the Windows-only ones after the Windows build).
 echo "== clang-tidy, beside the Windows build"
-tidy_log=$(mktemp)
-nice -n 10 bash scripts/clang_tidy.sh build/release "$jobs" >"$tidy_log" 2>&1 &
-tidy_pid=$!
-trap 'kill "$fuzz_pid" "$package_pid" "$tidy_pid" 2>/dev/null || true; rm -f "$fuzz_log" "$package_log" "$tidy_log"' EXIT
+start_stage clang-tidy 10 bash scripts/clang_tidy.sh build/release "$jobs"
 
 echo "== Windows build (mingw-w64), its tests under Wine"
 bash scripts/test_windows.sh
 took "Windows build"
 
+# Every stage beside is waited for, whichever failed, so that none is ended
+# half way (the package's, say, between installing and removing).
+failed=()
 echo "== clang-tidy: its output"
-tidy_status=0
-wait "$tidy_pid" || tidy_status=$?
-cat "$tidy_log"
-[ "$tidy_status" -eq 0 ] || { echo "FAILED: clang-tidy" >&2; exit "$tidy_status"; }
+finish_stage clang-tidy || failed+=("clang-tidy")
 # ... and the Windows-only files, with the Windows build's compile commands.
-bash scripts/clang_tidy.sh build/windows "$jobs"
+bash scripts/clang_tidy.sh build/windows "$jobs" || failed+=("clang-tidy (Windows)")
 took "clang-tidy"
 
 echo "== the Debian package: its output"
-package_status=0
-wait "$package_pid" || package_status=$?
-cat "$package_log"
+finish_stage package || failed+=("the Debian package")
 took "waiting for the Debian package"
-[ "$package_status" -eq 0 ] || { echo "FAILED: the Debian package" >&2; exit "$package_status"; }
 
 echo "== fuzz targets: their output"
-fuzz_status=0
-wait "$fuzz_pid" || fuzz_status=$?
-cat "$fuzz_log"
+finish_stage fuzz || failed+=("the fuzz targets")
 took "waiting for the fuzz targets"
-[ "$fuzz_status" -eq 0 ] || exit "$fuzz_status"
+if [ "${#failed[@]}" -gt 0 ]; then
+  printf 'FAILED: %s\n' "${failed[@]}" >&2
+  exit 1
+fi
 
 echo "== nothing left running"
 check_nothing_left
