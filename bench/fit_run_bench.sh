@@ -25,9 +25,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../e2e/lib.sh"
 # The display server draws the program's windows: its work is the program's,
 # on the program's cores.
-if [ -n "$program_cores" ]; then
-  for pid in $(pgrep -P $$ -x Xvfb); do taskset -a -p -c "$program_cores" "$pid" >/dev/null; done
-fi
+[ -z "$program_cores" ] || taskset -a -p -c "$program_cores" "$xvfb_pid" >/dev/null ||
+  fail "could not move the display server onto $program_cores"
 make_demo_prefix
 camera=$prefix/drive_c/Pictures/Camera
 mkdir -p "$camera" "$work/photos" "$work/tagged"
@@ -105,4 +104,5 @@ printf 'floor                  %.3f s\n' "$floor"
 printf 'untagged / floor %.2fx, tagged / untagged %.2fx, tagged / floor %.2fx\n' \
   "$(echo "$untagged / $floor" | bc -l)" "$(echo "$tagged / $untagged" | bc -l)" \
   "$(echo "$tagged / $floor" | bc -l)"
+[ "$TMPDIR" = "$work/tmp" ] || rm -rf "$TMPDIR"
 rm -rf "$out"
