@@ -21,9 +21,10 @@ bool takes(std::span<const std::uint8_t> picture, Format format, std::uint64_t m
 
 // What the copy of a picture becomes: its own format where forms keep it,
 // else the format forms give a new copy, with or without transparent pixels
-// (for the game: a PNG for one with them where it shows PNG, else a JPEG), with the pixels
-// laid on white where transparent ones go into a JPEG. transparent tells
-// whether the fitted pixels have any; it is asked only where it matters.
+// (for the game: a PNG for one with them where it shows PNG, else a JPEG),
+// with the pixels laid on white where transparent ones go into a JPEG.
+// transparent tells whether the fitted pixels have any; it is asked only
+// where it matters.
 struct CopyForm {
   Format format = Format::unknown;
   bool on_white = false;

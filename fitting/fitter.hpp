@@ -66,8 +66,8 @@ class Fitter {
   // to fit within box: upright (its orientation applied and its tag dropped),
   // its colours in sRGB where the system can turn them (else it keeps the
   // picture's profile), in its own format where forms keep it (alpha kept), else in the format
-  // forms give a new copy: a JPEG (quality 90, full colour resolution), laid on white where it
-  // has transparent pixels, or for one with them the format forms give it. The first frame of an
+  // forms give a new copy, with or without transparent pixels (a JPEG: quality 90, full colour
+  // resolution, laid on white where its pixels are transparent). The first frame of an
   // animation, the first page of a TIFF, the primary picture of a HEIF. Nothing when the picture
   // cannot be decoded here or would take more than imaging::kMaxPixels once decoded.
   virtual std::optional<Copy> fit(std::span<const std::uint8_t> picture, Format format, Size box,

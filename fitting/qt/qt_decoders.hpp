@@ -34,8 +34,8 @@ struct QtDecoder {
   const char* missing = "";
 };
 
-// The format's row; a format not listed is Qt's reader's, the content
-// picking it.
+// The format's row; a format not listed is Qt's reader's, with Qt's name for
+// no format (Qt then tells the format from the picture's bytes).
 const QtDecoder& qt_decoder(Format format);
 
 // What this system lacks to decode pictures of the format, as a sentence for

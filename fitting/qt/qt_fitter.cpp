@@ -55,9 +55,10 @@ Pixels pixels_of(const QImage& image) {
   return pixels;
 }
 
-// A picture of more than 8 bits a channel whose values are HDR's, turned into
+// A colour picture of 16 bits a channel whose values are HDR's, turned into
 // sRGB's from its 16 bits (RGBA64's rows are R, G, B, A of 16 bits), as
-// ARGB32.
+// ARGB32. (A grey one of 16 bits is turned from its 8, through the colour
+// step.)
 QImage in_sdr(QImage image, HdrColour hdr) {
   const bool alpha = image.hasAlphaChannel();
   image.convertTo(QImage::Format_RGBA64);

@@ -116,7 +116,9 @@ std::optional<Pixels> inks_into_srgb(std::span<const std::uint8_t> profile,
   return pixels;
 }
 
-std::optional<std::vector<std::uint8_t>> press_profile() {
+namespace {
+
+std::optional<std::vector<std::uint8_t>> press_profile_from_disk() {
   wchar_t system[MAX_PATH];
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::nullopt;
@@ -129,6 +131,14 @@ std::optional<std::vector<std::uint8_t>> press_profile() {
   std::ifstream in(path, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
     return std::nullopt;
+  return bytes;
+}
+
+}  // namespace
+
+// Read once, on the first CMYK picture without a profile of its own.
+std::optional<std::vector<std::uint8_t>> press_profile() {
+  static const std::optional<std::vector<std::uint8_t>> bytes = press_profile_from_disk();
   return bytes;
 }
 

@@ -364,13 +364,8 @@ std::optional<Pixels> hdr_decode(IWICImagingFactory& factory, IWICBitmapFrameDec
     case HdrPlace::profile_only:
       break;
   }
-  UINT size = 0;
-  constexpr UINT kLargestProfile = 16u << 20;
-  if (!hdr && profile != nullptr && SUCCEEDED(profile->GetProfileBytes(0, nullptr, &size)) &&
-      size > 0 && size <= kLargestProfile) {
-    std::vector<std::uint8_t> icc(size);
-    if (SUCCEEDED(profile->GetProfileBytes(size, icc.data(), &size)) && size == icc.size())
-      hdr = hdr_colour_of_profile(icc);
+  if (!hdr && profile != nullptr) {
+    if (const auto icc = profile_bytes(*profile)) hdr = hdr_colour_of_profile(*icc);
   }
   if (!hdr || !fits_in(stored.width, stored.height)) return std::nullopt;
   const std::size_t row = std::size_t{stored.width} * 4;
