@@ -97,10 +97,11 @@ std::string replace_question(const std::string& chosen, const std::vector<std::s
 
 // The copies' names in the chosen folder: where copies would replace files of
 // the user's there, only after the user's answer says which names they take.
-// False when the user goes back to the chooser.
+// own_names are the names the copies take among themselves. False when the
+// user goes back to the chooser.
 bool settle_names(ui::MainWindow& root, const std::string& chosen,
-                  const std::optional<platform::Folder>& folder, SurveyResult& found) {
-  const std::vector<std::string> own_names = name_copies(found.goodfiles);
+                  const std::optional<platform::Folder>& folder,
+                  const std::vector<std::string>& own_names, SurveyResult& found) {
   if (!folder) {
     give_names(found.goodfiles, own_names);
     return true;
@@ -130,6 +131,8 @@ std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult
   // Made on every pass that gets here, whether or not the user then uses it; a
   // root that cannot be made leaves the chooser to open wherever it can.
   if (!platform::exists(game::kPictureRoot)) platform::create_folder(game::kPictureRoot);
+  // The same whichever folder is chosen.
+  const std::vector<std::string> own_names = name_copies(found.goodfiles);
   for (;;) {
     root.hide();
     auto chosen = root.askdir(game::kPictureRootAsFolder, kDestinationPrompt, true);
@@ -159,7 +162,7 @@ std::optional<Destination> choose_destination(ui::MainWindow& root, SurveyResult
         continue;
       }
     }
-    if (!settle_names(root, *chosen, folder, found)) continue;
+    if (!settle_names(root, *chosen, folder, own_names, found)) continue;
     return Destination{std::move(*chosen), std::move(folder)};
   }
 }

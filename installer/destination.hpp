@@ -12,8 +12,8 @@ namespace installer {
 
 // Where the copies go, settled once the user has chosen it: its path as the
 // user chose it (the text the notices show and the game file comes to list),
-// and the folder held open once it is there, which the copy writes into
-// whatever its path names by then.
+// and the folder held open once it is there, which the copy writes into (on
+// Linux whatever its path names by then).
 struct Destination {
   std::string path;
   std::optional<platform::Folder> folder;

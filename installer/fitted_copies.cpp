@@ -125,10 +125,8 @@ Job read_one(Picture& picture, platform::TemporaryFolder& folder) {
   auto file = picture.folder->open_file(picture.name);
   if (!file) return Job::ended(Outcome::changed);
   if (file->seen() != picture.seen) {
-    auto now = examine_file(*file, picture.folder, picture.name);
+    auto now = examine_again(picture, *file);
     if (!now) return Job::ended(Outcome::changed);
-    now->settled = picture.settled;
-    now->inside = picture.inside;
     picture = std::move(*now);
     if (shown_as_it_is(picture)) return Job::ended(Outcome::as_is);
   }
@@ -156,8 +154,7 @@ Outcome store_one(Picture& picture, const std::optional<fitting::Copy>& copy,
                  identified->header.width,
                  identified->header.height,
                  {},
-                 {},
-                 Settled::fitted};
+                 {}};
   if (fitted.name.empty() || !within_limits(fitted)) return Outcome::unreadable;
   if (!has_room_for(folder.path(), copy->bytes.size())) return Outcome::no_room;
   const auto written = folder.write(fitted.name, copy->bytes);

@@ -237,10 +237,15 @@ std::optional<Picture> examine_file(platform::ReadFile& file,
 std::optional<Picture> examine_again(const Picture& picture) {
   auto file = picture.folder->open_file(picture.name);
   if (!file) return std::nullopt;
-  auto now = examine_file(*file, picture.folder, picture.name);
+  return examine_again(picture, *file);
+}
+
+std::optional<Picture> examine_again(const Picture& picture, platform::ReadFile& file) {
+  auto now = examine_file(file, picture.folder, picture.name);
   if (now) {
-    now->copy_name = picture.copy_name;
+    now->settled = picture.settled;
     now->inside = picture.inside;
+    now->copy_name = picture.copy_name;
   }
   return now;
 }

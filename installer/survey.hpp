@@ -17,8 +17,9 @@
 namespace installer {
 
 // How many entries ahead of the one being examined the survey asks the system
-// to open and read, so that a cold disk serves many requests at once; the
-// more, the quicker, up to this. It holds at most 1 MiB of first bytes, and
+// to open and read, so that a cold disk serves many requests at once (on a
+// cold folder, measured quicker at each doubling up to this; the design page
+// has the figures). It holds at most 1 MiB of first bytes, and
 // never more than a quarter of the files the process may open.
 inline constexpr std::size_t kSurveyWindow = 256;
 
@@ -90,8 +91,10 @@ std::optional<Picture> examine_file(platform::ReadFile& file,
                                     std::string_view name);
 
 // The picture's entry examined again by its name in its folder: the picture
-// as it is now; nothing when it is gone or no picture now.
+// as it is now, with what the run has settled for it; nothing when it is gone
+// or no picture now. The second form examines its file, opened anew.
 std::optional<Picture> examine_again(const Picture& picture);
+std::optional<Picture> examine_again(const Picture& picture, platform::ReadFile& file);
 
 // Examines the files inside folder whose extensions are allowed, and those
 // with the extensions of other forms, and keeps those that are pictures the

@@ -7,9 +7,10 @@
 #include "game/pictures.hpp"
 #include "vantrel/version.hpp"
 
-// The program's texts, every one it shows or writes, with the run's fixed
-// sizes and the folder the chooser first opens in, all compiled in. (Where
-// the game and its pictures are is the game's: game/paths.hpp.)
+// The run's texts, every one it shows or writes (the command line's parser
+// words its own complaints), with the run's fixed sizes and the folder the
+// chooser first opens in, all compiled in. (Where the game and its pictures
+// are is the game's: game/paths.hpp.)
 namespace installer {
 
 inline constexpr const char* kProgramTitle = "Vantrel for Lumetra " VANTREL_VERSION_SHORT;

@@ -24,8 +24,8 @@ class CopyTarget {
   // it copied left there (only those of processes that are gone: another run
   // copying into the same folder keeps its own).
   static std::optional<CopyTarget> open(std::string_view folder);
-  // The same on a folder held open: the folder it is, whatever its path text
-  // names by now.
+  // The same on a folder held open: on Linux the folder it is, whatever its
+  // path text names by now; on Windows the folder its path names now.
   static std::optional<CopyTarget> open(const Folder& folder);
   CopyTarget(CopyTarget&& other) noexcept;
   CopyTarget& operator=(CopyTarget&& other) noexcept;
@@ -83,7 +83,6 @@ class CopyTarget {
   }
   // Removes what runs that are gone left in the folder (as open does), so
   // that its room and its files are the user's alone.
-  static void remove_left_behind(std::string_view folder) { static_cast<void>(open(folder)); }
   static void remove_left_behind(const Folder& folder) { static_cast<void>(open(folder)); }
 
  private:
