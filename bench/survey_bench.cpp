@@ -477,13 +477,24 @@ int first_allowed_core() {
   return 0;
 }
 
-// One process that does the work pinned to the first allowed core, timed from
-// outside: its wall time and its user CPU time.
-std::pair<double, double> one_process(const std::function<void()>& work) {
+// What one process took, timed from outside.
+struct ProcessTimes {
+  double wall = 0;
+  double user = 0;
+  double system = 0;
+  long faults = 0;  // minor page faults
+};
+
+double seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+// One process that does the work pinned to the first allowed core.
+ProcessTimes one_process(const std::function<void()>& work) {
   static const int core = first_allowed_core();
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = ::fork();
-  if (child < 0) return {0, 0};
+  if (child < 0) return {};
   if (child == 0) {
     cpu_set_t one;
     CPU_ZERO(&one);
@@ -497,13 +508,25 @@ std::pair<double, double> one_process(const std::function<void()>& work) {
   ::wait4(child, &status, 0, &usage);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return {wall, static_cast<double>(usage.ru_utime.tv_sec) +
-                    static_cast<double>(usage.ru_utime.tv_usec) / 1e6};
+  return {wall, seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt};
 }
 
 int whole_process(const std::string& folder, const std::vector<std::string>& allowed) {
   constexpr int kPairs = 41;
-  std::vector<double> survey_wall, floor_wall, survey_user, floor_user;
+  // Each figure's median over the pairs.
+  struct Medians {
+    std::vector<ProcessTimes> runs;
+    double of(double ProcessTimes::*figure) const {
+      std::vector<double> values;
+      for (const ProcessTimes& run : runs) values.push_back(run.*figure);
+      return median(values);
+    }
+    double faults() const {
+      std::vector<double> values;
+      for (const ProcessTimes& run : runs) values.push_back(static_cast<double>(run.faults));
+      return median(values);
+    }
+  } surveys, floors;
   const auto survey_work = [&] { installer::survey(folder, allowed); };
   const std::vector<FolderReads> plan = survey_reads(folder, allowed);
   std::size_t files = 0, reads = 0;
@@ -525,25 +548,27 @@ int whole_process(const std::string& folder, const std::vector<std::string>& all
   one_process(survey_work);
   one_process(floor_work);
   for (int pair = 0; pair < kPairs; ++pair) {
-    const auto [sw, su] = one_process(survey_work);
-    const auto [fw, fu] = one_process(floor_work);
-    first_read_wall.push_back(one_process(first_read_work).first);
-    survey_wall.push_back(sw);
-    survey_user.push_back(su);
-    floor_wall.push_back(fw);
-    floor_user.push_back(fu);
+    surveys.runs.push_back(one_process(survey_work));
+    floors.runs.push_back(one_process(floor_work));
+    first_read_wall.push_back(one_process(first_read_work).wall);
   }
   std::printf("whole processes, warm, pinned to one core, medians of %d pairs\n", kPairs);
   std::printf(
       "  the floor lists %zu folders, opens the %zu files the survey opens and makes\n"
       "  its %zu reads of them\n",
       plan.size(), files, reads);
-  std::printf("  survey: %.4f s wall, %.4f s user\n", median(survey_wall), median(survey_user));
-  std::printf("  floor:  %.4f s wall, %.4f s user\n", median(floor_wall), median(floor_user));
-  std::printf("  survey / floor: %.2fx wall (target at most 1.10x), %.2fx user\n",
-              median(survey_wall) / median(floor_wall), median(survey_user) / median(floor_user));
+  for (const auto& [name, runs] : {std::pair{"survey:", &surveys}, std::pair{"floor: ", &floors}}) {
+    std::printf("  %s %.4f s wall, %.4f s user, %.4f s system, %.0f page faults\n", name,
+                runs->of(&ProcessTimes::wall), runs->of(&ProcessTimes::user),
+                runs->of(&ProcessTimes::system), runs->faults());
+  }
+  const auto ratio = [&](double ProcessTimes::*figure) {
+    return surveys.of(figure) / floors.of(figure);
+  };
+  std::printf("  survey / floor: %.2fx wall (target at most 1.10x), %.2fx user, %.2fx system\n",
+              ratio(&ProcessTimes::wall), ratio(&ProcessTimes::user), ratio(&ProcessTimes::system));
   std::printf("  (the floor by path with one 4 KiB read a file: %.4f s wall; survey / it %.2fx)\n",
-              median(first_read_wall), median(survey_wall) / median(first_read_wall));
+              median(first_read_wall), surveys.of(&ProcessTimes::wall) / median(first_read_wall));
   return 0;
 }
 

@@ -14,11 +14,12 @@ std::expected<Identified, Error> HeaderDrivers::identify(ByteSource& source) con
 }
 
 std::expected<Identified, Error> HeaderDrivers::identify(HeaderReader& reader) const {
-  const auto prefix = reader.prefix();
-  if (prefix.empty()) return std::unexpected(Error::truncated);
+  if (reader.prefix().empty()) return std::unexpected(Error::truncated);
   Error last = Error::unrecognised;
   for (const HeaderDriver* driver : drivers_) {
-    if (!driver->accept(prefix)) continue;
+    // Asked for again each time: a driver before may have moved the reader's
+    // window, where the first bytes lay until then.
+    if (!driver->accept(reader.prefix())) continue;
     auto header = driver->read_header(reader);
     if (!header) {
       last = header.error();

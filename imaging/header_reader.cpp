@@ -15,7 +15,6 @@ std::size_t MemorySource::read_at(std::uint64_t offset, std::span<std::uint8_t> 
 HeaderReader::HeaderReader(ByteSource& source) : source_(source) {
   window_length_ = source_.read_at(0, window_);
   start_length_ = std::min(window_length_, kStartSize);
-  std::memcpy(start_.data(), window_.data(), start_length_);
   at_end_ = window_length_ < window_.size();
 }
 
@@ -24,7 +23,8 @@ std::span<const std::uint8_t> HeaderReader::prefix() const {
 }
 
 std::span<const std::uint8_t> HeaderReader::start() const {
-  return std::span<const std::uint8_t>(start_.data(), start_length_);
+  return std::span<const std::uint8_t>(start_in_window_ ? window_.data() : start_.data(),
+                                       start_length_);
 }
 
 std::expected<std::span<const std::uint8_t>, Error> HeaderReader::bytes_beyond(std::uint64_t offset,
@@ -35,6 +35,12 @@ std::expected<std::span<const std::uint8_t>, Error> HeaderReader::bytes_beyond(s
   if (at_end_ && offset >= window_offset_) return std::unexpected(Error::truncated);
   if (offset > UINT64_MAX - n) return std::unexpected(Error::truncated);
   ++extra_reads_;
+  // The first bytes are kept apart only once the window leaves them: most
+  // headers lie within it.
+  if (start_in_window_) {
+    std::memcpy(start_.data(), window_.data(), start_length_);
+    start_in_window_ = false;
+  }
   window_offset_ = offset;
   window_length_ = source_.read_at(offset, window_);
   at_end_ = window_length_ < window_.size();

@@ -29,9 +29,11 @@ class HeaderReader {
   // Reads the first window of the source.
   explicit HeaderReader(ByteSource& source);
 
-  // The first bytes of the source (kPrefixSize, or fewer if it is shorter).
+  // The first bytes of the source (kPrefixSize, or fewer if it is shorter),
+  // good until the next read beyond the window.
   std::span<const std::uint8_t> prefix() const;
-  // The first kStartSize bytes of the source, or fewer if it is shorter.
+  // The first kStartSize bytes of the source, or fewer if it is shorter,
+  // good until the next read beyond the window.
   std::span<const std::uint8_t> start() const;
 
   // The n bytes at offset (n at most kWindowSize), or truncated. A range in
@@ -89,8 +91,9 @@ class HeaderReader {
                                                                    std::size_t n);
 
   ByteSource& source_;
-  std::array<std::uint8_t, kStartSize> start_{};
+  std::array<std::uint8_t, kStartSize> start_;
   std::array<std::uint8_t, kWindowSize> window_;
+  bool start_in_window_ = true;  // start_ holds them once the window moves on
   std::uint64_t window_offset_ = 0;
   std::size_t window_length_ = 0;
   std::size_t start_length_ = 0;

@@ -55,10 +55,8 @@ struct Examined {
 
 // Examines an opened entry; one that may not wait says where a read would
 // have waited for the disk.
-platform::EntriesInOrder<Examined>::Look examine(platform::ReadFile& file,
-                                                 std::span<const std::uint8_t> first,
-                                                 platform::Wait wait,
-                                                 const imaging::HeaderDrivers& layer) {
+platform::Look<Examined> examine(platform::ReadFile& file, std::span<const std::uint8_t> first,
+                                 platform::Wait wait, const imaging::HeaderDrivers& layer) {
   FileSource source(file, wait, first);
   const Content content = identify(source, layer);
   if (source.would_wait()) {
@@ -113,8 +111,8 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   // and again into memory new each time.
   result.goodfiles.reserve(tree->entries.size());
   const imaging::HeaderDrivers& layer = imaging::picture_layer();
-  platform::EntriesInOrder<Examined> entries(
-      tree->entries, nullptr, platform::files_open_ahead(kSurveyWindow),
+  platform::EntriesInOrder entries(
+      tree->entries, platform::EveryEntry{}, platform::files_open_ahead(kSurveyWindow),
       [&](platform::ReadFile& file, std::span<const std::uint8_t> first, platform::Wait wait) {
         return examine(file, first, wait, layer);
       });

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -35,6 +37,15 @@ struct FolderEntry {
   std::string name;
 };
 
+// What a look at an entry gives: its verdict, or where it would have waited.
+template <class Verdict>
+using Look = std::variant<Verdict, WouldWait>;
+
+// Every entry is wanted.
+struct EveryEntry {
+  bool operator()(std::string_view) const { return true; }
+};
+
 // Hands out entries of folders in the order given, each looked at once,
 // while it keeps a window of the entries after it opened and their first bytes
 // read ahead (ReadAhead), and looks at each as soon as its bytes are there.
@@ -49,13 +60,17 @@ struct FolderEntry {
 //
 // The window is made only once looks would wait (cold()): warm, nothing is
 // read ahead, and handing out entries costs what looking at file after file
-// costs.
-template <class Verdict>
+// costs. Warm, only some looks may not wait for the file's first bytes, to
+// see whether the disk has gone cold: a read that may not wait costs the
+// system more than one that may.
+//
+// The look and the test of which entries are wanted are the caller's
+// functions, called for every entry: they are kept as they are given (no
+// call through a pointer), and the verdict's type is what the look gives.
+template <class Verdict, class Looker, class Wanted = EveryEntry>
 class EntriesInOrder {
  public:
-  using Look = std::variant<Verdict, WouldWait>;
-  using Looker =
-      std::function<Look(ReadFile& file, std::span<const std::uint8_t> first, Wait wait)>;
+  using Look = platform::Look<Verdict>;
 
   // An entry at its turn: its place among the entries, and what the look found;
   // nothing where it is no regular file or did not open.
@@ -67,12 +82,12 @@ class EntriesInOrder {
   // Of the entries (which, with their folders, stay as they are while the
   // reader lives), only those wanted are opened; window is how many may be
   // held open ahead at most, across folders.
-  EntriesInOrder(std::span<const FolderEntry> names,
-                 std::function<bool(std::string_view name)> wanted, std::size_t window, Looker look)
+  EntriesInOrder(std::span<const FolderEntry> names, Wanted wanted, std::size_t window, Looker look)
       : names_(names),
         wanted_(std::move(wanted)),
         look_(std::move(look)),
-        ring_(window < 1 ? 1 : window) {}
+        window_(std::max<std::size_t>(window, 1)),
+        ring_(1) {}
 
   // The next wanted entry in listing order, looked at; nothing after the last.
   std::optional<Handed> next() {
@@ -91,7 +106,7 @@ class EntriesInOrder {
     if (first.state == State::to_open) make_room_for_first();
     if (first.state == State::arrived) examine(first, Wait::always, std::nullopt);
     Handed handed{first.entry, std::move(first.verdict)};
-    head_ = (head_ + 1) % ring_.size();
+    head_ = (head_ + 1) & (ring_.size() - 1);
     --count_;
     return handed;
   }
@@ -115,17 +130,24 @@ class EntriesInOrder {
   // bytes keep leaving memory before it is looked at again is looked at at its
   // turn instead.
   static constexpr int kMostFetches = 4;
+  // Warm, the first looks each tell whether the disk is cold, and then one
+  // in every kProbeEvery.
+  static constexpr std::size_t kProbeAll = 32;
+  static constexpr std::size_t kProbeEvery = 8;
 
-  Pending& at(std::size_t k) { return ring_[(head_ + k) % ring_.size()]; }
+  Pending& at(std::size_t k) { return ring_[(head_ + k) & (ring_.size() - 1)]; }
   // Whether the disk is cold enough to read ahead: twice, and for at least
-  // one look in sixteen, a file's first bytes were not in memory. Only the
+  // one look in sixteen of those that could tell, a file's first bytes were
+  // not in memory. Only the
   // first bytes tell: in a warm folder a read further into a file that was
   // read through (copied there, say) meets a page the system marked for its
   // own read-ahead, which a read that may not wait is refused, and reading
   // ahead through the queue there would cost every later file more than
   // waiting for that page costs.
-  bool cold() const { return first_bytes_missed_ >= 2 && first_bytes_missed_ * 16 >= looked_at_; }
-  std::size_t window() const { return reader_ ? ring_.size() : 1; }
+  bool cold() const { return first_bytes_missed_ >= 2 && first_bytes_missed_ * 16 >= probes_; }
+  // Whether the next look may not wait for the file's first bytes.
+  bool probing() const { return opened_ < kProbeAll || opened_ % kProbeEvery == 0; }
+  std::size_t window() const { return reader_ ? window_ : 1; }
 
   // Takes the next wanted names into the window, asking for each ahead once
   // there is a reader; without one, a name is opened and looked at at once,
@@ -133,10 +155,16 @@ class EntriesInOrder {
   void fill() {
     for (; count_ < window() && next_ < names_.size(); ++next_) {
       const FolderEntry& named = names_[next_];
-      if (wanted_ && !wanted_(named.name)) continue;
-      const std::size_t slot = (head_ + count_++) % ring_.size();
+      if (!wanted_(named.name)) continue;
+      const std::size_t slot = (head_ + count_++) & (ring_.size() - 1);
       Pending& pending = ring_[slot];
-      pending = Pending{};
+      // Each member set again, not the whole slot made anew: this is done
+      // for every entry, and a slot handed out holds no file and no verdict.
+      pending.file.reset();
+      pending.verdict.reset();
+      pending.first = {};
+      pending.state = State::arrived;
+      pending.fetches = 0;
       pending.entry = next_;
       if (reader_) {
         pending.state = State::requested;
@@ -148,11 +176,27 @@ class EntriesInOrder {
         pending.state = State::decided;
         continue;
       }
-      ++looked_at_;
+      const bool probe = probing();
+      ++opened_;
+      if (!probe) {
+        examine(pending, Wait::always, std::nullopt);
+        continue;
+      }
+      ++probes_;
       if (examine(pending, Wait::beyond_first_bytes, std::nullopt) == Waited::for_first_bytes)
         ++first_bytes_missed_;
-      if (cold() && ring_.size() > 1) reader_.emplace(ring_.size());
+      if (cold() && window_ > 1) start_reading_ahead();
     }
+  }
+
+  // The window's room, made only now: warm, one slot serves entry after
+  // entry. Its size is a power of two, so that a slot is found by a mask.
+  void start_reading_ahead() {
+    std::vector<Pending> ring(std::bit_ceil(window_));
+    for (std::size_t k = 0; k < count_; ++k) ring[k] = std::move(at(k));
+    ring_ = std::move(ring);
+    head_ = 0;
+    reader_.emplace(ring_.size());
   }
 
   // Looks at one opened entry; the file is let go the moment the verdict is
@@ -221,16 +265,25 @@ class EntriesInOrder {
   }
 
   std::span<const FolderEntry> names_;
-  std::function<bool(std::string_view)> wanted_;
+  [[no_unique_address]] Wanted wanted_;
   Looker look_;
+  std::size_t window_;
   std::vector<Pending> ring_;
   std::size_t head_ = 0;   // the slot of the entry whose turn it is
   std::size_t count_ = 0;  // entries in the window from head_ on
   std::size_t next_ = 0;   // the next name to look at
   // Made once the looks show the disk cold.
   std::optional<ReadAhead> reader_;
-  std::size_t looked_at_ = 0;
+  std::size_t opened_ = 0;  // entries opened and looked at without the reader
+  std::size_t probes_ = 0;  // of those, the looks that could tell a cold disk
   std::size_t first_bytes_missed_ = 0;
 };
+
+// The verdict's type from what the look gives.
+template <class Wanted, class Looker>
+EntriesInOrder(std::span<const FolderEntry>, Wanted, std::size_t, Looker) -> EntriesInOrder<
+    std::variant_alternative_t<
+        0, std::invoke_result_t<Looker&, ReadFile&, std::span<const std::uint8_t>, Wait>>,
+    Looker, Wanted>;
 
 }  // namespace platform

@@ -68,10 +68,9 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
       // How often each file has been looked at, by its size (each file has a
       // size of its own).
       std::map<std::uint64_t, int> looks;
-      EntriesInOrder<Seen> entries(
+      EntriesInOrder entries(
           laid.entries, [](std::string_view name) { return !name.ends_with(".txt"); }, window,
-          [&](ReadFile& file, std::span<const std::uint8_t> first,
-              Wait wait) -> EntriesInOrder<Seen>::Look {
+          [&](ReadFile& file, std::span<const std::uint8_t> first, Wait wait) -> Look<Seen> {
             std::uint8_t byte = 0;
             if (!first.empty()) {
               byte = first[0];
@@ -101,8 +100,10 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
           const bool again = true;
 #else
           // Through the system's queue, every entry read ahead is looked at as
-          // soon as it arrives.
-          const bool again = before >= 1;
+          // soon as it arrives. With a window of one nothing is read ahead:
+          // after the first looks only some may say they would wait, the
+          // others wait at their turn.
+          const bool again = window == 1 || before >= 1;
 #endif
           EXPECT_TRUE(waits == 0 ? before == 0 : again && before <= waits)
               << name << ": looked at " << before << " times before, waits " << waits;
@@ -115,6 +116,50 @@ TEST(EntriesInOrderTest, HandsOutEveryWantedEntryInListingOrder) {
       EXPECT_EQ(handed, wanted) << "waits " << waits << ", window " << window;
     }
   }
+}
+
+// A folder that is warm at first and cold from some entry on (the rest of
+// its files were never read): once only some looks may say they would wait,
+// the cold part is still told within a few of them, and the entries after
+// are read ahead.
+TEST(EntriesInOrderTest, AFolderThatGoesColdPartWayIsReadAheadFromThere) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system has no queue to read ahead through";
+#else
+  TempDrive drive;
+  drive.make_folder("InOrder/Inner");
+  const auto outer = Folder::open("C:/InOrder");
+  const auto inner = Folder::open("C:/InOrder/Inner");
+  ASSERT_TRUE(outer && inner);
+  Laid laid;
+  lay_out(drive, *outer, *inner, 400, laid);
+  constexpr int kColdFrom = 150;  // by the number in the file's name
+  std::map<std::uint64_t, int> looks;
+  // The file's number from its size (each has a size of its own).
+  std::map<std::uint64_t, int> number;
+  for (int i = 0; i < 400; ++i) number[static_cast<std::uint64_t>(1 + i * 37 % 9000)] = i;
+  EntriesInOrder cold_part(
+      laid.entries, EveryEntry{}, 16,
+      [&](ReadFile& file, std::span<const std::uint8_t>, Wait wait) -> Look<int> {
+        const int before = looks[file.size()]++;
+        if (wait != Wait::always && number[file.size()] >= kColdFrom && before == 0)
+          return WouldWait{0, 100};
+        return before;
+      });
+  int last_looked_once = -1;  // the last cold file looked at only at its turn
+  int handed = 0;
+  while (const auto entry = cold_part.next()) {
+    if (!entry->verdict) continue;
+    ++handed;
+    const int i = std::stoi(laid.entries[entry->index].name.substr(1));
+    if (i >= kColdFrom && *entry->verdict == 0) last_looked_once = i;
+  }
+  EXPECT_EQ(handed, 400);
+  // One look in eight may tell, and one in sixteen of those that could must
+  // have missed: some twenty-five files past the warm ones.
+  EXPECT_GE(last_looked_once, kColdFrom);
+  EXPECT_LT(last_looked_once, kColdFrom + 40);
+#endif
 }
 
 }  // namespace
