@@ -9,7 +9,7 @@ namespace installer {
 namespace {
 
 struct Walk {
-  const std::function<bool(std::string_view)>& wanted;
+  const ExtensionSet& wanted;
   const std::function<bool(const platform::Folder&)>& passed_over;
   const std::function<void(std::size_t)>& listed;
   FolderTree tree;
@@ -37,7 +37,7 @@ struct Walk {
       // A name that begins with "." is no picture of the user's, at any
       // level: a phone's deleted (".trashed-...") or unfinished
       // (".pending-...") photos, the resource forks macOS writes ("._...").
-      if (name.starts_with('.') || !wanted(name)) continue;
+      if (name.starts_with('.') || !wanted.holds(name)) continue;
       if (!own && tree.entries.size() == before && held == most_held) {
         tree.more = true;
         return;
@@ -88,7 +88,7 @@ bool passed_over_by_name(std::string_view name) {
 }
 
 std::optional<FolderTree> list_tree(std::shared_ptr<const platform::Folder> chosen,
-                                    const std::function<bool(std::string_view name)>& wanted,
+                                    const ExtensionSet& wanted,
                                     const std::function<bool(const platform::Folder&)>& passed_over,
                                     const std::function<void(std::size_t folders)>& listed) {
   auto listing = chosen->listing();

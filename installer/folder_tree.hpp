@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "installer/extension_set.hpp"
 #include "platform/entries_in_order.hpp"
 #include "platform/folder.hpp"
 
@@ -51,16 +52,17 @@ struct FolderTree {
 bool passed_over_by_name(std::string_view name);
 
 // Lists the chosen folder and the folders inside it, down to kDeepestInside
-// levels, keeping the entries wanted, of at most kMostEntriesInside entries
-// inside (wanted or not), in at most kMostFoldersHeld folders (a folder without entries
-// wanted is let go once listed); folders for which passed_over is true are not
-// looked into, nor are links and junctions (the listing gives none); where the
-// chosen folder is such a folder, only its own entries are kept. listed is called after each
-// folder inside is listed, with how many folders are listed so far. Nothing
-// when the chosen folder cannot be listed; a folder inside that cannot be is
-// passed over.
+// levels, keeping the entries whose names the wanted extensions hold, of at
+// most kMostEntriesInside entries inside (wanted or not), in at most
+// kMostFoldersHeld folders (a folder without entries wanted is let go once
+// listed); folders for which passed_over is true are not looked into, nor
+// are links and junctions (the listing gives none); where the chosen folder
+// is such a folder, only its own entries are kept. listed is called after
+// each folder inside is listed, with how many folders are listed so far.
+// Nothing when the chosen folder cannot be listed; a folder inside that
+// cannot be is passed over.
 std::optional<FolderTree> list_tree(std::shared_ptr<const platform::Folder> chosen,
-                                    const std::function<bool(std::string_view name)>& wanted,
+                                    const ExtensionSet& wanted,
                                     const std::function<bool(const platform::Folder&)>& passed_over,
                                     const std::function<void(std::size_t folders)>& listed);
 

@@ -86,7 +86,7 @@ SurveyResult survey(std::string_view folder, std::span<const std::string> allowe
   auto tree = [&] {
     std::optional<std::vector<platform::Folder>> game_folders;
     return list_tree(
-        result.source, [&](std::string_view name) { return examined_extensions.holds(name); },
+        result.source, examined_extensions,
         [&](const platform::Folder& inside) {
           if (!game_folders) {
             game_folders.emplace();
