@@ -200,10 +200,12 @@ int main(int argc, char** argv) {
   report("cp + sync, cold", cold[3]);
   if (!can_drop)
     std::printf("the page cache cannot be dropped (not root): the cold rows are warm\n");
-  std::printf("copy_in / cp: %.2fx warm, %.2fx cold (target at most 1.00x)\n", warm[1] / warm[2],
-              cold[0] / cold[1]);
-  std::printf("copy_in + flush / cp + sync: %.2fx warm, %.2fx cold (target at most 1.00x)\n",
-              warm[0] / warm[3], cold[2] / cold[3]);
+  std::printf("copy_in / cp: %.2fx warm (target at most 1.05x), %.2fx cold (at most 0.80x)\n",
+              warm[1] / warm[2], cold[0] / cold[1]);
+  std::printf(
+      "copy_in + flush / cp + sync: %.2fx warm (target at most 1.05x), %.2fx cold (at most "
+      "0.80x)\n",
+      warm[0] / warm[3], cold[2] / cold[3]);
 #endif
   return 0;
 }

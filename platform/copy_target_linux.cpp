@@ -26,8 +26,14 @@ struct CopyTarget::Native : HeldFolder {
   // Whether the folder's file system makes files without a name, until it is
   // found not to.
   bool unnamed_files = true;
-  // Whether the sources are read from a cold disk, once a copy found so.
+  // Whether a file without a name is linked by its descriptor itself, until
+  // the system refuses it (older kernels let only a process that may search
+  // every folder; the others link it through /proc, a longer way).
+  bool link_by_descriptor = true;
+  // Whether the sources are read from a cold disk, once a copy found so, and
+  // how many copies have looked.
   bool announcing = false;
+  std::size_t looked = 0;
   // Each copy under its temporary name, then the name it takes at finish.
   struct Waiting {
     std::string temp;
@@ -115,7 +121,7 @@ Copied failure_of(Contents contents) {
 // system has no files without a name (or the system cannot link one).
 Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, int from_fd,
                     const std::function<std::string()>& temporary_name, std::string& temp,
-                    bool& not_here) {
+                    bool& by_descriptor, bool& not_here) {
   const int to = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   if (to < 0) {
     not_here = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
@@ -133,11 +139,22 @@ Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, in
     ::close(to);
     return Copied::changed;
   }
-  // A file without a name is linked by its place among the process's files.
-  const std::string self = "/proc/self/fd/" + std::to_string(to);
+  // A file without a name is linked by its descriptor, or by its place among
+  // the process's files.
+  std::string self;
   int linked = -1;
   for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
     temp = temporary_name();
+    if (by_descriptor) {
+      linked = ::linkat(to, "", folder, temp.c_str(), AT_EMPTY_PATH);
+      if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL)) {
+        by_descriptor = false;
+      } else {
+        if (linked != 0 && errno != EEXIST) break;
+        continue;
+      }
+    }
+    if (self.empty()) self = "/proc/self/fd/" + std::to_string(to);
     linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
     if (linked != 0 && errno != EEXIST) break;
   }
@@ -216,9 +233,12 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   }
   if (next_from) {
     // Warm, a look at one byte of the source is all this costs: its last,
-    // since the survey has just read its start.
+    // since the survey has just read its start. The first sources look, then
+    // one in eight: the look is a system call of its own.
     std::uint8_t last = 0;
-    if (!native_->announcing && source->size() > 0) {
+    const bool looks = native_->looked < 16 || native_->looked % 8 == 0;
+    ++native_->looked;
+    if (!native_->announcing && looks && source->size() > 0) {
       native_->announcing =
           !source->read_at_once(source->size() - 1, std::span<std::uint8_t>(&last, 1));
     }
@@ -235,7 +255,7 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   bool not_here = !native_->unnamed_files;
   if (native_->unnamed_files) {
     copied = copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source),
-                          temporary_name, temp, not_here);
+                          temporary_name, temp, native_->link_by_descriptor, not_here);
     native_->unnamed_files = !not_here;
   }
   if (not_here) {

@@ -563,6 +563,49 @@ TEST_F(FsTest, ACopyFromAColdDiskIsWholeWithEachNextPictureAnnounced) {
   }
 }
 
+// A copy is written as a file without a name and linked once whole: by its
+// descriptor where the system lets the process (root; on newer kernels the
+// process that made the file), through /proc where it does not. Either way
+// it arrives whole under its own name.
+TEST_F(FsTest, ACopyByAnOrdinaryUserIsWholeAndNamed) {
+  write("src/a.jpg", std::string(70'000, 'a'));
+  write("src/b.jpg", std::string(3, 'b'));
+  fs::create_directories(c_drive("dst"));
+  const auto copy_both = [&] {
+    const auto from = Folder::open("C:/src");
+    auto into = CopyTarget::open("C:/dst");
+    return from && into &&
+           into->copy_in(*from, "a.jpg", seen_in(*from, "a.jpg"), {}, &*from, "b.jpg") ==
+               CopyTarget::Copied::yes &&
+           into->copy_in(*from, "b.jpg", seen_in(*from, "b.jpg")) == CopyTarget::Copied::yes &&
+           into->finish().copied == CopyTarget::Copied::yes;
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(copy_both());
+  } else {
+    // Root reads and writes anywhere, so the copy is made as an ordinary
+    // user, into a folder that user may write.
+    fs::permissions(c_drive("dst"), fs::perms::all);
+    fs::permissions(c_drive("dst").parent_path(), fs::perms(0755));
+    fs::permissions(c_drive("dst").parent_path().parent_path(), fs::perms(0755));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+      ::_exit(dropped && copy_both() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(read_file("C:/dst/a.jpg"), std::string(70'000, 'a'));
+  EXPECT_EQ(read_file("C:/dst/b.jpg"), "bbb");
+  auto listed = list_folder("C:/dst");
+  ASSERT_TRUE(listed);
+  std::ranges::sort(*listed);
+  EXPECT_EQ(*listed, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
 TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {
   write("real/Lumetra.gamedef", "old");
   fs::create_directories(c_drive("games"));
