@@ -35,6 +35,15 @@ TEST(ExtensionSet, TellsNamesByTheirLastExtensionInAnyCase) {
            {"a.xlongextension", false},
            {"\xc3\xa9t\xc3\xa9.JPG", true},
            {"beach.j\xc3\xa9g", false},
+           // Shorter than a word, a word long, longer; a byte whose low
+           // seven bits are a capital letter is no letter.
+           {"a.jpg", true},
+           {"abc.JPEG", true},
+           {"1234.jpeg", true},
+           {"IMG_0001.JPG", true},
+           {"beach.jp\xc7", false},
+           {"beach.JP\x47", true},
+           {"beach.jp[", false},
        }) {
     EXPECT_EQ(set.holds(c.name), c.held) << c.name;
   }
