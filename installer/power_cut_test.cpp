@@ -102,6 +102,16 @@ std::vector<std::string> faults_after_power_cuts(const RecordedRun& run,
   return faults;
 }
 
+// Whether the operation gives a picture its name in the destination: a copy
+// without a name linked under it, or a copy renamed into it.
+bool names_a_picture(const RecordedRun& run, const Operation& op) {
+  const auto picture = [](const std::string& name) {
+    return std::find(kPictures.begin(), kPictures.end(), name) != kPictures.end();
+  };
+  return op.folder == run.destination && ((op.kind == Kind::link && picture(op.name)) ||
+                                          (op.kind == Kind::rename && picture(op.to)));
+}
+
 std::string listed(const std::vector<std::string>& faults) {
   std::string text;
   for (std::size_t i = 0; i < faults.size() && i < 5; ++i) text += "\n  " + faults[i];
@@ -112,10 +122,9 @@ TEST(PowerCutTest, NothingALostWriteCanLeaveIsBroken) {
   for (const bool into_listed_folder : {false, true}) {
     const RecordedRun run = recorded_run(into_listed_folder);
     // The record holds the run's copies and, for a new folder, the game file.
-    const auto renames = std::count_if(run.record.begin(), run.record.end(), [&](const auto& op) {
-      return op.kind == Kind::rename && op.folder == run.destination;
-    });
-    EXPECT_EQ(renames, 3) << into_listed_folder;
+    const auto namings = std::count_if(run.record.begin(), run.record.end(),
+                                       [&](const auto& op) { return names_a_picture(run, op); });
+    EXPECT_EQ(namings, 3) << into_listed_folder;
     const auto faults = faults_after_power_cuts(run, run.record);
     EXPECT_TRUE(faults.empty()) << (into_listed_folder ? "listed folder" : "new folder") << ": "
                                 << faults.size() << " faults" << listed(faults);
@@ -123,23 +132,26 @@ TEST(PowerCutTest, NothingALostWriteCanLeaveIsBroken) {
 }
 
 // The checks catch what they are there for: the same run with its copies
-// named before they were flushed (each rename moved back before the flush
-// that came before it) leaves disks with cut-short pictures under their names.
+// named before they were flushed (each link and rename in the destination
+// moved back before the flush that came before it, in their order) leaves
+// disks with cut-short pictures under their names.
 TEST(PowerCutTest, NamesGivenBeforeTheFlushAreCaught) {
   for (const bool into_listed_folder : {false, true}) {
     const RecordedRun run = recorded_run(into_listed_folder);
     std::vector<Operation> planted = run.record;
     for (std::size_t i = 0; i < planted.size(); ++i) {
-      if (planted[i].kind != Kind::rename || planted[i].folder != run.destination) continue;
+      const Operation& op = planted[i];
+      if (op.folder != run.destination || (op.kind != Kind::link && op.kind != Kind::rename))
+        continue;
       std::size_t before = i;
       while (before > 0 && planted[before - 1].kind != Kind::flush_all &&
              planted[before - 1].kind != Kind::flush_file) {
         --before;
       }
       if (before == 0) continue;
-      const Operation rename = planted[i];
+      const Operation naming = planted[i];
       planted.erase(planted.begin() + static_cast<std::ptrdiff_t>(i));
-      planted.insert(planted.begin() + static_cast<std::ptrdiff_t>(before - 1), rename);
+      planted.insert(planted.begin() + static_cast<std::ptrdiff_t>(before - 1), naming);
     }
     const auto faults = faults_after_power_cuts(run, planted);
     EXPECT_FALSE(faults.empty()) << into_listed_folder;

@@ -15,9 +15,10 @@ namespace platform {
 
 // A folder that pictures are copied into. Every copy is whole or absent: it is
 // written under a temporary name of the program's own (on Linux as a file
-// without a name first, linked under that name once complete) and takes the
-// picture's name only at finish, so a failure at any point leaves a picture of
-// that name that was there before as it was.
+// without a name, held open, or, beyond what the process may hold, linked
+// under a temporary name once complete) and takes the picture's name only at
+// finish, so a failure at any point leaves a picture of that name that was
+// there before as it was.
 class CopyTarget {
  public:
   // Opens the folder and removes the temporary files that a run killed while

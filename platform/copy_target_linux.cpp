@@ -23,6 +23,7 @@ namespace platform {
 
 struct CopyTarget::Native : HeldFolder {
   using HeldFolder::HeldFolder;
+  static constexpr std::size_t kMostHeld = 4096;
   // Whether the folder's file system makes files without a name, until it is
   // found not to.
   bool unnamed_files = true;
@@ -34,12 +35,20 @@ struct CopyTarget::Native : HeldFolder {
   // how many copies have looked.
   bool announcing = false;
   std::size_t looked = 0;
-  // Each copy under its temporary name, then the name it takes at finish.
+  // Each copy, held open as a file without a name or under its temporary
+  // name, and the name it takes at finish.
   struct Waiting {
-    std::string temp;
+    UniqueFd held;     // a file without a name, until it takes its name
+    std::string temp;  // otherwise its temporary name
     std::string name;
+    std::uint64_t file = 0;  // the copy in the record of operations
   };
   std::vector<Waiting> waiting;
+  // How many copies may wait as files without a name, held open: a quarter
+  // of the files the process may hold; the others wait under temporary
+  // names.
+  std::size_t most_held = files_open_ahead(kMostHeld);
+  std::size_t held = 0;
   // The start of each temporary name, made once ("...-<process>-").
   std::string temporary_start = std::string(kTemporaryStart) + std::to_string(this_process()) + "-";
 };
@@ -94,16 +103,24 @@ void CopyTarget::DeleteNative::operator()(Native* native) const noexcept { delet
 void CopyTarget::remove_waiting() {
   const std::string key =
       faults::recording() ? key_of(native_->device, native_->inode) : std::string();
-  for (const auto& [temp, name] : native_->waiting) {
-    if (::unlinkat(native_->fd.get(), temp.c_str(), 0) == 0)
-      faults::did({Kind::unlink, 0, key, temp});
+  // A file without a name goes with its descriptor.
+  for (const auto& waiting : native_->waiting) {
+    if (waiting.held) continue;
+    if (::unlinkat(native_->fd.get(), waiting.temp.c_str(), 0) == 0)
+      faults::did({Kind::unlink, 0, key, waiting.temp});
   }
   native_->waiting.clear();
+  native_->held = 0;
 }
 
 namespace {
 
 using Copied = CopyTarget::Copied;
+
+// A temporary name of the program's own, made anew.
+std::string made_temporary_name(const std::string& start, unsigned& next) {
+  return start + std::to_string(next++) + std::string(CopyTarget::kTemporaryEnd);
+}
 
 Copied failure_of(int error) {
   if (error == ENOSPC || error == EDQUOT || error == EFBIG) return Copied::no_room;
@@ -115,57 +132,62 @@ Copied failure_of(Contents contents) {
   return contents == Contents::read_failed ? Copied::unreadable : failure_of(errno);
 }
 
-// Writes the copy as a file without a name in the folder and links it under
-// the temporary name only once it is whole: until then a failure or a killed
-// run leaves nothing at all. not_here, with nothing written, where the file
+// Links a file without a name under name in the folder: by its descriptor,
+// or, where the system does not let the process (by_descriptor then turns
+// false), by its place among the process's files. 0, or -1 with errno.
+int link_unnamed(int file, int folder, const std::string& name, bool& by_descriptor) {
+  if (by_descriptor) {
+    if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+    by_descriptor = false;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  return ::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+// Links a file without a name under a temporary name made anew. 0, or -1 with
+// errno.
+int link_temporary(int file, int folder, const std::function<std::string()>& temporary_name,
+                   std::string& temp, bool& by_descriptor) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = temporary_name();
+    if (link_unnamed(file, folder, temp, by_descriptor) == 0) return 0;
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Writes the copy as a file without a name in the folder. Once it is whole it
+// is held open to take its name at finish (held), or, where no more may be
+// held, linked under a temporary name: until then a failure or a killed run
+// leaves nothing at all. not_here, with nothing written, where the file
 // system has no files without a name (or the system cannot link one).
 Copied copy_unnamed(int folder, const std::string& key, const ReadFile& from, int from_fd,
                     const std::function<std::string()>& temporary_name, std::string& temp,
-                    bool& by_descriptor, bool& not_here) {
-  const int to = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  if (to < 0) {
+                    UniqueFd* held, std::uint64_t& file, bool& by_descriptor, bool& not_here) {
+  UniqueFd to(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+  if (!to) {
     not_here = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
     return failure_of(errno);
   }
-  const std::uint64_t file = faults::recording() ? faults::made_file() : 0;
-  if (const Contents contents = copy_contents(from_fd, to, from.size());
+  file = faults::recording() ? faults::made_file() : 0;
+  if (const Contents contents = copy_contents(from_fd, to.get(), from.size());
       contents != Contents::copied) {
-    const Copied why = failure_of(contents);
-    ::close(to);
-    return why;
+    return failure_of(contents);
   }
   faults::did({Kind::write, file});
-  if (!from.unchanged()) {
-    ::close(to);
-    return Copied::changed;
+  if (!from.unchanged()) return Copied::changed;
+  if (held) {
+    *held = std::move(to);
+    return Copied::yes;
   }
-  // A file without a name is linked by its descriptor, or by its place among
-  // the process's files.
-  std::string self;
-  int linked = -1;
-  for (int attempt = 0; attempt < 100 && linked != 0; ++attempt) {
-    temp = temporary_name();
-    if (by_descriptor) {
-      linked = ::linkat(to, "", folder, temp.c_str(), AT_EMPTY_PATH);
-      if (linked != 0 && (errno == ENOENT || errno == EPERM || errno == EINVAL)) {
-        by_descriptor = false;
-      } else {
-        if (linked != 0 && errno != EEXIST) break;
-        continue;
-      }
-    }
-    if (self.empty()) self = "/proc/self/fd/" + std::to_string(to);
-    linked = ::linkat(AT_FDCWD, self.c_str(), folder, temp.c_str(), AT_SYMLINK_FOLLOW);
-    if (linked != 0 && errno != EEXIST) break;
-  }
-  if (linked != 0) {
+  if (link_temporary(to.get(), folder, temporary_name, temp, by_descriptor) != 0) {
     const int error = errno;
-    ::close(to);
     not_here = error == ENOENT || error == EACCES || error == EPERM;
     return failure_of(error);
   }
   faults::did({Kind::link, file, key, temp});
-  if (!close_written(to)) {
+  if (!close_written(to.release())) {
     const Copied why = failure_of(errno);
     if (::unlinkat(folder, temp.c_str(), 0) == 0) faults::did({Kind::unlink, 0, key, temp});
     return why;
@@ -245,24 +267,30 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     if (native_->announcing) next_from->announce(next_name);
   }
   const auto temporary_name = [this] {
-    return native_->temporary_start + std::to_string(next_temporary_++) +
-           std::string(kTemporaryEnd);
+    return made_temporary_name(native_->temporary_start, next_temporary_);
   };
   const std::string key =
       faults::recording() ? key_of(native_->device, native_->inode) : std::string();
   std::string temp;
+  UniqueFd held;
+  std::uint64_t file = 0;
   Copied copied = Copied::failed;
   bool not_here = !native_->unnamed_files;
   if (native_->unnamed_files) {
-    copied = copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source),
-                          temporary_name, temp, native_->link_by_descriptor, not_here);
+    const bool may_hold = native_->held < native_->most_held;
+    copied =
+        copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source), temporary_name,
+                     temp, may_hold ? &held : nullptr, file, native_->link_by_descriptor, not_here);
     native_->unnamed_files = !not_here;
   }
   if (not_here) {
     copied = copy_named(native_->fd.get(), key, *source, NativeAccess::fd(*source), temporary_name,
                         temp);
   }
-  if (copied == Copied::yes) native_->waiting.push_back({std::move(temp), target});
+  if (copied == Copied::yes) {
+    if (held) ++native_->held;
+    native_->waiting.push_back({std::move(held), std::move(temp), target, file});
+  }
   return copied;
 }
 
@@ -279,23 +307,49 @@ CopyTarget::Finished CopyTarget::finish(bool to_disk) {
     }
     faults::did({Kind::flush_all});
   }
+  const auto temporary_name = [this] {
+    return made_temporary_name(native_->temporary_start, next_temporary_);
+  };
+  // Gives one copy its name; 0, or the system's error. A file without a name
+  // is linked under it, or, where a file of that name is there (an older
+  // picture the user chose to replace), under a temporary name first, which
+  // then replaces that file in one rename.
+  const auto name_copy = [&](Native::Waiting& copy) {
+    const int folder = native_->fd.get();
+    if (copy.held) {
+      if (link_unnamed(copy.held.get(), folder, copy.name, native_->link_by_descriptor) == 0) {
+        faults::did({Kind::link, copy.file, key, copy.name});
+        if (close_written(copy.held.release())) return 0;
+        const int error = errno;
+        if (::unlinkat(folder, copy.name.c_str(), 0) == 0)
+          faults::did({Kind::unlink, 0, key, copy.name});
+        return error;
+      }
+      if (errno != EEXIST) return errno;
+      if (link_temporary(copy.held.get(), folder, temporary_name, copy.temp,
+                         native_->link_by_descriptor) != 0)
+        return errno;
+      faults::did({Kind::link, copy.file, key, copy.temp});
+      if (!close_written(copy.held.release())) return errno;  // its temporary name goes below
+    }
+    if (::renameat(folder, copy.temp.c_str(), folder, copy.name.c_str()) != 0) return errno;
+    faults::did({Kind::rename, 0, key, copy.temp, copy.name});
+    return 0;
+  };
   std::size_t done = 0;
   for (; done < native_->waiting.size(); ++done) {
-    const auto& [temp, name] = native_->waiting[done];
+    Native::Waiting& copy = native_->waiting[done];
     const bool injected = faults::fails(Step::rename);
-    if (injected ||
-        ::renameat(native_->fd.get(), temp.c_str(), native_->fd.get(), name.c_str()) != 0) {
-      const int error = injected ? injected_error() : errno;
+    if (const int error = injected ? injected_error() : name_copy(copy); error != 0) {
       finished.copied = failure_of(error);
-      // The copy was written here under a name of the program's own: a
-      // refusal of its own name is the name's.
+      // The copy was written here without a name or under a name of the
+      // program's own: a refusal of its own name is the name's.
       if (error == EACCES || error == EPERM || error == EINVAL || error == EILSEQ ||
           error == ENAMETOOLONG)
         finished.copied = Copied::name_refused;
-      finished.name = name;
+      finished.name = copy.name;
       break;
     }
-    faults::did({Kind::rename, 0, key, temp, name});
     ++named_;
   }
   const bool renamed = done > 0;
