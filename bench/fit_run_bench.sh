@@ -4,16 +4,18 @@
 # report's showing, untagged and again tagged Adobe RGB, against the floor: the
 # same photos each decoded at libjpeg's half size and encoded again
 # (`djpeg -scale 1/2 | cjpeg`), as many at once as the program fits (the
-# cores it may use, at most eight). Medians of ROUNDS runs each (5).
+# cores it may use, at most eight). Medians of ROUNDS runs each (5), the
+# three taken in turn.
 #
 #   bench/fit_run_bench.sh PROGRAM [ROUNDS] [CORES]
 #
 # PROGRAM is the Linux program (build/release/installer/vantrel or the
-# like). With CORES (a taskset list, such as 12-14) the program and the floor
-# run on those cores and the script itself, which watches the display for the
-# report many times a second, on the others (start it with taskset on
-# them): on the same cores, its watching takes its share of them from the
-# program and not from the floor. The display server runs on CORES.
+# like). With CORES (a taskset list, such as 12-14) the program, its display
+# server and the floor run on those cores and the script itself on the others
+# (start it with taskset on them): on the same cores, its watching would take
+# its share of them from the program and not from the floor. It watches for
+# the report with xev, which asks the display server nothing until a window
+# is mapped.
 set -euo pipefail
 program=$(realpath "$1")
 rounds=${2:-5}
@@ -54,31 +56,45 @@ one_run() {
   cp -r "$1" "$camera"
   start_program
   choose "$source_prompt" 'Pictures/Camera'
-  local w start report=
+  local w start report= events watcher
+  # The display's news of the windows mapped on it, as it comes: xev waits
+  # for it and asks the display server nothing meanwhile, where looking
+  # through the program's windows again and again took the server some 0.13 s
+  # of the program's cores in a run.
+  exec {events}< <(exec stdbuf -oL xev -root -event substructure 2>/dev/null)
+  watcher=$!
   w=$(focus_window "$question")
+  xdotool key Tab
   start=$(now)
-  xdotool key Tab space
-  # The report: the next question, seen first at $seen and still one (still
-  # so named) a moment later; a new window carries the program's name for a
-  # moment before the toolkit gives it its title, as the busy window does.
-  local seen end= c
-  for _ in $(seq 20000); do
-    report=
-    for c in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
-      [ "$c" != "$w" ] && xdotool getwindowname "$c" 2>/dev/null | grep -qE "$question" &&
-        report=$c && break
-    done
-    if [ -n "$report" ]; then
+  xdotool key space
+  # The report: a window mapped since, named as the next question when first
+  # looked at (at $seen) and still so named a moment later; a new window
+  # carries the program's name for a moment before the toolkit gives it its
+  # title, as the busy window does. A window not yet named is looked at again.
+  local seen end= line name
+  while [ -z "$end" ] && IFS= read -r -t 60 -u "$events" line; do
+    [[ $line == MapNotify* ]] || continue
+    IFS= read -r -t 5 -u "$events" line || break
+    [[ $line =~ window\ (0x[0-9a-f]+) ]] || continue
+    report=$(printf '%d' "${BASH_REMATCH[1]}")
+    [ "$report" != "$w" ] || continue
+    for _ in $(seq 200); do
       seen=$(now)
-      sleep 0.1
-      if xdotool getwindowname "$report" 2>/dev/null | grep -qE "$question" &&
-        xwininfo -id "$report" 2>/dev/null | grep -q 'IsViewable'; then
-        end=$seen
+      name=$(xdotool getwindowname "$report" 2>/dev/null) || break
+      if grep -qE "$question" <<<"$name"; then
+        sleep 0.1
+        if xdotool getwindowname "$report" 2>/dev/null | grep -qE "$question" &&
+          xwininfo -id "$report" 2>/dev/null | grep -q 'IsViewable'; then
+          end=$seen
+        fi
         break
       fi
-    fi
-    sleep 0.005
+      [ -z "$name" ] || break
+      sleep 0.005
+    done
   done
+  kill "$watcher" 2>/dev/null || true
+  exec {events}<&-
   [ -n "$end" ] || fail "no report"
   echo "$end - $start" | bc
   kill "$program_pid" 2>/dev/null || true
@@ -94,9 +110,16 @@ floor_run() {
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR + 1) / 2)]}'; }
 
-untagged=$(for _ in $(seq "$rounds"); do one_run "$work/photos"; done | median)
-tagged=$(for _ in $(seq "$rounds"); do one_run "$work/tagged"; done | median)
-floor=$(for _ in $(seq "$rounds"); do floor_run "$work/photos"; done | median)
+# The three in turn in each round, so that what else the machine does at a
+# time weighs on each alike.
+for _ in $(seq "$rounds"); do
+  one_run "$work/photos" >>"$out/untagged"
+  one_run "$work/tagged" >>"$out/tagged"
+  floor_run "$work/photos" >>"$out/floor"
+done
+untagged=$(median <"$out/untagged")
+tagged=$(median <"$out/tagged")
+floor=$(median <"$out/floor")
 printf '48 photos of 4032 x 3024, %s at once, medians of %s\n' "$workers" "$rounds"
 printf 'the program, untagged  %.3f s\n' "$untagged"
 printf 'the program, Adobe RGB %.3f s\n' "$tagged"

@@ -14,6 +14,7 @@
 #include "imaging/picture_layer.hpp"
 #include "installer/copy_names.hpp"
 #include "installer/fitting_workers.hpp"
+#include "installer/picture_bytes.hpp"
 #include "installer/texts.hpp"
 #include "platform/file_bytes.hpp"
 
@@ -97,9 +98,9 @@ std::uint64_t least_copy_bytes(const Picture& picture) {
 
 // The whole file, read rather than mapped, so that a file cut short by
 // another program meanwhile is a short read, not a crash.
-std::optional<std::vector<std::uint8_t>> whole(platform::ReadFile& file) {
+std::optional<PictureBytes> whole(platform::ReadFile& file) {
   if (file.size() > platform::FileBytes::kLargestRead) return std::nullopt;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  PictureBytes bytes(static_cast<std::size_t>(file.size()));
   if (file.read_at(0, bytes) != bytes.size()) return std::nullopt;
   return bytes;
 }

@@ -13,6 +13,7 @@
 
 #include "fitting/fitter.hpp"
 #include "game/pictures.hpp"
+#include "installer/picture_bytes.hpp"
 
 namespace installer {
 
@@ -21,7 +22,7 @@ fitting::CopyForms copy_forms(const game::Rules& rules);
 
 // A picture's bytes handed to a worker, and the copy that comes back.
 struct FittingJob {
-  std::vector<std::uint8_t> bytes;
+  PictureBytes bytes;
   imaging::Format format = imaging::Format::unknown;
   std::future<std::optional<fitting::Copy>> copy;
 };

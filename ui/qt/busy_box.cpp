@@ -4,12 +4,15 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QString>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 namespace ui::qt {
@@ -158,13 +161,17 @@ BusyBox::BusyBox(const std::string& text, QWidget* owner)
   lbl_->setFocus(Qt::OtherFocusReason);
   // A window manager or compositor puts the window on the screen in its own
   // time, and until then nothing drawn reaches it: the work waits for that,
-  // boundedly. Input stays queued meanwhile, as while the work goes on.
-  QElapsedTimer waited;
-  waited.start();
+  // boundedly. Input stays queued meanwhile, as while the work goes on. The
+  // wait is the event loop's, which the exposure ends: a sleep between looks
+  // held the work back by 5 ms or more each time.
+  const QDeadlineTimer deadline(kLongestWaitToBeSeen);
+  QTimer by_deadline;
+  by_deadline.setSingleShot(true);
   while (window_ != nullptr && window_->windowHandle() != nullptr &&
-         !window_->windowHandle()->isExposed() && waited.elapsed() < kLongestWaitToBeSeen) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    QThread::msleep(5);
+         !window_->windowHandle()->isExposed() && !deadline.hasExpired()) {
+    by_deadline.start(std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
   }
   // The work then lets the toolkit draw only now and then, so the window is
   // drawn whole now.
