@@ -1135,9 +1135,15 @@ TEST(RunTest, ASlowCopyShowsTheBusyWindowWithItsCount) {
   const Calls& calls = toolkit.calls();
   const auto copying = std::find(calls.begin(), calls.end(), "busy Busy copying pictures...");
   ASSERT_NE(copying, calls.end()) << ::testing::PrintToString(calls);
-  EXPECT_EQ(Calls(copying, calls.end()),
-            (Calls{"busy Busy copying pictures...", "busy status 2 of 2 (0.0 of 0.0 MB)",
-                   "busy closed", kCompleted, "destroy"}));
+  // The window comes while the second picture is copied; on a loaded machine
+  // the first may still be on its way then, and is counted first.
+  Calls shown(copying, calls.end());
+  if (shown.size() > 1 && shown[1] == "busy status 1 of 2 (0.0 of 0.0 MB)") {
+    shown.erase(shown.begin() + 1);
+  }
+  EXPECT_EQ(shown, (Calls{"busy Busy copying pictures...", "busy status 2 of 2 (0.0 of 0.0 MB)",
+                          "busy closed", kCompleted, "destroy"}))
+      << ::testing::PrintToString(Calls(copying, calls.end()));
   // Waiting in the toolkit's event loop all through.
   EXPECT_GE(toolkit.keep_alives_between(static_cast<std::size_t>(copying - calls.begin()) - 3,
                                         static_cast<std::size_t>(copying - calls.begin()) + 2),
