@@ -1,5 +1,6 @@
 // Copies that are whole or absent, on Linux.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,10 +45,9 @@ struct CopyTarget::Native : HeldFolder {
     std::uint64_t file = 0;  // the copy in the record of operations
   };
   std::vector<Waiting> waiting;
-  // How many copies may wait as files without a name, held open: a quarter
-  // of the files the process may hold; the others wait under temporary
-  // names.
-  std::size_t most_held = files_open_ahead(kMostHeld);
+  // How many copies may wait as files without a name, held open (the others
+  // wait under temporary names), and how many do.
+  std::size_t most_held = 0;
   std::size_t held = 0;
   // The start of each temporary name, made once ("...-<process>-").
   std::string temporary_start = std::string(kTemporaryStart) + std::to_string(this_process()) + "-";
@@ -58,6 +58,23 @@ namespace {
 using namespace linux_parts;
 using faults::Step;
 using Kind = faults::Operation::Kind;
+
+// How many copies may be held open: a quarter of the files the process may
+// still open, at most most.
+std::size_t copies_held_at_most(std::size_t most) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur == RLIM_INFINITY) return most;
+  std::size_t open_now = 0;
+  if (UniqueFd listed(::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); listed) {
+    for_each_entry(listed.get(), [&](std::string_view, unsigned char) { ++open_now; });
+  }
+  const auto may = static_cast<std::size_t>(limit.rlim_cur);
+  return std::min(most, (may > open_now ? may - open_now : 0) / 4);
+}
+
+// Whether the process may open no more files now.
+bool out_of_descriptors() { return errno == EMFILE || errno == ENFILE; }
 
 // A temporary file of the program's own that a run which is gone left: one
 // of a run still at work (another run into the same folder) stays.
@@ -83,6 +100,7 @@ std::optional<CopyTarget> CopyTarget::open(const Folder& folder) {
   if (fd < 0) return std::nullopt;
   const auto [device, inode] = NativeAccess::identity(folder);
   CopyTarget target(NativePtr(new Native(fd, device, inode)));
+  target.native_->most_held = copies_held_at_most(Native::kMostHeld);
   std::vector<std::string> stale;
   for_each_entry(fd, [&](std::string_view name, unsigned char) {
     if (is_left_temporary(name)) stale.emplace_back(name);
@@ -245,7 +263,33 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
   char target[NAME_MAX + 1];
   if (as.empty()) as = name;
   if (!entry_name(name, terminated) || !entry_name(as, target)) return Copied::failed;
+  const std::string key =
+      faults::recording() ? key_of(native_->device, native_->inode) : std::string();
+  const auto temporary_name = [this] {
+    return made_temporary_name(native_->temporary_start, next_temporary_);
+  };
+  // Where the process may open no more files (the rest of the program holds
+  // more than was left when the target was opened), the copies held so far
+  // are linked under temporary names and let go, and no more are held.
+  const auto let_held_go = [&] {
+    native_->most_held = 0;
+    for (Native::Waiting& copy : native_->waiting) {
+      if (!copy.held) continue;
+      if (link_temporary(copy.held.get(), native_->fd.get(), temporary_name, copy.temp,
+                         native_->link_by_descriptor) != 0)
+        return false;
+      faults::did({Kind::link, copy.file, key, copy.temp});
+      --native_->held;
+      if (!close_written(copy.held.release())) return false;
+    }
+    return true;
+  };
   auto source = open_as_seen(from, terminated, seen);
+  if (!source && out_of_descriptors()) {
+    if (native_->held > 0 && let_held_go()) source = open_as_seen(from, terminated, seen);
+    // Still no room for one more file: the picture is not to blame.
+    if (!source && out_of_descriptors()) return Copied::failed;
+  }
   if (!source) return source.error();
   // A picture copied into its own folder under its own name would replace
   // itself with its own copy for nothing; it is in place already.
@@ -266,11 +310,6 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     }
     if (native_->announcing) next_from->announce(next_name);
   }
-  const auto temporary_name = [this] {
-    return made_temporary_name(native_->temporary_start, next_temporary_);
-  };
-  const std::string key =
-      faults::recording() ? key_of(native_->device, native_->inode) : std::string();
   std::string temp;
   UniqueFd held;
   std::uint64_t file = 0;
@@ -281,6 +320,11 @@ CopyTarget::Copied CopyTarget::copy_in(const Folder& from, std::string_view name
     copied =
         copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source), temporary_name,
                      temp, may_hold ? &held : nullptr, file, native_->link_by_descriptor, not_here);
+    if (copied == Copied::failed && out_of_descriptors() && native_->held > 0 && let_held_go()) {
+      copied =
+          copy_unnamed(native_->fd.get(), key, *source, NativeAccess::fd(*source), temporary_name,
+                       temp, nullptr, file, native_->link_by_descriptor, not_here);
+    }
     native_->unnamed_files = !not_here;
   }
   if (not_here) {

@@ -15,6 +15,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -604,6 +605,55 @@ TEST_F(FsTest, ACopyByAnOrdinaryUserIsWholeAndNamed) {
   ASSERT_TRUE(listed);
   std::ranges::sort(*listed);
   EXPECT_EQ(*listed, (std::vector<std::string>{"a.jpg", "b.jpg"}));
+}
+
+// Copies wait held open as files without a name, as many as a quarter of
+// the files the process could still open when the target was opened. Where
+// the rest of the program opens more meanwhile and none are left, the copies
+// held so far wait under temporary names instead, and every copy still
+// arrives whole under its own name.
+TEST_F(FsTest, ACopyThatRunsOutOfDescriptorsLetsItsHeldCopiesGo) {
+  constexpr int kPictures = 40;
+  for (int i = 0; i < kPictures; ++i) {
+    write("src/p" + std::to_string(i) + ".jpg", std::string(1000 + i, static_cast<char>('a' + i)));
+  }
+  fs::create_directories(c_drive("dst"));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit limit{64, 64};
+    bool ok = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    const auto from = Folder::open("C:/src");
+    auto into = CopyTarget::open("C:/dst");
+    ok = ok && from && into;
+    // What the rest of the program might open: all but a few of the files
+    // the process may hold, after the first copies.
+    std::vector<int> others;
+    for (int i = 0; i < kPictures && ok; ++i) {
+      if (i == 4) {
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) others.push_back(fd);
+        for (int k = 0; k < 3 && !others.empty(); ++k) {
+          ::close(others.back());
+          others.pop_back();
+        }
+      }
+      const std::string name = "p" + std::to_string(i) + ".jpg";
+      ok = into->copy_in(*from, name, seen_in(*from, name)) == CopyTarget::Copied::yes;
+    }
+    ok = ok && into->finish().copied == CopyTarget::Copied::yes;
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto listed = list_folder("C:/dst");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->size(), static_cast<std::size_t>(kPictures));
+  for (int i = 0; i < kPictures; ++i) {
+    const std::string name = "p" + std::to_string(i) + ".jpg";
+    EXPECT_EQ(read_file("C:/dst/" + name), std::string(1000 + i, static_cast<char>('a' + i)))
+        << name;
+  }
 }
 
 TEST_F(FsTest, RewriteReplacesTheFileALinkPointsTo) {

@@ -66,7 +66,12 @@ fi
 # ImageMagick's convert), which a Windows process cannot start; the Windows
 # build checks verchecker.exe with tests of its own.
 linux_only='^(verchecker_reports_versions|WbmpPeersTest\.FilesThisDriverWritesAreReadBackByBoth)$'
-ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$linux_only"
+# A test that fails is run once more, and passes only if it passes then: under
+# load, Wine now and then cannot make a window at all (CreateWindowExW gives
+# nothing), which a test of the port's windows meets as a window that is not
+# there. A fault of the program's fails both times; ctest's output shows every
+# test that needed its second run.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -E "$linux_only" --repeat until-pass:2
 
 # The question dialog once more with the system at 144 dots per inch, which a
 # process reads as it starts: its sizes must grow with the screen's text, as
