@@ -100,15 +100,20 @@ orca=\$!
 # The speech server and its voice, as one group; Orca waited for (killed
 # after 10 s), since it refuses to start while another of the same user
 # still runs, and the next test's may start at once.
+# The desktop too is waited for: one still ending when the session's display
+# goes would outlive the test.
 stop_screen_reader() {
+  local pid
   kill \${$desktop:-} \$orca 2>/dev/null || true
-  # (Ended once it is gone or a zombie, which the wait then reaps.)
-  for _ in \$(seq 100); do
-    case \$(ps -o stat= -p \$orca 2>/dev/null) in "" | Z*) break ;; esac
-    sleep 0.1
+  for pid in \${$desktop:-} \$orca; do
+    # (Ended once it is gone or a zombie, which the wait then reaps.)
+    for _ in \$(seq 100); do
+      case \$(ps -o stat= -p \$pid 2>/dev/null) in "" | Z*) break ;; esac
+      sleep 0.1
+    done
+    kill -9 \$pid 2>/dev/null || true
+    wait \$pid 2>/dev/null || true
   done
-  kill -9 \$orca 2>/dev/null || true
-  wait \$orca 2>/dev/null || true
   kill -- -\$speechd 2>/dev/null || true
 }
 trap stop_screen_reader EXIT
